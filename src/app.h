@@ -1,0 +1,68 @@
+#pragma once
+// The one app-wide state object. Values that the app names with a leading underscore
+// (`_W`, `_wrongQ`, `_updateData`, …) keep their names without it here, as C++ keeps
+// such names for itself: `_W` is `app.W`, `_wrongQ` is `app.wrongQ`.
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+namespace SQLite {
+class Database;
+}
+namespace platform {
+class Image;
+}
+
+namespace varnelle {
+
+class UpdateData;
+class Skylet;
+class ActivityIndicator;
+class NotificationsController;
+
+struct AppState {
+  QVariantMap launchArgs;
+
+  // Layout
+  double W = 320, H = 480, w = 160, h = 240;
+  QString TransitionEffectLeft = QStringLiteral("slideRight");
+  QString TransitionEffectRight = QStringLiteral("slideLeft");
+  double TransitionTime = 250;
+
+  // Fonts
+  QString FONT1 = QStringLiteral("Roboto Regular");
+  QString FONT2 = QStringLiteral("Roboto Thin");
+  QString FONT3 = QStringLiteral("Roboto Condensed");
+  QString FONT_Urdu = QStringLiteral("Jameel Noori Nastaleeq");
+
+  // Shared state
+  QList<int> wrongQ;
+  QList<int> downTable;
+  int isFromCropCounter = 0;
+  QVariant isFromCrop;  // unset until a crop or avatar overlay ends
+  int theirTurnCount = 0;
+  bool isPopUp = false;
+  bool isSharePopUp = false;
+  // The one action of the hardware back key; empty when nothing takes it.
+  std::function<bool()> globalBackButton;
+
+  // Services that live from start-up to exit.
+  QPointer<platform::Image> bg;
+  UpdateData* updateData = nullptr;
+  Skylet* parse = nullptr;
+  ActivityIndicator* activityIndicator = nullptr;
+  NotificationsController* notification = nullptr;
+  std::unique_ptr<SQLite::Database> db;
+};
+
+AppState& app();
+// Drops every value (the app ends, or a test starts it again in the same process).
+void resetApp();
+
+}  // namespace varnelle

@@ -1,0 +1,85 @@
+#include "config.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "platform/log.h"
+
+namespace varnelle::config {
+namespace {
+QJsonObject g_config;
+}
+
+bool load(const QString& path) {
+  QFile f(path.isEmpty() ? QStringLiteral(":/varnelle/varnelle.json") : path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    platform::print(QStringLiteral("config: cannot open %1").arg(f.fileName()));
+    return false;
+  }
+  const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+  if (!doc.isObject()) {
+    platform::print(QStringLiteral("config: %1 is not a JSON object").arg(f.fileName()));
+    return false;
+  }
+  g_config = doc.object();
+  return true;
+}
+
+const QJsonObject& raw() {
+  if (g_config.isEmpty()) load();
+  return g_config;
+}
+
+QJsonValue value(const QString& dottedPath) {
+  QJsonValue v = raw();
+  for (const QString& part : dottedPath.split(QLatin1Char('.'))) v = v.toObject().value(part);
+  return v;
+}
+
+double contentWidthFor(const QString& model) {
+  const QJsonValue special = value(QStringLiteral("content.widthForModel")).toObject().value(model);
+  if (special.isDouble()) return special.toDouble();
+  return value(QStringLiteral("content.width")).toDouble(320);
+}
+
+double contentHeightFor(const QString& model, QSize px) {
+  return contentWidthFor(model) * double(px.height()) / double(px.width());
+}
+
+QString scaleMode() { return value(QStringLiteral("content.scale")).toString(QStringLiteral("letterBox")); }
+QString xAlign() { return value(QStringLiteral("content.xAlign")).toString(QStringLiteral("center")); }
+QString yAlign() { return value(QStringLiteral("content.yAlign")).toString(QStringLiteral("center")); }
+
+std::vector<std::pair<QString, double>> imageSuffixes() {
+  std::vector<std::pair<QString, double>> out;
+  const QJsonObject o = value(QStringLiteral("content.imageSuffix")).toObject();
+  for (auto it = o.begin(); it != o.end(); ++it) out.emplace_back(it.key(), it.value().toDouble());
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  return out;
+}
+
+QStringList iosNotificationTypes() {
+  QStringList out;
+  for (const QJsonValue& v : value(QStringLiteral("notification.iphone.types")).toArray()) out << v.toString();
+  return out;
+}
+
+QString pushSenderNumber() { return value(QStringLiteral("notification.google.projectNumber")).toString(); }
+QString appName() { return value(QStringLiteral("app.name")).toString(QStringLiteral("Varnelle")); }
+QString appVersion() { return value(QStringLiteral("app.version")).toString(); }
+QString packageId() { return value(QStringLiteral("app.packageId")).toString(); }
+QString appVersionNo() { return value(QStringLiteral("app.appVersionNo")).toString(QStringLiteral("3.0")); }
+QString backendURL() { return value(QStringLiteral("backend.serverURL")).toString(); }
+QString applicationId() { return value(QStringLiteral("backend.applicationId")).toString(); }
+QString restApiKey() { return value(QStringLiteral("backend.restApiKey")).toString(); }
+QString contentHost() { return value(QStringLiteral("contentServer.host")).toString(); }
+QString facebookAppId() { return value(QStringLiteral("facebook.appId")).toString(); }
+QString facebookAppLink() { return value(QStringLiteral("facebook.appLink")).toString(); }
+QString shareLink() { return value(QStringLiteral("shareLink")).toString(); }
+QString feedbackEmail() { return value(QStringLiteral("feedbackEmail")).toString(); }
+QString storePage(const QString& platform) {
+  return value(platform == QLatin1String("ios") ? QStringLiteral("store.appPageApple") : QStringLiteral("store.appPageGoogle")).toString();
+}
+
+}  // namespace varnelle::config

@@ -1,0 +1,43 @@
+#pragma once
+// The build configuration `config` and the settings the build carries.
+#include <QJsonObject>
+#include <QSize>
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace varnelle::config {
+
+// Reads the configuration: the file given, or the one built into the app.
+bool load(const QString& path = QString());
+const QJsonObject& raw();
+
+// Content width 320, or 360 on the model named exactly "iPad"; height by the aspect ratio.
+double contentWidthFor(const QString& model);
+double contentHeightFor(const QString& model, QSize screenPixels);
+QString scaleMode();  // "letterBox"
+QString xAlign();
+QString yAlign();
+std::vector<std::pair<QString, double>> imageSuffixes();  // ("@2x", 1.5), ("@4x", 3)
+QStringList iosNotificationTypes();
+QString pushSenderNumber();
+
+QString appName();
+QString appVersion();
+QString packageId();
+QString appVersionNo();  // the version every cloud-function call carries
+
+// Settings the build carries.
+QString backendURL();
+QString applicationId();
+QString restApiKey();
+QString contentHost();
+QString facebookAppId();
+QString facebookAppLink();
+QString shareLink();
+QString feedbackEmail();
+QString storePage(const QString& platform);  // "ios" or "android"
+QJsonValue value(const QString& dottedPath);
+
+}  // namespace varnelle::config

@@ -1,0 +1,14 @@
+#pragma once
+// What every screen of the app offers beyond the scene manager's lifecycle.
+#include "platform/composer.h"
+
+namespace varnelle {
+
+class AppScene : public platform::Scene {
+  Q_OBJECT
+ public:
+  // The app goes to the background while this screen shows.
+  virtual void onBackGroundApp() {}
+};
+
+}  // namespace varnelle

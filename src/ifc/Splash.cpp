@@ -1,0 +1,50 @@
+#include "ifc/Splash.h"
+
+#include "app.h"
+#include "platform/composer.h"
+#include "platform/runtime.h"
+#include "utilities/device.h"
+#include "utilities/utils.h"
+
+namespace varnelle {
+using namespace platform;
+
+void Splash::registerScreen() {
+  composer::registerScene(QStringLiteral("Splash"), [] { return new Splash; });
+}
+
+void Splash::create(const SceneEvent&) {
+  // The picture stands on the stage, not in the screen's view.
+  picture_ = new Image(nullptr, QStringLiteral("assets/images/Default.png"), Folder::Resource, 360, 570);
+  picture_->setPosition(app().w, app().h);
+  Runtime::instance().stage()->insert(picture_);
+}
+
+void Splash::show(const SceneEvent& e) {
+  if (e.phase != QLatin1String("did")) return;
+  if (device().isSimulator) {
+    moveOn();
+    return;
+  }
+  QPointer<Splash> self(this);
+  timer_ = timer::after(3000, [self] {
+    if (self && composer::getSceneName(QStringLiteral("current")) == QLatin1String("Splash")) self->moveOn();
+  });
+}
+
+void Splash::moveOn() {
+  if (picture_) picture_->removeSelf();
+  picture_ = nullptr;
+  utils::GotoMenuOptions o;
+  o.effect = QStringLiteral("fade");
+  o.transTime = 0;
+  utils::gotoMenu(o);
+}
+
+void Splash::destroy(const SceneEvent&) {
+  // Leaving the splash by any road ends its wait.
+  timer::cancel(timer_);
+  if (picture_) picture_->removeSelf();
+}
+
+}  // namespace varnelle

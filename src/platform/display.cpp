@@ -1,0 +1,485 @@
+#include "platform/display.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QHash>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include "platform/log.h"
+#include "platform/runtime.h"
+
+namespace platform {
+
+QBrush Paint::brush(const QRectF& r) const {
+  if (kind == Kind::Solid) return QBrush(color.toQColor());
+  if (kind == Kind::Gradient) {
+    QPointF a = r.topLeft(), b = r.bottomLeft();
+    if (direction == QLatin1String("up")) std::swap(a, b);
+    if (direction == QLatin1String("right")) { a = r.topLeft(); b = r.topRight(); }
+    if (direction == QLatin1String("left")) { a = r.topRight(); b = r.topLeft(); }
+    QLinearGradient g(a, b);
+    g.setColorAt(0, color.toQColor());
+    g.setColorAt(1, color2.toQColor());
+    return QBrush(g);
+  }
+  return Qt::NoBrush;
+}
+
+// ---------------------------------------------------------------------------
+
+DisplayObject::DisplayObject(Group* parent) : QGraphicsObject(parent) {
+  fill_ = Paint::solid(Color(1, 1, 1));
+}
+
+DisplayObject::~DisplayObject() = default;
+
+void DisplayObject::setAnchor(double ax, double ay) {
+  prepareGeometryChange();
+  anchorX_ = ax;
+  anchorY_ = ay;
+  update();
+}
+
+void DisplayObject::setScales(double xs, double ys) {
+  xScale_ = xs;
+  yScale_ = ys;
+  setTransform(QTransform::fromScale(xs, ys));
+}
+
+void DisplayObject::setSize(double w, double h) {
+  prepareGeometryChange();
+  width_ = w;
+  height_ = h;
+  update();
+}
+
+QRectF DisplayObject::contentBounds() const {
+  if (const auto* g = qobject_cast<const Group*>(this)) {
+    QRectF r;
+    for (DisplayObject* c : g->children())
+      if (c->isVisible()) r = r.united(c->contentBounds());
+    return r;
+  }
+  return sceneTransform().mapRect(localRect());
+}
+
+void DisplayObject::setFill(const Paint& p) {
+  fill_ = p;
+  update();
+}
+
+void DisplayObject::setStroke(const Paint& p, double width) {
+  prepareGeometryChange();
+  stroke_ = p;
+  strokeWidth_ = width;
+  update();
+}
+
+int DisplayObject::addEventListener(const QString& n, Listener fn) {
+  const int id = nextListenerId_++;
+  listeners_[n].push_back({id, std::move(fn)});
+  return id;
+}
+
+void DisplayObject::removeEventListener(const QString& n, int id) {
+  auto it = listeners_.find(n);
+  if (it == listeners_.end()) return;
+  auto& v = it->second;
+  v.erase(std::remove_if(v.begin(), v.end(), [id](const Entry& e) { return e.id == id; }), v.end());
+}
+
+void DisplayObject::removeEventListeners(const QString& n) { listeners_.erase(n); }
+
+bool DisplayObject::hasListener(const QString& n) const {
+  auto it = listeners_.find(n);
+  return it != listeners_.end() && !it->second.empty();
+}
+
+bool DisplayObject::dispatchEvent(Event& e) {
+  auto it = listeners_.find(e.name);
+  if (it == listeners_.end()) return false;
+  // A listener may add or remove listeners, or remove the object itself.
+  const std::vector<Entry> copy = it->second;
+  QPointer<DisplayObject> self(this);
+  for (const Entry& entry : copy) {
+    if (!self) return true;
+    if (entry.fn(e)) return true;
+  }
+  return false;
+}
+
+Group* DisplayObject::parentGroup() const { return qobject_cast<Group*>(parentObject()); }
+
+void DisplayObject::toFront() {
+  if (QGraphicsItem* p = parentItem()) {
+    setParentItem(nullptr);
+    setParentItem(p);
+  }
+}
+
+void DisplayObject::toBack() {
+  QGraphicsItem* p = parentItem();
+  if (!p) return;
+  const auto kids = p->childItems();
+  if (!kids.isEmpty() && kids.first() != this) stackBefore(kids.first());
+}
+
+void DisplayObject::removeSelf() {
+  if (removed_) return;
+  removed_ = true;
+  hide();
+  if (Runtime::exists()) {
+    for (int id = 0; id < 10; ++id)
+      if (Runtime::instance().focus(id) == this) Runtime::instance().setFocus(nullptr, id);
+  }
+  setParentItem(nullptr);
+  if (scene()) scene()->removeItem(this);
+  deleteLater();
+}
+
+void DisplayObject::setMaskImage(const QString& path, Folder base) {
+  mask_ = QImage(storage::pathForFile(path, base));
+  if (mask_.isNull()) print(QStringLiteral("mask not found: %1").arg(path));
+  update();
+}
+
+QRectF DisplayObject::boundingRect() const {
+  const double s = strokeWidth_ / 2;
+  return localRect().adjusted(-s, -s, s, s);
+}
+
+void DisplayObject::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  if (mask_.isNull()) {
+    draw(painter);
+    return;
+  }
+  // Draw into a layer at the painter's device scale, then keep only what the mask lets through.
+  const QRectF r = boundingRect();
+  const QTransform t = painter->worldTransform();
+  const double sx = std::max(1.0, std::hypot(t.m11(), t.m12()));
+  QImage layer(QSize(int(std::ceil(r.width() * sx)), int(std::ceil(r.height() * sx))), QImage::Format_ARGB32_Premultiplied);
+  if (layer.isNull()) return;
+  layer.fill(Qt::transparent);
+  {
+    QPainter lp(&layer);
+    lp.setRenderHint(QPainter::Antialiasing);
+    lp.setRenderHint(QPainter::SmoothPixmapTransform);
+    lp.scale(sx, sx);
+    lp.translate(-r.topLeft());
+    draw(&lp);
+    lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    lp.drawImage(localRect(), mask_);
+  }
+  painter->drawImage(r, layer);
+}
+
+void DisplayObject::draw(QPainter* painter) {
+  const QRectF r = localRect();
+  if (fill_.kind != Paint::Kind::None) painter->fillRect(r, fill_.brush(r));
+  if (strokeWidth_ > 0 && stroke_.kind != Paint::Kind::None) {
+    painter->setPen(QPen(stroke_.brush(r), strokeWidth_));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(r);
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+Group::Group(Group* parent) : DisplayObject(parent) {
+  setFlag(QGraphicsItem::ItemHasNoContents, true);
+  anchorX_ = anchorY_ = 0;
+}
+
+void Group::insert(DisplayObject* child) {
+  if (!child) return;
+  // Keep the child where it is on the screen only when it was not placed yet; like the
+  // engine model, insertion keeps the child's local position.
+  child->setParentItem(this);
+}
+
+int Group::numChildren() const { return int(childItems().size()); }
+
+DisplayObject* Group::child(int index) const {
+  const auto kids = childItems();
+  if (index < 0 || index >= kids.size()) return nullptr;
+  return dynamic_cast<DisplayObject*>(kids[index]);
+}
+
+std::vector<DisplayObject*> Group::children() const {
+  std::vector<DisplayObject*> out;
+  for (QGraphicsItem* k : childItems())
+    if (auto* d = dynamic_cast<DisplayObject*>(k)) out.push_back(d);
+  return out;
+}
+
+double Group::width() const { return contentBounds().width() / std::max(1e-9, std::abs(sceneTransform().m11())); }
+double Group::height() const { return contentBounds().height() / std::max(1e-9, std::abs(sceneTransform().m22())); }
+
+// ---------------------------------------------------------------------------
+
+Container::Container(Group* parent, double w, double h) : DisplayObject(parent) {
+  width_ = w;
+  height_ = h;
+  fill_ = Paint::none();
+  setFlag(QGraphicsItem::ItemClipsChildrenToShape, true);
+  content_ = new Group(nullptr);
+  content_->setParentItem(this);
+}
+
+Rect::Rect(Group* parent, double x, double y, double w, double h) : DisplayObject(parent) {
+  width_ = w;
+  height_ = h;
+  setPos(x, y);
+}
+
+RoundedRect::RoundedRect(Group* parent, double x, double y, double w, double h, double radius)
+    : DisplayObject(parent), radius_(radius) {
+  width_ = w;
+  height_ = h;
+  setPos(x, y);
+}
+
+void RoundedRect::draw(QPainter* painter) {
+  const QRectF r = localRect();
+  painter->setBrush(fill_.brush(r));
+  if (strokeWidth_ > 0 && stroke_.kind != Paint::Kind::None)
+    painter->setPen(QPen(stroke_.brush(r), strokeWidth_));
+  else
+    painter->setPen(Qt::NoPen);
+  painter->drawRoundedRect(r, radius_, radius_);
+}
+
+Circle::Circle(Group* parent, double x, double y, double radius) : DisplayObject(parent) {
+  width_ = height_ = 2 * radius;
+  setPos(x, y);
+}
+
+void Circle::draw(QPainter* painter) {
+  const QRectF r = localRect();
+  painter->setBrush(fill_.brush(r));
+  if (strokeWidth_ > 0 && stroke_.kind != Paint::Kind::None)
+    painter->setPen(QPen(stroke_.brush(r), strokeWidth_));
+  else
+    painter->setPen(Qt::NoPen);
+  painter->drawEllipse(r);
+}
+
+Line::Line(Group* parent, double x1, double y1, double x2, double y2) : DisplayObject(parent) {
+  anchorX_ = anchorY_ = 0;
+  setPos(x1, y1);
+  to_ = QPointF(x2 - x1, y2 - y1);
+  width_ = std::abs(to_.x());
+  height_ = std::abs(to_.y());
+  strokeWidth_ = 1;
+  stroke_ = Paint::solid(Color(0, 0, 0));
+}
+
+void Line::draw(QPainter* painter) {
+  if (stroke_.kind == Paint::Kind::None || strokeWidth_ <= 0) return;
+  painter->setPen(QPen(stroke_.brush(QRectF(QPointF(0, 0), to_)), strokeWidth_));
+  painter->drawLine(QPointF(0, 0), to_);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+QHash<QString, QPixmap>& pixmapCache() {
+  static QHash<QString, QPixmap> cache;
+  return cache;
+}
+
+QString variantPath(const QString& fullPath, const QString& suffix) {
+  const QFileInfo fi(fullPath);
+  return fi.path() + QLatin1Char('/') + fi.completeBaseName() + suffix + QLatin1Char('.') + fi.suffix();
+}
+}  // namespace
+
+QPixmap Image::load(const QString& fullPath, double* factor) {
+  QString chosen = fullPath;
+  double f = 1;
+  if (Runtime::exists()) {
+    const QString suffix = Runtime::instance().imageSuffix();
+    if (!suffix.isEmpty()) {
+      // Prefer the variant for this scale, then any larger one, then the base picture.
+      QStringList candidates{variantPath(fullPath, suffix)};
+      for (const auto& [s, scale] : Runtime::instance().options().imageSuffixes)
+        if (scale > Runtime::instance().imageSuffixScale()) candidates << variantPath(fullPath, s);
+      for (const QString& c : candidates)
+        if (QFileInfo::exists(c)) {
+          chosen = c;
+          // "@2x" pictures hold two pixels per unit, "@4x" four.
+          static const QRegularExpression digits(QStringLiteral("@(\\d+)x\\.[^.]+$"));
+          const auto m = digits.match(c);
+          f = m.hasMatch() ? m.captured(1).toDouble() : 1;
+          break;
+        }
+    }
+  }
+  if (factor) *factor = f;
+  auto& cache = pixmapCache();
+  auto it = cache.constFind(chosen);
+  if (it != cache.constEnd()) return it.value();
+  QPixmap p(chosen);
+  if (!p.isNull()) cache.insert(chosen, p);
+  return p;
+}
+
+void Image::clearCache() { pixmapCache().clear(); }
+
+Image::Image(Group* parent, const QString& path, Folder base, double w, double h) : DisplayObject(parent), path_(path) {
+  const QString full = storage::pathForFile(path, base);
+  double factor = 1;
+  pixmap_ = load(full, &factor);
+  if (pixmap_.isNull()) print(QStringLiteral("image not found: %1").arg(path));
+  // A variant picture is drawn at the size of its base picture.
+  const double natW = pixmap_.width() / factor, natH = pixmap_.height() / factor;
+  width_ = w > 0 ? w : natW;
+  height_ = h > 0 ? h : natH;
+}
+
+void Image::setTint(const Color& c) {
+  if (pixmap_.isNull()) return;
+  QImage img = pixmap_.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&img);
+  p.setCompositionMode(QPainter::CompositionMode_Multiply);
+  p.fillRect(img.rect(), c.toQColor());
+  p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+  p.drawPixmap(0, 0, pixmap_);
+  p.end();
+  tinted_ = QPixmap::fromImage(img);
+  update();
+}
+
+void Image::draw(QPainter* painter) {
+  const QPixmap& p = tinted_.isNull() ? pixmap_ : tinted_;
+  if (p.isNull()) return;
+  painter->drawPixmap(localRect(), p, QRectF(p.rect()));
+}
+
+PixmapObject::PixmapObject(Group* parent, const QPixmap& pixmap, double w, double h)
+    : DisplayObject(parent), pixmap_(pixmap) {
+  width_ = w;
+  height_ = h;
+}
+
+void PixmapObject::draw(QPainter* painter) {
+  if (!pixmap_.isNull()) painter->drawPixmap(localRect(), pixmap_, QRectF(pixmap_.rect()));
+}
+
+// ---------------------------------------------------------------------------
+
+QFont Text::makeFont(const QString& family, double size) {
+  QFont f;
+  if (!family.isEmpty()) f.setFamily(family);
+  // Qt takes whole pixels; content units are the scene's pixels.
+  f.setPixelSize(std::max(1, int(std::lround(size))));
+  f.setHintingPreference(QFont::PreferNoHinting);
+  return f;
+}
+
+QSizeF Text::measure(const QString& text, const QString& font, double size) {
+  const QFontMetricsF fm(makeFont(font, size));
+  return QSizeF(fm.horizontalAdvance(text), fm.height());
+}
+
+Text::Text(Group* parent, const TextOptions& options) : DisplayObject(parent), options_(options) {
+  fill_ = Paint::solid(Color(0, 0, 0));
+  setPos(options.x, options.y);
+  relayout();
+}
+
+void Text::setText(const QString& t) {
+  options_.text = t;
+  relayout();
+}
+
+void Text::setFontSize(double s) {
+  options_.fontSize = s;
+  relayout();
+}
+
+void Text::setFont(const QString& family) {
+  options_.font = family;
+  relayout();
+}
+
+void Text::relayout() {
+  prepareGeometryChange();
+  const QFont f = makeFont(options_.font, options_.fontSize);
+  const QFontMetricsF fm(f);
+  if (options_.width > 0) {
+    const QRectF r = fm.boundingRect(QRectF(0, 0, options_.width, 1e6), Qt::TextWordWrap, options_.text);
+    width_ = options_.width;
+    height_ = options_.height > 0 ? options_.height : std::max(fm.height(), r.height());
+  } else {
+    double w = 0;
+    const QStringList lines = options_.text.split(QLatin1Char('\n'));
+    for (const QString& l : lines) w = std::max(w, fm.horizontalAdvance(l));
+    width_ = w;
+    height_ = options_.height > 0 ? options_.height : fm.height() * std::max<qsizetype>(1, lines.size());
+  }
+  update();
+}
+
+void Text::draw(QPainter* painter) {
+  painter->setFont(makeFont(options_.font, options_.fontSize));
+  painter->setPen(fill_.kind == Paint::Kind::Solid ? fill_.color.toQColor() : QColor(Qt::black));
+  int flags = Qt::AlignTop;
+  if (options_.width > 0) flags |= Qt::TextWordWrap;
+  if (options_.align == QLatin1String("center")) flags |= Qt::AlignHCenter;
+  else if (options_.align == QLatin1String("right")) flags |= Qt::AlignRight;
+  else flags |= Qt::AlignLeft;
+  if (fill_.kind == Paint::Kind::Gradient) {
+    QPen pen;
+    pen.setBrush(fill_.brush(localRect()));
+    painter->setPen(pen);
+  }
+  painter->drawText(localRect(), flags, options_.text);
+}
+
+EmbossedText::EmbossedText(Group* parent, const TextOptions& options) : Text(parent, options) {}
+
+void EmbossedText::setEmbossColors(const Color& highlight, const Color& shadow) {
+  highlight_ = highlight;
+  shadow_ = shadow;
+  update();
+}
+
+void EmbossedText::draw(QPainter* painter) {
+  const Paint keep = fill_;
+  painter->save();
+  painter->translate(0, 1);
+  fill_ = Paint::solid(highlight_);
+  Text::draw(painter);
+  painter->translate(0, -2);
+  fill_ = Paint::solid(shadow_);
+  Text::draw(painter);
+  painter->restore();
+  fill_ = keep;
+  Text::draw(painter);
+}
+
+// ---------------------------------------------------------------------------
+
+void forEachObject(DisplayObject* root, const std::function<void(DisplayObject*)>& fn) {
+  if (!root) return;
+  fn(root);
+  for (QGraphicsItem* k : root->childItems())
+    if (auto* d = dynamic_cast<DisplayObject*>(k)) forEachObject(d, fn);
+}
+
+bool isShown(const DisplayObject* object) {
+  for (const QGraphicsItem* i = object; i; i = i->parentItem()) {
+    if (!i->isVisible() || i->opacity() <= 0) return false;
+  }
+  return !object->removed();
+}
+
+}  // namespace platform

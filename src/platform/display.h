@@ -1,0 +1,313 @@
+#pragma once
+// Display objects and groups over QGraphicsItems. A display object's position is the
+// position of its anchor point in its parent's coordinates; scale and rotation turn
+// about that point.
+#include <QColor>
+#include <QFont>
+#include <QGraphicsObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/storage.h"
+
+namespace platform {
+
+class DisplayObject;
+class Group;
+
+struct Color {
+  double r = 0, g = 0, b = 0, a = 1;
+  constexpr Color() = default;
+  constexpr Color(double r_, double g_, double b_, double a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
+  QColor toQColor() const { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
+  bool operator==(const Color& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+
+// A fill or stroke paint: none, one colour, or a linear gradient between two colours.
+struct Paint {
+  enum class Kind { None, Solid, Gradient } kind = Kind::None;
+  Color color, color2;
+  QString direction = QStringLiteral("down");  // where color2 lies: down, up, left, right
+  static Paint none() { return {}; }
+  static Paint solid(const Color& c) {
+    Paint p;
+    p.kind = Kind::Solid;
+    p.color = c;
+    return p;
+  }
+  static Paint gradient(const Color& from, const Color& to, const QString& direction = QStringLiteral("down")) {
+    Paint p;
+    p.kind = Kind::Gradient;
+    p.color = from;
+    p.color2 = to;
+    p.direction = direction;
+    return p;
+  }
+  QBrush brush(const QRectF& r) const;
+};
+
+// What listeners receive: touch, tap and the app's own named events.
+struct Event {
+  QString name;
+  QString phase;
+  double x = 0, y = 0, xStart = 0, yStart = 0;
+  int id = 0;
+  int numTaps = 0;
+  double time = 0;
+  DisplayObject* target = nullptr;
+  QVariantMap data;
+};
+using Listener = std::function<bool(Event&)>;
+
+class DisplayObject : public QGraphicsObject {
+  Q_OBJECT
+ public:
+  explicit DisplayObject(Group* parent = nullptr);
+  ~DisplayObject() override;
+
+  void setPosition(double x, double y) { setPos(x, y); }
+  double anchorX() const { return anchorX_; }
+  double anchorY() const { return anchorY_; }
+  void setAnchor(double ax, double ay);
+  double xScale() const { return xScale_; }
+  double yScale() const { return yScale_; }
+  void setXScale(double s) { setScales(s, yScale_); }
+  void setYScale(double s) { setScales(xScale_, s); }
+  void setScales(double xs, double ys);
+  double alpha() const { return opacity(); }
+  void setAlpha(double a) { setOpacity(a); }
+
+  virtual double width() const { return width_; }
+  virtual double height() const { return height_; }
+  virtual void setSize(double w, double h);
+  void setWidth(double w) { setSize(w, height()); }
+  void setHeight(double h) { setSize(width(), h); }
+
+  // Bounds in content (stage) coordinates.
+  QRectF contentBounds() const;
+
+  void setFill(const Paint& p);
+  void setFill(const Color& c) { setFill(Paint::solid(c)); }
+  const Paint& fill() const { return fill_; }
+  void setStroke(const Paint& p, double width);
+  void setStroke(const Color& c, double width) { setStroke(Paint::solid(c), width); }
+  double strokeWidth() const { return strokeWidth_; }
+
+  // An invisible object (hidden or fully transparent) takes touches only when hit-testable.
+  bool hitTestable() const { return hitTestable_; }
+  void setHitTestable(bool on) { hitTestable_ = on; }
+
+  int addEventListener(const QString& name, Listener fn);
+  void removeEventListener(const QString& name, int id);
+  void removeEventListeners(const QString& name);
+  bool hasListener(const QString& name) const;
+  // Calls the listeners of e.name in order until one returns true.
+  bool dispatchEvent(Event& e);
+
+  Group* parentGroup() const;
+  void toFront();
+  void toBack();
+  // Takes the object off the display; it is deleted once control returns to the event loop.
+  void removeSelf();
+  bool removed() const { return removed_; }
+
+  // Text of the object for finders; empty for non-text objects.
+  virtual QString textContent() const { return {}; }
+
+  // A mask picture whose alpha clips this object's drawing (the picture is stretched
+  // over the object's bounds).
+  void setMaskImage(const QString& path, Folder base = Folder::Resource);
+
+  QString name;       // a tag for finders and logs
+  QVariantMap props;  // the app's own fields on an object
+
+  QRectF boundingRect() const override;
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+ protected:
+  QRectF localRect() const { return QRectF(-anchorX_ * width(), -anchorY_ * height(), width(), height()); }
+  virtual void draw(QPainter* painter);
+  void geometryChanging() { prepareGeometryChange(); }
+
+  double width_ = 0, height_ = 0;
+  double anchorX_ = 0.5, anchorY_ = 0.5;
+  double xScale_ = 1, yScale_ = 1;
+  Paint fill_;
+  Paint stroke_;
+  double strokeWidth_ = 0;
+  bool hitTestable_ = false;
+  bool removed_ = false;
+  QImage mask_;
+
+ private:
+  struct Entry {
+    int id;
+    Listener fn;
+  };
+  std::map<QString, std::vector<Entry>> listeners_;
+  int nextListenerId_ = 1;
+};
+
+class Group : public DisplayObject {
+  Q_OBJECT
+ public:
+  explicit Group(Group* parent = nullptr);
+  void insert(DisplayObject* child);
+  int numChildren() const;
+  DisplayObject* child(int index) const;
+  std::vector<DisplayObject*> children() const;
+  double width() const override;
+  double height() const override;
+  QRectF boundingRect() const override { return {}; }
+
+ protected:
+  void draw(QPainter*) override {}
+};
+
+// A group that clips its children to its own rectangle.
+class Container : public DisplayObject {
+  Q_OBJECT
+ public:
+  Container(Group* parent, double w, double h);
+  Group* content() const { return content_; }
+
+ private:
+  Group* content_;
+};
+
+class Rect : public DisplayObject {
+  Q_OBJECT
+ public:
+  Rect(Group* parent, double x, double y, double w, double h);
+};
+
+class RoundedRect : public DisplayObject {
+  Q_OBJECT
+ public:
+  RoundedRect(Group* parent, double x, double y, double w, double h, double radius);
+  double radius() const { return radius_; }
+
+ protected:
+  void draw(QPainter* painter) override;
+
+ private:
+  double radius_;
+};
+
+class Circle : public DisplayObject {
+  Q_OBJECT
+ public:
+  Circle(Group* parent, double x, double y, double radius);
+  double radius() const { return width() / 2; }
+  void setRadius(double r) { setSize(2 * r, 2 * r); }
+
+ protected:
+  void draw(QPainter* painter) override;
+};
+
+class Line : public DisplayObject {
+  Q_OBJECT
+ public:
+  Line(Group* parent, double x1, double y1, double x2, double y2);
+
+ protected:
+  void draw(QPainter* painter) override;
+
+ private:
+  QPointF to_;
+};
+
+class Image : public DisplayObject {
+  Q_OBJECT
+ public:
+  // A picture shown at w × h content units; w or h of 0 takes the picture's own size.
+  Image(Group* parent, const QString& path, Folder base, double w = 0, double h = 0);
+  bool loaded() const { return !pixmap_.isNull(); }
+  QString path() const { return path_; }
+  // Tints the picture with a colour (multiplies its colours).
+  void setTint(const Color& c);
+  QString textContent() const override { return {}; }
+  // Loads a picture, preferring the variant for the screen scale; factor gets its pixels per unit.
+  static QPixmap load(const QString& fullPath, double* factor = nullptr);
+  static void clearCache();
+
+ protected:
+  void draw(QPainter* painter) override;
+
+ private:
+  QString path_;
+  QPixmap pixmap_;
+  QPixmap tinted_;
+};
+
+// An image made in memory (a capture, a blurred copy of the screen).
+class PixmapObject : public DisplayObject {
+  Q_OBJECT
+ public:
+  PixmapObject(Group* parent, const QPixmap& pixmap, double w, double h);
+
+ protected:
+  void draw(QPainter* painter) override;
+
+ private:
+  QPixmap pixmap_;
+};
+
+struct TextOptions {
+  QString text;
+  double x = 0, y = 0;
+  double width = 0;   // wrap inside this width when above 0
+  double height = 0;  // fixed height when above 0
+  QString font;
+  double fontSize = 14;
+  QString align = QStringLiteral("left");  // left, center, right
+};
+
+class Text : public DisplayObject {
+  Q_OBJECT
+ public:
+  Text(Group* parent, const TextOptions& options);
+  QString text() const { return options_.text; }
+  void setText(const QString& t);
+  double fontSize() const { return options_.fontSize; }
+  void setFontSize(double s);
+  QString fontName() const { return options_.font; }
+  void setFont(const QString& family);
+  void setTextColor(const Color& c) { setFill(c); }
+  QString textContent() const override { return options_.text; }
+  // Natural size of a single-line text in a font, in content units.
+  static QSizeF measure(const QString& text, const QString& font, double size);
+  static QFont makeFont(const QString& family, double size);
+
+ protected:
+  void draw(QPainter* painter) override;
+  void relayout();
+  TextOptions options_;
+};
+
+// A text with a light copy under it and a dark copy above, for a pressed-in look.
+class EmbossedText : public Text {
+  Q_OBJECT
+ public:
+  EmbossedText(Group* parent, const TextOptions& options);
+  void setEmbossColors(const Color& highlight, const Color& shadow);
+
+ protected:
+  void draw(QPainter* painter) override;
+
+ private:
+  Color highlight_{1, 1, 1, 0.6}, shadow_{0, 0, 0, 0.4};
+};
+
+// Finders for tests and tools: every object under a root, depth first, in drawing order.
+void forEachObject(DisplayObject* root, const std::function<void(DisplayObject*)>& fn);
+// True when the object and all its ancestors are visible and not fully transparent.
+bool isShown(const DisplayObject* object);
+
+}  // namespace platform

@@ -1,0 +1,227 @@
+#include "platform/native.h"
+
+#include <QApplication>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/log.h"
+#include "platform/runtime.h"
+
+namespace platform {
+
+TextField::TextField(Group* parent, const TextFieldOptions& o) : DisplayObject(parent) {
+  width_ = o.width;
+  height_ = o.height;
+  fill_ = Paint::none();
+  setPos(o.x, o.y);
+  setFlag(QGraphicsItem::ItemSendsScenePositionChanges, true);
+  if (Runtime::exists()) {
+    edit_ = new QLineEdit(Runtime::instance().view()->viewport());
+    edit_->setFrame(false);
+    edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    QObject::connect(edit_, &QLineEdit::textEdited, this, [this](const QString& t) {
+      const QString old = lastText_;
+      lastText_ = t;
+      emitInput(QStringLiteral("editing"), old, t);
+    });
+    QObject::connect(edit_, &QLineEdit::returnPressed, this, [this] { emitInput(QStringLiteral("submitted")); });
+    edit_->installEventFilter(this);
+    frameListener_ = Runtime::instance().addFrameListener([this](double) { place(); });
+    place();
+  }
+}
+
+TextField::~TextField() {
+  if (Runtime::exists() && frameListener_) Runtime::instance().removeFrameListener(frameListener_);
+  delete edit_.data();
+}
+
+QVariant TextField::itemChange(GraphicsItemChange change, const QVariant& value) {
+  if (change == ItemScenePositionHasChanged || change == ItemVisibleHasChanged) place();
+  return DisplayObject::itemChange(change, value);
+}
+
+bool TextField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edit_) {
+    if (event->type() == QEvent::FocusIn) emitInput(QStringLiteral("began"));
+    if (event->type() == QEvent::FocusOut) emitInput(QStringLiteral("ended"));
+  }
+  return DisplayObject::eventFilter(watched, event);
+}
+
+void TextField::place() {
+  if (!edit_ || !Runtime::exists()) return;
+  const bool shown = nativeVisible_ && !removed() && scene() && isShown(this);
+  const QRectF cr = contentBounds();
+  edit_->setProperty("contentRect", cr);
+  edit_->setProperty("platformShown", shown);
+  QGraphicsView* v = Runtime::instance().view();
+  const QRect vr = v->mapFromScene(cr).boundingRect();
+  if (edit_->geometry() != vr) edit_->setGeometry(vr);
+  // Keep the font at the same content size whatever the window's scale.
+  const double k = v->transform().m11();
+  const double size = edit_->property("contentFontSize").toDouble();
+  if (size > 0) {
+    QFont f = edit_->font();
+    const int px = std::max(1, int(std::lround(size * k)));
+    if (f.pixelSize() != px) {
+      f.setPixelSize(px);
+      edit_->setFont(f);
+    }
+  }
+  if (edit_->isVisible() != shown) edit_->setVisible(shown);
+}
+
+QString TextField::text() const { return edit_ ? edit_->text() : QString(); }
+
+void TextField::setText(const QString& t) {
+  lastText_ = t;
+  if (edit_) edit_->setText(t);
+}
+
+void TextField::setPlaceholder(const QString& p) {
+  if (edit_) edit_->setPlaceholderText(p);
+}
+
+QString TextField::placeholder() const { return edit_ ? edit_->placeholderText() : QString(); }
+
+void TextField::setSecure(bool on) {
+  if (edit_) edit_->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+bool TextField::isSecure() const { return edit_ && edit_->echoMode() == QLineEdit::Password; }
+
+void TextField::setFontName(const QString& family, double size) {
+  if (!edit_) return;
+  QFont f(family);
+  edit_->setFont(f);
+  edit_->setProperty("contentFontSize", size);
+  place();
+}
+
+void TextField::setTextColor(const Color& c) {
+  if (!edit_) return;
+  QPalette pal = edit_->palette();
+  pal.setColor(QPalette::Text, c.toQColor());
+  edit_->setPalette(pal);
+}
+
+void TextField::setAlign(const QString& align) {
+  if (!edit_) return;
+  edit_->setAlignment(align == QLatin1String("center")  ? Qt::AlignCenter
+                      : align == QLatin1String("right") ? (Qt::AlignRight | Qt::AlignVCenter)
+                                                        : (Qt::AlignLeft | Qt::AlignVCenter));
+}
+
+void TextField::setEditable(bool on) {
+  if (edit_) edit_->setReadOnly(!on);
+}
+
+bool TextField::isEditable() const { return edit_ && !edit_->isReadOnly(); }
+
+void TextField::setHasBackground(bool on) {
+  if (!edit_) return;
+  edit_->setStyleSheet(on ? QString() : QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+}
+
+void TextField::setNativeVisible(bool on) {
+  nativeVisible_ = on;
+  place();
+}
+
+void TextField::setKeyboardFocus(bool on) {
+  if (!edit_) return;
+  if (on) {
+    if (!edit_->hasFocus()) edit_->setFocus();
+  } else if (edit_->hasFocus()) {
+    edit_->clearFocus();
+  }
+}
+
+bool TextField::hasKeyboardFocus() const { return edit_ && edit_->hasFocus(); }
+
+void TextField::simulateTyping(const QString& t) {
+  const QString old = text();
+  setText(t);
+  emitInput(QStringLiteral("editing"), old, t);
+}
+
+void TextField::simulateSubmit() { emitInput(QStringLiteral("submitted")); }
+
+void TextField::emitInput(const QString& phase, const QString& oldText, const QString& newText) {
+  Event e;
+  e.name = QStringLiteral("userInput");
+  e.phase = phase;
+  e.target = this;
+  e.data.insert(QStringLiteral("text"), text());
+  if (phase == QLatin1String("editing")) {
+    e.data.insert(QStringLiteral("oldText"), oldText);
+    e.data.insert(QStringLiteral("newCharacters"), newText.startsWith(oldText) ? newText.mid(oldText.size()) : newText);
+  }
+  dispatchEvent(e);
+}
+
+namespace native {
+namespace {
+TextFieldFactory& factory() {
+  static TextFieldFactory f;
+  return f;
+}
+QString g_lastUrl;
+int g_sigFd[2] = {-1, -1};
+
+void onSignal(int) {
+  const char c = 1;
+  if (g_sigFd[0] >= 0) (void)!::write(g_sigFd[0], &c, 1);
+}
+}  // namespace
+
+TextField* newNativeTextField(Group* parent, const TextFieldOptions& options) { return new TextField(parent, options); }
+
+TextField* newTextField(Group* parent, const TextFieldOptions& options) {
+  if (factory()) return factory()(parent, options);
+  return newNativeTextField(parent, options);
+}
+
+void setTextFieldFactory(TextFieldFactory f) { factory() = std::move(f); }
+
+bool openURL(const QString& url) {
+  g_lastUrl = url;
+  print(QStringLiteral("openURL: %1").arg(url));
+  return !url.isEmpty();
+}
+
+QString lastOpenedURL() { return g_lastUrl; }
+
+void clearKeyboardFocus() {
+  if (QWidget* w = QApplication::focusWidget()) w->clearFocus();
+}
+
+void installSignalHandlers() {
+  if (g_sigFd[0] >= 0) return;
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_sigFd) != 0) return;
+  auto* notifier = new QSocketNotifier(g_sigFd[1], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+    char c;
+    (void)!::read(g_sigFd[1], &c, 1);
+    if (Runtime::exists())
+      Runtime::instance().exitApp();
+    else
+      QCoreApplication::quit();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = onSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &sa, nullptr);
+  ::sigaction(SIGINT, &sa, nullptr);
+}
+
+}  // namespace native
+}  // namespace platform

@@ -1,0 +1,89 @@
+#pragma once
+// Native services: text fields, opening URLs, device facts and the process signals.
+#include <QLineEdit>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+#include "platform/display.h"
+
+
+namespace platform {
+
+struct TextFieldOptions {
+  double x = 0, y = 0, width = 200, height = 30;  // centre and size in content units
+};
+
+// A native text field. It lies above everything drawn on the stage and follows the
+// position of its display object.
+class TextField : public DisplayObject {
+  Q_OBJECT
+ public:
+  TextField(Group* parent, const TextFieldOptions& options);
+  ~TextField() override;
+
+  QString text() const;
+  void setText(const QString& t);
+  void setPlaceholder(const QString& p);
+  QString placeholder() const;
+  void setSecure(bool on);
+  bool isSecure() const;
+  void setFontName(const QString& family, double size);
+  void setTextColor(const Color& c);
+  void setAlign(const QString& align);  // left, center, right
+  void setReturnKey(const QString& key) { returnKey_ = key; }
+  QString returnKey() const { return returnKey_; }
+  void setInputType(const QString& type) { inputType_ = type; }
+  QString inputType() const { return inputType_; }
+  void setEditable(bool on);
+  bool isEditable() const;
+  void setHasBackground(bool on);
+  void setNativeVisible(bool on);
+  bool nativeVisible() const { return nativeVisible_; }
+  void setKeyboardFocus(bool on);
+  bool hasKeyboardFocus() const;
+  QString textContent() const override { return text().isEmpty() ? placeholder() : text(); }
+
+  // Test and tool entry points: what the keyboard would do.
+  void simulateTyping(const QString& t);
+  void simulateSubmit();
+
+  // "userInput" events with the phases began, editing, submitted and ended.
+  QLineEdit* widget() const { return edit_; }
+
+ protected:
+  QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void draw(QPainter*) override {}
+
+ private:
+  void place();
+  void emitInput(const QString& phase, const QString& oldText = QString(), const QString& newText = QString());
+  QPointer<QLineEdit> edit_;
+  QString returnKey_ = QStringLiteral("done");
+  QString inputType_ = QStringLiteral("default");
+  bool nativeVisible_ = true;
+  int frameListener_ = 0;
+  QString lastText_;
+};
+
+namespace native {
+
+// The text-field constructor. The app may put its own factory in its place.
+using TextFieldFactory = std::function<TextField*(Group* parent, const TextFieldOptions& options)>;
+TextField* newTextField(Group* parent, const TextFieldOptions& options);
+void setTextFieldFactory(TextFieldFactory factory);
+TextField* newNativeTextField(Group* parent, const TextFieldOptions& options);  // the platform's own
+
+// Opens a URL in the system; the desktop logs it. Returns whether it could be handed on.
+bool openURL(const QString& url);
+QString lastOpenedURL();
+// Hands the keyboard focus away from every field.
+void clearKeyboardFocus();
+
+// SIGTERM and SIGINT end the app through its normal exit.
+void installSignalHandlers();
+
+}  // namespace native
+}  // namespace platform

@@ -1,0 +1,388 @@
+#include "platform/runtime.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+
+#include <cmath>
+
+#include "platform/display.h"
+#include "platform/log.h"
+#include "platform/timer.h"
+#include "platform/transition.h"
+
+namespace platform {
+namespace {
+Runtime* g_runtime = nullptr;
+QElapsedTimer g_wall;
+constexpr double kTapSlop = 10;  // content units a touch may move and still be a tap
+
+class StageView : public QGraphicsView {
+ public:
+  using QGraphicsView::QGraphicsView;
+  Runtime* runtime = nullptr;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    if (runtime) runtime->exitApp();
+  }
+  void changeEvent(QEvent* e) override {
+    if (e->type() == QEvent::WindowStateChange && runtime) {
+      const auto* ws = static_cast<QWindowStateChangeEvent*>(e);
+      const bool wasMin = ws->oldState() & Qt::WindowMinimized;
+      const bool isMin = windowState() & Qt::WindowMinimized;
+      if (!wasMin && isMin) runtime->dispatchSystem(QStringLiteral("applicationSuspend"));
+      if (wasMin && !isMin) runtime->dispatchSystem(QStringLiteral("applicationResume"));
+    }
+    QGraphicsView::changeEvent(e);
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QGraphicsView::resizeEvent(e);
+    fitInView(sceneRect(), Qt::KeepAspectRatio);
+  }
+};
+}  // namespace
+
+Runtime* Runtime::create(const RuntimeOptions& options) {
+  destroy();
+  g_runtime = new Runtime(options);
+  return g_runtime;
+}
+
+void Runtime::destroy() {
+  delete g_runtime;
+  g_runtime = nullptr;
+}
+
+Runtime& Runtime::instance() {
+  Q_ASSERT(g_runtime);
+  return *g_runtime;
+}
+
+bool Runtime::exists() { return g_runtime != nullptr; }
+
+Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
+  if (!g_wall.isValid()) g_wall.start();
+  startedAt_ = g_wall.elapsed();
+  const QSize px = options_.screenPixels.isValid() ? options_.screenPixels : QSize(720, 1280);
+  width_ = options_.contentWidth;
+  height_ = width_ * double(px.height()) / double(px.width());
+  // Letterbox: the content area keeps its aspect ratio and is centred on the screen.
+  scale_ = std::min(px.width() / width_, px.height() / height_);
+
+  scene_ = new QGraphicsScene(0, 0, width_, height_);
+  scene_->setItemIndexMethod(QGraphicsScene::NoIndex);
+  scene_->setBackgroundBrush(Qt::black);
+  stage_ = new Group(nullptr);
+  stage_->name = QStringLiteral("stage");
+  scene_->addItem(stage_);
+
+  auto* view = new StageView(scene_);
+  view->runtime = this;
+  view_ = view;
+  view_->setWindowTitle(QStringLiteral("Varnelle"));
+  view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view_->setFrameShape(QFrame::NoFrame);
+  view_->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+  view_->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+  view_->setAlignment(Qt::AlignCenter);
+  view_->setBackgroundBrush(Qt::black);
+  // Desktop windows are shown at half the device's pixels when the device is large.
+  QSize windowSize = px;
+  if (options_.showWindow && windowSize.height() > 900) windowSize /= 2;
+  view_->resize(windowSize);
+  view_->fitInView(scene_->sceneRect(), Qt::KeepAspectRatio);
+  view_->viewport()->installEventFilter(this);
+  view_->installEventFilter(this);
+  view_->setFocusPolicy(Qt::StrongFocus);
+  if (options_.showWindow) view_->show();
+
+  if (!options_.manualClock) {
+    frameTimer_ = new QTimer(this);
+    frameTimer_->setTimerType(Qt::PreciseTimer);
+    frameTimer_->setInterval(int(std::floor(1000.0 / options_.fps)));
+    connect(frameTimer_, &QTimer::timeout, this, [this] {
+      now_ = double(g_wall.elapsed() - startedAt_);
+      tick();
+    });
+    frameTimer_->start();
+  }
+}
+
+Runtime::~Runtime() {
+  timer::cancelAll();
+  transition::cancelAll();
+  frameListeners_.clear();
+  keyListeners_.clear();
+  systemListeners_.clear();
+  touches_.clear();
+  if (view_) {
+    view_->viewport()->removeEventFilter(this);
+    view_->removeEventFilter(this);
+    static_cast<StageView*>(view_)->runtime = nullptr;
+  }
+  delete view_;
+  delete scene_;  // deletes the stage and every display object on it
+  Image::clearCache();
+}
+
+QString Runtime::imageSuffix() const {
+  QString best;
+  double bestScale = 0;
+  for (const auto& [suffix, threshold] : options_.imageSuffixes)
+    if (scale_ >= threshold && threshold > bestScale) {
+      best = suffix;
+      bestScale = threshold;
+    }
+  return best;
+}
+
+double Runtime::imageSuffixScale() const {
+  double bestScale = 1;
+  for (const auto& [suffix, threshold] : options_.imageSuffixes)
+    if (scale_ >= threshold && threshold > bestScale) bestScale = threshold;
+  return bestScale;
+}
+
+void Runtime::advance(double ms) {
+  const double frameMs = 1000.0 / options_.fps;
+  double left = ms;
+  do {
+    const double step = std::min(frameMs, left);
+    now_ += step;
+    left -= step;
+    tick();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  } while (left > 1e-9);
+}
+
+void Runtime::tick() {
+  if (!later_.empty()) {
+    auto calls = std::move(later_);
+    later_.clear();
+    for (auto& fn : calls) fn();
+  }
+  timer::runDue(now_);
+  transition::step(now_);
+  const auto listeners = frameListeners_;
+  for (const auto& [id, fn] : listeners)
+    if (frameListeners_.count(id)) fn(now_);
+  emit frame(now_);
+}
+
+void Runtime::callLater(std::function<void()> fn) { later_.push_back(std::move(fn)); }
+
+int Runtime::addFrameListener(FrameListener fn) {
+  const int id = nextId_++;
+  frameListeners_[id] = std::move(fn);
+  return id;
+}
+
+void Runtime::removeFrameListener(int id) { frameListeners_.erase(id); }
+
+// --- touches -----------------------------------------------------------------
+
+std::vector<DisplayObject*> Runtime::hitChain(double x, double y) const {
+  std::vector<DisplayObject*> chain;
+  const QList<QGraphicsItem*> hits = scene_->items(QPointF(x, y), Qt::IntersectsItemShape, Qt::DescendingOrder);
+  for (QGraphicsItem* item : hits) {
+    auto* obj = dynamic_cast<DisplayObject*>(item);
+    if (!obj || obj->removed()) continue;
+    if (!obj->hitTestable() && !isShown(obj)) continue;
+    // The object, then the groups it stands in, each once.
+    for (QGraphicsItem* i = obj; i; i = i->parentItem()) {
+      auto* d = dynamic_cast<DisplayObject*>(i);
+      if (d && std::find(chain.begin(), chain.end(), d) == chain.end()) chain.push_back(d);
+    }
+  }
+  return chain;
+}
+
+bool Runtime::deliver(DisplayObject* target, Event& e) {
+  e.target = target;
+  return target->dispatchEvent(e);
+}
+
+void Runtime::touch(const QString& phase, double x, double y, int id) {
+  TouchState& st = touches_[id];
+  if (phase == QLatin1String("began")) {
+    st.xStart = x;
+    st.yStart = y;
+    st.startTime = now_;
+    st.moved = false;
+  } else if (std::hypot(x - st.xStart, y - st.yStart) > kTapSlop) {
+    st.moved = true;
+  }
+  Event e;
+  e.name = QStringLiteral("touch");
+  e.phase = phase;
+  e.x = x;
+  e.y = y;
+  e.xStart = st.xStart;
+  e.yStart = st.yStart;
+  e.id = id;
+  e.time = now_;
+  const bool ending = phase == QLatin1String("ended") || phase == QLatin1String("cancelled");
+  if (st.focus) {
+    QPointer<DisplayObject> f = st.focus;
+    deliver(f, e);
+  } else {
+    QList<QPointer<DisplayObject>> chain;
+    for (DisplayObject* d : hitChain(x, y)) chain << d;
+    for (const auto& d : chain) {
+      if (!d || d->removed()) continue;
+      if (d->hasListener(e.name) && deliver(d, e)) break;
+    }
+  }
+  if (phase == QLatin1String("ended") && !st.moved && !touches_[id].moved) {
+    Event tap;
+    tap.name = QStringLiteral("tap");
+    tap.numTaps = 1;
+    tap.x = x;
+    tap.y = y;
+    tap.id = id;
+    tap.time = now_;
+    QList<QPointer<DisplayObject>> chain;
+    for (DisplayObject* d : hitChain(x, y)) chain << d;
+    for (const auto& d : chain) {
+      if (!d || d->removed()) continue;
+      if (d->hasListener(tap.name) && deliver(d, tap)) break;
+    }
+  }
+  if (ending) touches_.erase(id);
+}
+
+void Runtime::setFocus(DisplayObject* object, int id) {
+  if (object)
+    touches_[id].focus = object;
+  else if (touches_.count(id))
+    touches_[id].focus = nullptr;
+}
+
+DisplayObject* Runtime::focus(int id) const {
+  auto it = touches_.find(id);
+  return it == touches_.end() ? nullptr : it->second.focus.data();
+}
+
+// --- keys and application events ------------------------------------------------
+
+int Runtime::addKeyListener(KeyListener fn) {
+  const int id = nextId_++;
+  keyListeners_[id] = std::move(fn);
+  return id;
+}
+
+void Runtime::removeKeyListener(int id) { keyListeners_.erase(id); }
+
+bool Runtime::dispatchKey(const KeyEvent& e) {
+  const auto listeners = keyListeners_;
+  for (const auto& [id, fn] : listeners)
+    if (keyListeners_.count(id) && fn(e)) return true;
+  // Nothing handled it: a desktop has no default action for these keys.
+  return false;
+}
+
+int Runtime::addSystemListener(SystemListener fn) {
+  const int id = nextId_++;
+  systemListeners_[id] = std::move(fn);
+  return id;
+}
+
+void Runtime::removeSystemListener(int id) { systemListeners_.erase(id); }
+
+void Runtime::dispatchSystem(const QString& type) {
+  const SystemEvent e{type};
+  const auto listeners = systemListeners_;
+  for (const auto& [id, fn] : listeners)
+    if (systemListeners_.count(id)) fn(e);
+}
+
+void Runtime::exitApp() {
+  if (exiting_) return;
+  exiting_ = true;
+  dispatchSystem(QStringLiteral("applicationExit"));
+  if (frameTimer_) frameTimer_->stop();
+  QCoreApplication::quit();
+}
+
+// --- drawing -------------------------------------------------------------------
+
+QImage Runtime::renderScreen(QSize pixels) const {
+  if (!pixels.isValid()) pixels = options_.screenPixels;
+  return renderRegion(QRectF(0, 0, width_, height_)).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QImage Runtime::renderRegion(const QRectF& contentRect) const {
+  const QRectF r = contentRect.intersected(QRectF(0, 0, width_, height_));
+  QImage img(QSize(std::max(1, int(std::lround(r.width() * scale_))), std::max(1, int(std::lround(r.height() * scale_)))),
+             QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::black);
+  QPainter p(&img);
+  p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+  scene_->render(&p, QRectF(img.rect()), r, Qt::IgnoreAspectRatio);
+  // Native fields stand above the scene; draw them where they are.
+  const auto fields = view_->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  for (QWidget* w : fields) {
+    if (!w->isVisible() && !w->property("platformShown").toBool()) continue;
+    if (!w->property("platformShown").toBool()) continue;
+    const QRectF cr = w->property("contentRect").toRectF();
+    if (!cr.intersects(r)) continue;
+    const QPixmap shot = w->grab();
+    p.drawPixmap(QRectF((cr.x() - r.x()) * scale_, (cr.y() - r.y()) * scale_, cr.width() * scale_, cr.height() * scale_), shot,
+                 QRectF(shot.rect()));
+  }
+  return img;
+}
+
+bool Runtime::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_->viewport()) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseMove:
+      case QEvent::MouseButtonRelease: {
+        auto* me = static_cast<QMouseEvent*>(event);
+        const QPointF sp = view_->mapToScene(me->position().toPoint());
+        if (event->type() == QEvent::MouseButtonPress) {
+          mouseDown_ = true;
+          touch(QStringLiteral("began"), sp.x(), sp.y());
+        } else if (event->type() == QEvent::MouseMove) {
+          if (mouseDown_) touch(QStringLiteral("moved"), sp.x(), sp.y());
+        } else {
+          mouseDown_ = false;
+          touch(QStringLiteral("ended"), sp.x(), sp.y());
+        }
+        return true;
+      }
+      case QEvent::Wheel:
+        return true;
+      default:
+        break;
+    }
+  }
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+    auto* ke = static_cast<QKeyEvent*>(event);
+    QString name;
+    if (ke->key() == Qt::Key_Escape || ke->key() == Qt::Key_Back) name = QStringLiteral("back");
+    if (ke->key() == Qt::Key_VolumeUp) name = QStringLiteral("volumeUp");
+    if (ke->key() == Qt::Key_VolumeDown) name = QStringLiteral("volumeDown");
+    if (!name.isEmpty() && !ke->isAutoRepeat()) {
+      dispatchKey({name, event->type() == QEvent::KeyPress ? QStringLiteral("down") : QStringLiteral("up")});
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace platform

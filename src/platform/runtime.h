@@ -1,0 +1,144 @@
+#pragma once
+// The application object: the content area, the one clock and the stage.
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QApplication;
+class QGraphicsScene;
+class QGraphicsView;
+class QTimer;
+
+namespace platform {
+
+class DisplayObject;
+class Group;
+struct Event;
+
+struct RuntimeOptions {
+  QString model = QStringLiteral("Android");
+  bool simulator = true;
+  QSize screenPixels{720, 1280};
+  double contentWidth = 320;  // the content height follows the screen's aspect ratio
+  std::vector<std::pair<QString, double>> imageSuffixes;  // ("@2x", 1.5), ("@4x", 3)
+  bool manualClock = false;  // tests step the clock with advance()
+  bool showWindow = true;
+  double fps = 60;
+};
+
+// Application, key and window events.
+struct SystemEvent {
+  QString type;  // applicationStart, applicationSuspend, applicationResume, applicationOpen, applicationExit
+};
+struct KeyEvent {
+  QString keyName;  // back, volumeUp, volumeDown
+  QString phase;    // down, up
+};
+
+class Runtime : public QObject {
+  Q_OBJECT
+ public:
+  static Runtime* create(const RuntimeOptions& options);
+  static void destroy();
+  static Runtime& instance();
+  static bool exists();
+  ~Runtime() override;
+
+  const RuntimeOptions& options() const { return options_; }
+
+  // Content area in content units, and the pixels per unit of the letterboxed screen.
+  double contentWidth() const { return width_; }
+  double contentHeight() const { return height_; }
+  double pixelsPerUnit() const { return scale_; }
+  QString imageSuffix() const;  // variant suffix for the current scale, "" for the base picture
+  double imageSuffixScale() const;
+
+  // The clock, in milliseconds since the runtime was created.
+  double now() const { return now_; }
+  // Manual clock only: steps whole frames (the last one partial) and runs their work.
+  void advance(double ms);
+  using FrameListener = std::function<void(double now)>;
+  int addFrameListener(FrameListener fn);
+  void removeFrameListener(int id);
+
+  QGraphicsScene* scene() const { return scene_; }
+  QGraphicsView* view() const { return view_; }
+  Group* stage() const { return stage_; }
+
+  // Touches in content coordinates; the window's mouse and tests both come through here.
+  void touch(const QString& phase, double x, double y, int id = 0);
+  void setFocus(DisplayObject* object, int id = 0);
+  DisplayObject* focus(int id = 0) const;
+
+  // Keys: listeners in order; the first that returns true handles the event.
+  using KeyListener = std::function<bool(const KeyEvent&)>;
+  int addKeyListener(KeyListener fn);
+  void removeKeyListener(int id);
+  bool dispatchKey(const KeyEvent& e);
+
+  using SystemListener = std::function<void(const SystemEvent&)>;
+  int addSystemListener(SystemListener fn);
+  void removeSystemListener(int id);
+  void dispatchSystem(const QString& type);
+
+  // Renders the whole stage, text fields included, at device resolution.
+  QImage renderScreen(QSize pixels = QSize()) const;
+  // Renders a region of the content area (content units) at device resolution.
+  QImage renderRegion(const QRectF& contentRect) const;
+
+  void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+  bool statusBarHidden() const { return statusBarHidden_; }
+
+  // Ends the app through its normal exit: the exit event, then the event loop quits.
+  void exitApp();
+  bool exiting() const { return exiting_; }
+
+  // Calls fn on the next frame.
+  void callLater(std::function<void()> fn);
+
+ signals:
+  void frame(double now);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  explicit Runtime(const RuntimeOptions& options);
+  void tick();
+  void layoutView();
+  std::vector<DisplayObject*> hitChain(double x, double y) const;
+  bool deliver(DisplayObject* target, Event& e);
+
+  RuntimeOptions options_;
+  double width_ = 320, height_ = 480, scale_ = 1;
+  double now_ = 0;
+  QGraphicsScene* scene_ = nullptr;
+  QGraphicsView* view_ = nullptr;
+  Group* stage_ = nullptr;
+  QTimer* frameTimer_ = nullptr;
+  qint64 startedAt_ = 0;
+  int nextId_ = 1;
+  std::map<int, FrameListener> frameListeners_;
+  std::map<int, KeyListener> keyListeners_;
+  std::map<int, SystemListener> systemListeners_;
+  std::vector<std::function<void()>> later_;
+  struct TouchState {
+    QPointer<DisplayObject> focus;
+    double xStart = 0, yStart = 0, startTime = 0;
+    bool moved = false;
+  };
+  std::map<int, TouchState> touches_;
+  bool statusBarHidden_ = false;
+  bool exiting_ = false;
+  bool mouseDown_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,91 @@
+#pragma once
+// The turning spinner, the app's one busy overlay built from it, and the information text.
+#include <QPointer>
+#include <QString>
+
+#include "platform/display.h"
+#include "platform/transition.h"
+
+namespace varnelle {
+
+class Spinner : public platform::Group {
+  Q_OBJECT
+ public:
+  explicit Spinner(platform::Group* parent = nullptr);
+  void play(double x = 0, double y = 0);
+  void stop();
+  void resize(double factor);
+  bool isPlaying() const { return playing_; }
+  platform::Image* animation() const { return animation_; }
+
+ private:
+  void turn();
+  bool playing_ = false;
+  QPointer<platform::Image> animation_;
+};
+
+struct BusyOverlayOptions {
+  bool enableText = false;
+  QString text = QStringLiteral("Loading");
+  QString font;  // FONT3 when empty
+  double fontSize = 12;
+};
+
+class ActivityIndicator : public platform::Group {
+  Q_OBJECT
+ public:
+  // The spinner alone, and at half scale.
+  static Spinner* newSpinner(platform::Group* parent = nullptr);
+  static Spinner* newSmall(platform::Group* parent = nullptr);
+  // The full-screen busy overlay.
+  static ActivityIndicator* newBig(const BusyOverlayOptions& options = {});
+
+  void play(bool enableText = false, const QString& text = QStringLiteral("Loading"));
+  void stop();
+  void setText(const QString& text);
+  bool isPlaying() const { return playing_; }
+  platform::Rect* rect() const { return rect_; }
+  platform::Text* text() const { return text_; }
+  platform::Image* panel() const { return panel_; }
+  Spinner* spinner() const { return spinner_; }
+
+ private:
+  ActivityIndicator(const BusyOverlayOptions& options);
+  BusyOverlayOptions options_;
+  bool playing_ = false;
+  QPointer<platform::Rect> rect_;
+  QPointer<platform::Image> panel_;
+  QPointer<Spinner> spinner_;
+  QPointer<platform::Text> text_;
+};
+
+struct InformationTextPart {
+  bool given = false;
+  QString text;
+  double width = 0;  // _W when 0
+  QString font;
+  double fontSize = 0;
+  QString align = QStringLiteral("center");
+  platform::Color color{1, 1, 1};
+};
+
+class InformationText : public platform::Group {
+  Q_OBJECT
+ public:
+  // Only the parts given are drawn; each takes its defaults for what it leaves out.
+  static InformationText* create(platform::Group* parent, InformationTextPart heading, InformationTextPart message);
+  static InformationTextPart heading(const QString& text = QStringLiteral("Heading"));
+  static InformationTextPart message(const QString& text = QStringLiteral("You have no friends."));
+  void show(double time = 250);
+  void hide(double time = 250);
+  void cancelTrans();
+  platform::Text* headingText() const { return heading_; }
+  platform::Text* messageText() const { return message_; }
+
+ private:
+  explicit InformationText(platform::Group* parent);
+  platform::TweenHandle fade_;
+  QPointer<platform::Text> heading_, message_;
+};
+
+}  // namespace varnelle

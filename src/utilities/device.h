@@ -1,0 +1,19 @@
+#pragma once
+// The platform facts the app reads, computed once.
+#include <QString>
+
+namespace varnelle {
+
+struct Device {
+  QString model;
+  bool isSimulator = true;
+  bool isApple = false;    // the model name begins with "iP"
+  bool isAndroid = true;   // every other model
+  double keyboardHeight = 216;  // 107 when the model name begins with "iPad"
+};
+
+const Device& device();
+// Computes the facts again (a test or a new start with another persona).
+void resetDevice();
+
+}  // namespace varnelle

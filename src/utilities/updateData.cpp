@@ -1,0 +1,60 @@
+#include "utilities/updateData.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "utilities/wordNumbering.h"
+
+namespace varnelle {
+
+UpdateData::UpdateData() : box_(QStringLiteral("data")) {}
+
+UpdateData* UpdateData::create() {
+  auto* store = new UpdateData;
+  if (!store->box_.load()) {
+    // First run: the nine defaults, saved once together.
+    store->box_.clear();
+    QJsonObject defaults;
+    defaults.insert(QStringLiteral("testYourKnowledge"), 1);
+    defaults.insert(QStringLiteral("practiceEnglish"), 1);
+    defaults.insert(QStringLiteral("practiceUrdu"), 1);
+    defaults.insert(QStringLiteral("reverseTranslation"), 0);
+    defaults.insert(QStringLiteral("arabicTranslation"), 1);
+    defaults.insert(QStringLiteral("autoTranslation"), 1);
+    defaults.insert(QStringLiteral("allLessonsDownloaded"), false);
+    defaults.insert(QStringLiteral("allDownloadInProgress"), false);
+    defaults.insert(QStringLiteral("firstTimeAppLaunch"), true);
+    store->box_.setMany(defaults);
+  }
+  return store;
+}
+
+QJsonValue UpdateData::getValue(const QString& key) const { return box_.get(key); }
+
+void UpdateData::setValue(const QString& key, const QJsonValue& value) { box_.set(key, value); }
+
+double UpdateData::getLessonsDownloadingProgress(int lesson) const {
+  const QJsonValue v = box_.get(QStringLiteral("lessonsDownloadingProgress")).toArray().at(lesson - 1);
+  if (v.isString()) return v.toString().toDouble();
+  return v.toDouble(-1);
+}
+
+void UpdateData::setLessonsDownloadingProgress(int lesson, const QJsonValue& value) {
+  QJsonArray list = box_.get(QStringLiteral("lessonsDownloadingProgress")).toArray();
+  while (list.size() < words::kLessons) list.append(-1);
+  if (lesson < 1 || lesson > words::kLessons) return;
+  list[lesson - 1] = value;
+  box_.set(QStringLiteral("lessonsDownloadingProgress"), list);
+}
+
+void UpdateData::resetPerStartValues() {
+  QJsonArray progress;
+  for (int i = 0; i < words::kLessons; ++i) progress.append(-1);
+  QJsonObject values;
+  values.insert(QStringLiteral("lessonsDownloadingProgress"), progress);
+  values.insert(QStringLiteral("downloadingInProgress"), false);
+  values.insert(QStringLiteral("allDownloadInProgress"), false);
+  box_.setMany(values);
+}
+
+}  // namespace varnelle

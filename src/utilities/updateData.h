@@ -1,0 +1,34 @@
+#pragma once
+// The settings store over the key-value box "data".
+#include <QJsonValue>
+#include <QString>
+
+#include "platform/storage.h"
+
+namespace varnelle {
+
+class UpdateData {
+ public:
+  // Opens the box, writing the first-run defaults when it does not exist yet.
+  static UpdateData* create();
+
+  // The stored value, or undefined when the key is absent.
+  QJsonValue getValue(const QString& key) const;
+  // Stores the value and saves at once; an undefined or null value removes the key.
+  void setValue(const QString& key, const QJsonValue& value);
+  // Lesson 1..30's download progress as a number.
+  double getLessonsDownloadingProgress(int lesson) const;
+  void setLessonsDownloadingProgress(int lesson, const QJsonValue& value);
+  // The start routine.
+  void setStartValues();
+  // The per-start values, saved together.
+  void resetPerStartValues();
+
+  const platform::Box& box() const { return box_; }
+
+ private:
+  UpdateData();
+  platform::Box box_;
+};
+
+}  // namespace varnelle

@@ -1,0 +1,27 @@
+#pragma once
+// The app's shared routines.
+#include <QString>
+#include <optional>
+
+namespace varnelle::utils {
+
+struct GotoMenuOptions {
+  std::optional<QString> effect;     // the way back ("slideRight") when not given
+  std::optional<double> transTime;   // the transition time (250 ms) when not given
+};
+// Opens the home screen.
+void gotoMenu(const GotoMenuOptions& options = {});
+
+// Submits the score of a match that was ended by the app going away.
+void setScoreOfKilledMatch();
+
+}  // namespace varnelle::utils
+
+namespace varnelle::utils {
+
+// Lesson 1 always; another lesson when the picture and sound of its last word are there.
+bool isLessonPresent(int lesson);
+// Stores under `allLessonsDownloaded` whether lessons 2 to 30 are all present.
+bool isAllLessonsDownloaded();
+
+}  // namespace varnelle::utils
