@@ -61,8 +61,10 @@ void setBlocking(bool on) {
       ensureGroup()->insert(s.blocker);
     }
     s.blocker->toFront();
+    s.blocker->setHitTestable(true);
     s.blocker->show();
   } else if (s.blocker) {
+    s.blocker->setHitTestable(false);
     s.blocker->hide();
   }
 }

@@ -194,17 +194,38 @@ void Runtime::removeFrameListener(int id) { frameListeners_.erase(id); }
 
 // --- touches -----------------------------------------------------------------
 
+namespace {
+// Objects under the point from the top down. A hidden or fully transparent object takes
+// no touch unless it is hit-testable; a hidden group hides its children from touches too.
+void collectHits(DisplayObject* obj, const QPointF& scenePt, std::vector<DisplayObject*>& out) {
+  if (obj->removed()) return;
+  const bool shown = obj->isVisible() && obj->opacity() > 0;
+  if (!shown && !obj->hitTestable()) return;
+  if (obj->flags() & QGraphicsItem::ItemClipsChildrenToShape) {
+    if (!obj->contains(obj->mapFromScene(scenePt))) return;
+  }
+  const auto kids = obj->childItems();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+    if (auto* d = dynamic_cast<DisplayObject*>(*it)) collectHits(d, scenePt, out);
+  if (!(obj->flags() & QGraphicsItem::ItemHasNoContents) && obj->contains(obj->mapFromScene(scenePt))) out.push_back(obj);
+}
+}  // namespace
+
 std::vector<DisplayObject*> Runtime::hitChain(double x, double y) const {
+  // Hit objects from the top down; a group follows the last of its hit children.
+  std::vector<DisplayObject*> leaves;
+  collectHits(stage_, QPointF(x, y), leaves);
   std::vector<DisplayObject*> chain;
-  const QList<QGraphicsItem*> hits = scene_->items(QPointF(x, y), Qt::IntersectsItemShape, Qt::DescendingOrder);
-  for (QGraphicsItem* item : hits) {
-    auto* obj = dynamic_cast<DisplayObject*>(item);
-    if (!obj || obj->removed()) continue;
-    if (!obj->hitTestable() && !isShown(obj)) continue;
-    // The object, then the groups it stands in, each once.
-    for (QGraphicsItem* i = obj; i; i = i->parentItem()) {
-      auto* d = dynamic_cast<DisplayObject*>(i);
-      if (d && std::find(chain.begin(), chain.end(), d) == chain.end()) chain.push_back(d);
+  auto contains = [&](DisplayObject* d) { return std::find(chain.begin(), chain.end(), d) != chain.end(); };
+  for (size_t i = 0; i < leaves.size(); ++i) {
+    if (!contains(leaves[i])) chain.push_back(leaves[i]);
+    for (QGraphicsItem* a = leaves[i]->parentItem(); a; a = a->parentItem()) {
+      auto* g = dynamic_cast<DisplayObject*>(a);
+      if (!g || contains(g)) continue;
+      bool laterChild = false;
+      for (size_t j = i + 1; j < leaves.size() && !laterChild; ++j) laterChild = g->isAncestorOf(leaves[j]);
+      if (laterChild) break;
+      chain.push_back(g);
     }
   }
   return chain;

@@ -1,0 +1,29 @@
+'use strict';
+// Test-only cloud code, loaded when the backend starts with
+// VARNELLE_EXTRA_CLOUD naming this file (scripts/test-backend does).
+//
+// testEcho answers with what reached the server: the parameters, the caller
+// (user id, or null without a valid session token), the installation id, and
+// the request headers that tell a client's requests apart. Secrets are never
+// echoed (Parse logs function results): for the REST key, the session token
+// and the master key it says only whether the header was sent.
+
+const ECHOED_HEADERS = ['content-type', 'x-parse-application-id', 'x-parse-installation-id', 'user-agent'];
+
+Parse.Cloud.define('testEcho', request => {
+  const headers = request.headers || {};
+  const echoed = {};
+  for (const name of ECHOED_HEADERS) if (headers[name] !== undefined) echoed[name] = headers[name];
+  return {
+    params: request.params,
+    userId: request.user ? request.user.id : null,
+    master: Boolean(request.master),
+    installationId: request.installationId || null,
+    headers: echoed,
+    sent: {
+      restApiKey: headers['x-parse-rest-api-key'] !== undefined,
+      sessionToken: headers['x-parse-session-token'] !== undefined,
+      masterKey: headers['x-parse-master-key'] !== undefined,
+    },
+  };
+});

@@ -1,0 +1,171 @@
+#include "support/driver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QThread>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "platform/composer.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+#include "platform/storage.h"
+
+namespace testsupport {
+using namespace platform;
+
+QString resourcesDir() {
+  const QByteArray env = qgetenv("VARNELLE_RESOURCES");
+  return env.isEmpty() ? QStringLiteral(VARNELLE_DEFAULT_RESOURCES) : QString::fromLocal8Bit(env);
+}
+
+AppDriver::AppDriver() : dir_(std::make_unique<QTemporaryDir>()) {
+  documents_ = dir_->filePath(QStringLiteral("documents"));
+  temporary_ = dir_->filePath(QStringLiteral("temporary"));
+  QDir().mkpath(documents_);
+  QDir().mkpath(temporary_);
+}
+
+AppDriver::~AppDriver() {
+  stop();
+  log::setSink(nullptr);
+}
+
+void AppDriver::start(const Persona& persona) {
+  persona_ = persona;
+  varnelle::LaunchOptions o;
+  o.documents = documents_;
+  o.temporary = temporary_;
+  o.resources = resourcesDir();
+  o.model = persona.model;
+  o.environment = persona.environment;
+  o.screen = persona.screen;
+  o.notificationFile = persona.notificationFile;
+  o.manualClock = true;
+  o.showWindow = false;
+  log::setSink([this](const QString& line) { log_ << line; });
+  varnelle::startApp(o);
+}
+
+void AppDriver::restart() {
+  stop();
+  start(persona_);
+}
+
+void AppDriver::stop() {
+  if (varnelle::appRunning()) varnelle::stopApp();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool AppDriver::running() const { return varnelle::appRunning(); }
+
+void AppDriver::advance(double ms) { Runtime::instance().advance(ms); }
+
+bool AppDriver::waitUntil(const std::function<bool()>& condition, int wallTimeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!condition()) {
+    if (t.elapsed() > wallTimeoutMs) return false;
+    advance(1000.0 / 60);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+QList<DisplayObject*> AppDriver::findAll(const std::function<bool(DisplayObject*)>& pred, bool shownOnly) const {
+  QList<DisplayObject*> out;
+  forEachObject(Runtime::instance().stage(), [&](DisplayObject* o) {
+    if (o->removed()) return;
+    if (shownOnly && !isShown(o)) return;
+    if (pred(o)) out << o;
+  });
+  return out;
+}
+
+DisplayObject* AppDriver::findText(const QString& text, bool shownOnly) const {
+  // The topmost match wins: later objects are drawn above earlier ones.
+  const auto all = findAll([&](DisplayObject* o) { return o->textContent() == text; }, shownOnly);
+  return all.isEmpty() ? nullptr : all.last();
+}
+
+DisplayObject* AppDriver::findNamed(const QString& name, bool shownOnly) const {
+  const auto all = findAll([&](DisplayObject* o) { return o->name == name; }, shownOnly);
+  return all.isEmpty() ? nullptr : all.last();
+}
+
+QPointF AppDriver::centreOf(const DisplayObject* object) { return object->contentBounds().center(); }
+
+void AppDriver::touchAt(const QString& phase, double x, double y) { Runtime::instance().touch(phase, x, y); }
+
+void AppDriver::tapAt(double x, double y) {
+  touchAt(QStringLiteral("began"), x, y);
+  advance(50);
+  touchAt(QStringLiteral("ended"), x, y);
+  advance(16);
+}
+
+bool AppDriver::tap(const DisplayObject* object) {
+  if (!object) return false;
+  const QPointF c = centreOf(object);
+  tapAt(c.x(), c.y());
+  return true;
+}
+
+bool AppDriver::tapText(const QString& text) { return tap(findText(text)); }
+
+void AppDriver::drag(QPointF from, QPointF to, int steps, double msPerStep) {
+  touchAt(QStringLiteral("began"), from.x(), from.y());
+  for (int i = 1; i <= steps; ++i) {
+    advance(msPerStep);
+    const QPointF p = from + (to - from) * (double(i) / steps);
+    touchAt(QStringLiteral("moved"), p.x(), p.y());
+  }
+  touchAt(QStringLiteral("ended"), to.x(), to.y());
+  advance(16);
+}
+
+void AppDriver::pressBack() {
+  Runtime::instance().dispatchKey({QStringLiteral("back"), QStringLiteral("down")});
+  Runtime::instance().dispatchKey({QStringLiteral("back"), QStringLiteral("up")});
+}
+
+void AppDriver::sendSystemEvent(const QString& type) {
+  if (type == QLatin1String("applicationExit"))
+    Runtime::instance().exitApp();
+  else
+    Runtime::instance().dispatchSystem(type);
+}
+
+QString AppDriver::currentScene() const { return composer::getSceneName(QStringLiteral("current")); }
+
+QJsonObject AppDriver::settings() const {
+  QFile f(documents_ + QStringLiteral("/data.json"));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+std::unique_ptr<SQLite::Database> AppDriver::openDatabase() const {
+  return std::make_unique<SQLite::Database>((documents_ + QStringLiteral("/TehmarDictionary")).toStdString(), SQLite::OPEN_READWRITE);
+}
+
+bool AppDriver::screenshot(const QString& path) const {
+  QDir().mkpath(QFileInfo(path).path());
+  return Runtime::instance().renderScreen().save(path, "PNG");
+}
+
+QString AppDriver::shotPath(const QString& name) {
+  const QByteArray env = qgetenv("VARNELLE_SHOTS");
+  const QString dir = env.isEmpty() ? QStringLiteral(VARNELLE_BUILD_DIR "/screenshots") : QString::fromLocal8Bit(env);
+  return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
+bool AppDriver::logged(const QString& part) const {
+  for (const QString& l : log_)
+    if (l.contains(part)) return true;
+  return false;
+}
+
+}  // namespace testsupport

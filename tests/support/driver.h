@@ -1,0 +1,87 @@
+#pragma once
+// Drives the app in-process: a fresh documents folder, a persona, the manual clock,
+// finders, touches, keys, application events, the settings box, the database, screenshots.
+#include <QJsonObject>
+#include <QPointF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include "entry.h"
+#include "platform/display.h"
+
+namespace SQLite {
+class Database;
+}
+
+namespace testsupport {
+
+struct Persona {
+  QString model = QStringLiteral("Android");
+  QString environment = QStringLiteral("simulator");
+  QSize screen{720, 1280};
+  QString notificationFile;
+};
+
+class AppDriver {
+ public:
+  AppDriver();
+  ~AppDriver();
+
+  QString documents() const { return documents_; }
+  QString temporary() const { return temporary_; }
+  // Lets a test prepare the documents folder before the first start.
+  void useDocuments(const QString& dir) { documents_ = dir; }
+
+  void start(const Persona& persona = {});
+  void restart();  // the same folders and persona
+  void stop();
+  bool running() const;
+
+  // Steps the app's clock; network replies and deferred deletes are handled on the way.
+  void advance(double ms);
+  // Steps the clock frame by frame until the condition holds or the wall time runs out.
+  bool waitUntil(const std::function<bool()>& condition, int wallTimeoutMs = 10000);
+
+  platform::DisplayObject* findText(const QString& text, bool shownOnly = true) const;
+  QList<platform::DisplayObject*> findAll(const std::function<bool(platform::DisplayObject*)>& pred, bool shownOnly = true) const;
+  platform::DisplayObject* findNamed(const QString& name, bool shownOnly = true) const;
+  static QPointF centreOf(const platform::DisplayObject* object);
+
+  // A touch that begins and ends at the object's centre.
+  bool tap(const platform::DisplayObject* object);
+  bool tapText(const QString& text);
+  void tapAt(double x, double y);
+  void touchAt(const QString& phase, double x, double y);
+  void drag(QPointF from, QPointF to, int steps = 8, double msPerStep = 16);
+  void pressBack();
+  void sendSystemEvent(const QString& type);
+
+  QString currentScene() const;
+  // The settings box as it is on disk.
+  QJsonObject settings() const;
+  QJsonValue setting(const QString& key) const { return settings().value(key); }
+  std::unique_ptr<SQLite::Database> openDatabase() const;
+
+  bool screenshot(const QString& path) const;
+  // Where screenshots of the tests go: $VARNELLE_SHOTS or build/screenshots.
+  static QString shotPath(const QString& name);
+
+  QStringList& logLines() { return log_; }
+  bool logged(const QString& part) const;
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  QString documents_, temporary_;
+  Persona persona_;
+  QStringList log_;
+};
+
+// The app's resources folder of this build.
+QString resourcesDir();
+
+}  // namespace testsupport

@@ -1,0 +1,335 @@
+// The engine layer on its own: clock, timers, tweens, touches and the scene manager.
+#include <QtTest>
+
+#include "platform/composer.h"
+#include "platform/display.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+#include "platform/timer.h"
+#include "platform/transition.h"
+
+using namespace platform;
+
+namespace {
+QStringList g_events;
+
+class Probe : public Scene {
+ public:
+  void create(const SceneEvent&) override {
+    g_events << sceneName + ":create";
+    auto* r = new Rect(view, 10, 10, 20, 20);
+    r->name = sceneName + "-rect";
+  }
+  void show(const SceneEvent& e) override { g_events << sceneName + ":show:" + e.phase; }
+  void hide(const SceneEvent& e) override { g_events << sceneName + ":hide:" + e.phase; }
+  void destroy(const SceneEvent&) override { g_events << sceneName + ":destroy"; }
+  void overlayBegin(const SceneEvent& e) override { g_events << sceneName + ":overlayBegin:" + e.sceneName; }
+  void overlayEnded(const SceneEvent& e) override { g_events << sceneName + ":overlayEnded:" + e.sceneName; }
+};
+}  // namespace
+
+class EngineTest : public QObject {
+  Q_OBJECT
+  Runtime* rt = nullptr;
+
+ private slots:
+  void init() {
+    RuntimeOptions o;
+    o.manualClock = true;
+    o.showWindow = false;
+    rt = Runtime::create(o);
+    g_events.clear();
+    for (const char* n : {"A", "B", "Ov"}) composer::registerScene(n, [] { return new Probe; });
+  }
+  void cleanup() {
+    composer::reset();
+    Runtime::destroy();
+  }
+
+  void contentArea_data() {
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("9:16 phone") << 320.0 << QSize(720, 1280) << 320.0 * 16 / 9 << "@2x";
+    QTest::newRow("small phone") << 320.0 << QSize(320, 480) << 480.0 << "";
+    QTest::newRow("1.5 scale") << 320.0 << QSize(480, 800) << 800.0 * 320 / 480 << "@2x";
+    QTest::newRow("3.375 scale") << 320.0 << QSize(1080, 1920) << 568.0 + 8.0 / 9 << "@4x";
+    QTest::newRow("tablet width") << 360.0 << QSize(1536, 2048) << 480.0 << "@4x";
+  }
+  void contentArea() {
+    QFETCH(double, width);
+    QFETCH(QSize, pixels);
+    QFETCH(double, height);
+    QFETCH(QString, suffix);
+    Runtime::destroy();
+    RuntimeOptions o;
+    o.manualClock = true;
+    o.showWindow = false;
+    o.contentWidth = width;
+    o.screenPixels = pixels;
+    o.imageSuffixes = {{"@2x", 1.5}, {"@4x", 3}};
+    rt = Runtime::create(o);
+    QCOMPARE(rt->contentWidth(), width);
+    QVERIFY(qAbs(rt->contentHeight() - height) < 1e-9);
+    QCOMPARE(rt->imageSuffix(), suffix);
+    // The letterboxed content fills the screen exactly.
+    QVERIFY(qAbs(rt->pixelsPerUnit() * rt->contentHeight() - pixels.height()) < 1e-6);
+  }
+
+  void timersFireOnTheClock() {
+    int once = 0, counted = 0;
+    timer::after(100, [&] { ++once; });
+    auto rep = timer::performWithDelay(50, [&](const TimerEvent& e) { counted = e.count; }, 3);
+    rt->advance(99);
+    QCOMPARE(once, 0);
+    QCOMPARE(counted, 1);
+    rt->advance(2);
+    QCOMPARE(once, 1);
+    rt->advance(1000);
+    QCOMPARE(once, 1);
+    QCOMPARE(counted, 3);
+    QVERIFY(!timer::isActive(rep));
+  }
+
+  void timerPauseKeepsTheTimeLeft() {
+    int fired = 0;
+    auto h = timer::after(1000, [&] { ++fired; });
+    rt->advance(300);
+    QVERIFY(qAbs(timer::pause(h) - 700) < 17);
+    rt->advance(5000);
+    QCOMPARE(fired, 0);
+    timer::resume(h);
+    rt->advance(650);
+    QCOMPARE(fired, 0);
+    rt->advance(70);
+    QCOMPARE(fired, 1);
+  }
+
+  void cancelledTimerNeverFires() {
+    int fired = 0;
+    auto h = timer::performWithDelay(10, [&](const TimerEvent&) { ++fired; }, 0);
+    rt->advance(35);
+    const int before = fired;
+    QVERIFY(before >= 2);
+    timer::cancel(h);
+    rt->advance(500);
+    QCOMPARE(fired, before);
+  }
+
+  void tweenEasesToItsEndAndCompletesOnce() {
+    auto* r = new Rect(rt->stage(), 0, 0, 10, 10);
+    int done = 0;
+    Tween t;
+    t.x = 100;
+    t.alpha = 0.5;
+    t.time = 200;
+    t.delay = 100;
+    t.easing = "outQuad";
+    t.onComplete = [&](DisplayObject*) { ++done; };
+    transition::to(r, t);
+    rt->advance(100);
+    QCOMPARE(r->x(), 0.0);
+    rt->advance(100);
+    QVERIFY(r->x() > 50 && r->x() < 100);  // out-quad is past half way at half time
+    rt->advance(200);
+    QCOMPARE(r->x(), 100.0);
+    QCOMPARE(r->alpha(), 0.5);
+    QCOMPARE(done, 1);
+  }
+
+  void cancelledTweenStopsWhereItIs() {
+    auto* r = new Rect(rt->stage(), 0, 0, 10, 10);
+    int done = 0;
+    Tween t;
+    t.y = 100;
+    t.time = 100;
+    t.onComplete = [&](DisplayObject*) { ++done; };
+    auto h = transition::to(r, t);
+    rt->advance(50);
+    transition::cancel(h);
+    const double y = r->y();
+    rt->advance(200);
+    QCOMPARE(r->y(), y);
+    QCOMPARE(done, 0);
+  }
+
+  void tweenOfRemovedObjectIsDropped() {
+    auto* r = new Rect(rt->stage(), 0, 0, 10, 10);
+    int done = 0;
+    Tween t;
+    t.x = 5;
+    t.time = 100;
+    t.onComplete = [&](DisplayObject*) { ++done; };
+    transition::to(r, t);
+    r->removeSelf();
+    rt->advance(300);
+    QCOMPARE(done, 0);
+  }
+
+  void touchGoesToTheTopmostTakerThenItsGroups() {
+    auto* g = new Group(rt->stage());
+    auto* below = new Rect(g, 50, 50, 100, 100);
+    auto* above = new Rect(g, 50, 50, 40, 40);
+    QStringList got;
+    below->addEventListener("touch", [&](Event& e) { got << "below:" + e.phase; return false; });
+    g->addEventListener("touch", [&](Event& e) { got << "group:" + e.phase; return false; });
+    bool aboveTakes = false;
+    above->addEventListener("touch", [&](Event& e) { got << "above:" + e.phase; return aboveTakes; });
+    rt->touch("began", 50, 50);
+    QCOMPARE(got, (QStringList{"above:began", "below:began", "group:began"}));
+    got.clear();
+    aboveTakes = true;
+    rt->touch("ended", 50, 50);
+    QCOMPARE(got, (QStringList{"above:ended"}));
+    got.clear();
+    // Hidden or transparent objects take nothing, unless hit-testable.
+    above->setAlpha(0);
+    rt->touch("began", 50, 50);
+    QCOMPARE(got.first(), QString("below:began"));
+    got.clear();
+    above->setHitTestable(true);
+    rt->touch("began", 50, 50);
+    QCOMPARE(got.first(), QString("above:began"));
+    rt->touch("cancelled", 50, 50);
+  }
+
+  void focusKeepsEveryPhaseOnOneObject() {
+    auto* a = new Rect(rt->stage(), 50, 50, 40, 40);
+    auto* b = new Rect(rt->stage(), 200, 200, 40, 40);
+    QStringList got;
+    a->addEventListener("touch", [&](Event& e) {
+      got << "a:" + e.phase;
+      if (e.phase == "began") rt->setFocus(a);
+      return true;
+    });
+    b->addEventListener("touch", [&](Event& e) { got << "b:" + e.phase; return true; });
+    rt->touch("began", 50, 50);
+    rt->touch("moved", 200, 200);
+    rt->touch("ended", 200, 200);
+    QCOMPARE(got, (QStringList{"a:began", "a:moved", "a:ended"}));
+    got.clear();
+    rt->touch("began", 200, 200);  // focus ends with its touch
+    QCOMPARE(got, (QStringList{"b:began"}));
+  }
+
+  void tapOnlyWithoutMovement() {
+    auto* r = new Rect(rt->stage(), 100, 100, 100, 100);
+    int taps = 0;
+    r->addEventListener("tap", [&](Event&) { ++taps; return true; });
+    rt->touch("began", 100, 100);
+    rt->touch("moved", 104, 103);
+    rt->touch("ended", 104, 103);
+    QCOMPARE(taps, 1);
+    rt->touch("began", 100, 100);
+    rt->touch("moved", 140, 100);
+    rt->touch("ended", 100, 100);  // went away and came back: a drag, not a tap
+    QCOMPARE(taps, 1);
+  }
+
+  void sceneLifecycleAndRemovalOfTheLeftScreen() {
+    composer::setRemoveOnSceneChange(true);
+    composer::Options o;
+    o.effect = "slideLeft";
+    o.time = 250;
+    QVERIFY(composer::gotoScene("A", o));
+    QCOMPARE(composer::getSceneName("current"), QString("A"));
+    rt->advance(300);
+    QCOMPARE(g_events, (QStringList{"A:create", "A:show:will", "A:show:did"}));
+    g_events.clear();
+    QVERIFY(composer::gotoScene("B", o));
+    rt->advance(100);
+    // Mid-slide the new screen comes in from the right, the old leaves to the left.
+    Scene* b = composer::getScene("B");
+    Scene* a = composer::getScene("A");
+    QVERIFY(b->view->x() > 0 && b->view->x() < 320);
+    QVERIFY(a->view->x() < 0);
+    rt->advance(200);
+    QCOMPARE(g_events, (QStringList{"B:create", "B:show:will", "A:hide:will", "A:hide:did", "B:show:did", "A:destroy"}));
+    QCOMPARE(composer::getSceneName("previous"), QString("A"));
+    QVERIFY(!composer::getScene("A"));
+    QCOMPARE(b->view->x(), 0.0);
+  }
+
+  void instantChangeEndsOnTheNextFrame() {
+    composer::Options o;
+    o.effect = "fade";
+    o.time = 0;
+    composer::gotoScene("A", o);
+    QVERIFY(!g_events.contains("A:show:did"));
+    rt->advance(16);
+    QVERIFY(g_events.contains("A:show:did"));
+  }
+
+  void touchesAreHeldDuringAChange() {
+    composer::Options o;
+    o.effect = "crossFade";
+    o.time = 400;
+    composer::gotoScene("A", o);
+    rt->advance(500);
+    int touches = 0;
+    auto* r = new Rect(composer::getScene("A")->view, 160, 240, 320, 480);
+    r->addEventListener("touch", [&](Event&) { ++touches; return true; });
+    composer::gotoScene("B", o);
+    rt->advance(100);
+    rt->touch("began", 160, 240);
+    rt->touch("ended", 160, 240);
+    QCOMPARE(touches, 0);
+  }
+
+  void missingScreenIsLoggedAndNothingChanges() {
+    QStringList lines;
+    log::setSink([&](const QString& l) { lines << l; });
+    composer::gotoScene("A", {});
+    rt->advance(20);
+    QVERIFY(!composer::gotoScene("Nowhere", {}));
+    rt->advance(20);
+    log::setSink(nullptr);
+    QCOMPARE(composer::getSceneName("current"), QString("A"));
+    QVERIFY(lines.join('\n').contains("Nowhere"));
+  }
+
+  void overlayTellsItsParent() {
+    composer::gotoScene("A", {});
+    rt->advance(20);
+    g_events.clear();
+    composer::Options o;
+    o.isModal = true;
+    o.effect = "fromBottom";
+    o.time = 200;
+    composer::showOverlay("Ov", o);
+    QCOMPARE(composer::getSceneName("overlay"), QString("Ov"));
+    // A modal overlay keeps touches from the screen below.
+    int below = 0;
+    auto* r = new Rect(composer::getScene("A")->view, 160, 240, 320, 480);
+    r->addEventListener("touch", [&](Event&) { ++below; return true; });
+    rt->advance(300);
+    rt->touch("began", 160, 400);
+    rt->touch("ended", 160, 400);
+    QCOMPARE(below, 0);
+    composer::hideOverlay("fromBottom", 200);
+    rt->advance(300);
+    QCOMPARE(g_events, (QStringList{"Ov:create", "Ov:show:will", "A:overlayBegin:Ov", "Ov:show:did", "Ov:hide:will",
+                                    "Ov:hide:did", "Ov:destroy", "A:overlayEnded:Ov"}));
+    QCOMPARE(composer::getSceneName("overlay"), QString());
+    rt->touch("began", 160, 400);
+    QCOMPARE(below, 1);
+    rt->touch("ended", 160, 400);
+  }
+
+  void keysGoToTheFirstListenerThatTakesThem() {
+    QStringList got;
+    rt->addKeyListener([&](const KeyEvent& e) { got << "1:" + e.keyName + ":" + e.phase; return false; });
+    const int second = rt->addKeyListener([&](const KeyEvent& e) { got << "2:" + e.phase; return true; });
+    rt->addKeyListener([&](const KeyEvent&) { got << "3"; return true; });
+    QVERIFY(rt->dispatchKey({"back", "down"}));
+    QCOMPARE(got, (QStringList{"1:back:down", "2:down"}));
+    rt->removeKeyListener(second);
+    got.clear();
+    QVERIFY(rt->dispatchKey({"back", "up"}));
+    QCOMPARE(got, (QStringList{"1:back:up", "3"}));
+  }
+};
+
+QTEST_MAIN(EngineTest)
+#include "test_engine.moc"
