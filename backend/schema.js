@@ -1,0 +1,118 @@
+'use strict';
+// Classes the cloud functions keep, with their class-level permissions,
+// applied at every start of the backend.
+
+const serverOnly = {}; // no client may do this; cloud code works with the master key
+const signedIn = { requiresAuthentication: true };
+const everyone = { '*': true };
+
+const Match = {
+  className: 'Match',
+  fields: {
+    player1: { type: 'Pointer', targetClass: '_User' },
+    player2: { type: 'Pointer', targetClass: '_User' },
+    categoryName: { type: 'String' },
+    // "random": made by joinRandomNewGame; "challenge": made by createChallengeMatch
+    matchType: { type: 'String' },
+    matchChapterNo: { type: 'Number' },
+    matchData: { type: 'Array' },
+    player1Score: { type: 'Number' },
+    player2Score: { type: 'Number' },
+    isWaiting: { type: 'Boolean' },
+    isCurrent: { type: 'String' },
+    isRejected: { type: 'Boolean' },
+    gameStatus: { type: 'String' },
+    needToViewResult: { type: 'String' },
+    matchMessage: { type: 'Object' },
+    // Claim counters, raised with atomic increments: the request whose
+    // increment yields 1 owns the step (pairing or withdrawing a waiting
+    // random match; finishing a match once).
+    joinCount: { type: 'Number' },
+    finishCount: { type: 'Number' },
+  },
+  // Clients read their own matches (each record's ACL names its players) and
+  // may write the two fields the app writes, guarded by beforeSave.
+  classLevelPermissions: {
+    find: signedIn,
+    count: signedIn,
+    get: signedIn,
+    update: signedIn,
+    create: serverOnly,
+    delete: serverOnly,
+    addField: serverOnly,
+    protectedFields: { '*': ['joinCount', 'finishCount'] },
+  },
+};
+
+const UserRank = {
+  className: 'UserRank',
+  fields: {
+    user: { type: 'Pointer', targetClass: '_User' },
+    Vocabulary: { type: 'Number' },
+  },
+  classLevelPermissions: {
+    find: everyone,
+    count: everyone,
+    get: everyone,
+    update: serverOnly,
+    create: serverOnly,
+    delete: serverOnly,
+    addField: serverOnly,
+  },
+};
+
+// Fields of _User that only their owner (and cloud code) may read. Other
+// users see names, pictures, photo tags and statistics of players and friends.
+const protectedFields = {
+  _User: {
+    '*': ['email', 'authData', 'installationId', 'deviceToken', 'userDevice', 'settings', 'facebook_id', 'friends'],
+  },
+};
+
+// Fields of _User that the app and the cloud functions use. _User keeps
+// Parse's own class-level permissions (anyone may sign up; each user writes
+// only their own record, by its ACL).
+const userFields = {
+  name: 'String',
+  photoTag: 'Number',
+  image: 'Object',
+  installationId: 'String',
+  userDevice: 'String',
+  deviceToken: 'String',
+  settings: 'Object',
+  facebook_id: 'String',
+  gameStatus: 'Object', // {wins, draws, losses}, kept by the cloud functions
+  friends: 'Array', // objectIds of the users this user added, kept by the cloud functions
+  isAgent: 'Boolean',
+};
+
+// Brings the database's schema to the classes above. Runs while Parse Server
+// starts, before it serves requests, so it works on the database controller;
+// several server processes may run it at once on one database.
+async function setupSchema(appId) {
+  const Config = require('parse-server/lib/Config');
+  const database = Config.get(appId).database;
+  for (const { className, fields, classLevelPermissions } of [Match, UserRank]) {
+    const schema = await database.loadSchema({ clearCache: true });
+    if (!(await schema.hasClass(className))) {
+      try {
+        await schema.addClassIfNotExists(className, fields, classLevelPermissions);
+        continue;
+      } catch (error) {
+        // made meanwhile by another process: bring it up to date below
+      }
+    }
+    const current = await schema.getOneSchema(className, false, { clearCache: true });
+    const missing = Object.fromEntries(Object.entries(fields).filter(([name]) => !current.fields[name]));
+    await schema.updateClass(className, missing, classLevelPermissions, undefined, database);
+  }
+  const schema = await database.loadSchema({ clearCache: true });
+  for (const [name, type] of Object.entries(userFields)) {
+    await schema.enforceFieldExists('_User', name, type);
+  }
+  // One UserRank record per user, also when two matches of one user finish
+  // at the same moment on different server processes.
+  await database.adapter.ensureUniqueness('UserRank', UserRank, ['user']);
+}
+
+module.exports = { setupSchema, protectedFields };

@@ -1,0 +1,82 @@
+'use strict';
+// Development and test backend: Parse Server on PostgreSQL, bound to loopback.
+//
+// Started by scripts/backend-start, which prepares the run folder named by
+// VARNELLE_RUN_DIR:
+//   master.key          the master key of this run (mode 600, made anew at each start)
+//   postgres.password   the database password of this run (mode 600)
+//   backend.json        what tests need to reach this run (no secrets)
+// The application id and the REST key come from config/varnelle.json, the
+// same values the app carries. VARNELLE_EXTRA_CLOUD may name one more cloud
+// code file to load after cloud/main.js (tests use it for test-only functions).
+
+const fs = require('fs');
+const path = require('path');
+const { ParseServer } = require('parse-server');
+const FSFilesAdapter = require('@parse/fs-files-adapter');
+const { setupSchema, protectedFields } = require('./schema');
+
+function fail(message) {
+  console.error(`backend: ${message}`);
+  process.exit(1);
+}
+
+const runDir = process.env.VARNELLE_RUN_DIR;
+if (!runDir || !path.isAbsolute(runDir)) fail('VARNELLE_RUN_DIR must name the run folder by an absolute path');
+
+const configPath = process.env.VARNELLE_CONFIG || path.join(__dirname, '..', 'config', 'varnelle.json');
+const config = JSON.parse(fs.readFileSync(configPath, 'utf8'));
+const backend = config.backend || {};
+const port = Number(process.env.VARNELLE_BACKEND_PORT || backend.port);
+const pgPort = Number(process.env.VARNELLE_POSTGRES_PORT || (config.postgres || {}).port);
+if (!backend.applicationId || !backend.restApiKey) fail(`${configPath} lacks backend.applicationId or backend.restApiKey`);
+if (!Number.isInteger(port) || !Number.isInteger(pgPort)) fail('backend.port and postgres.port must be whole numbers');
+
+const readSecret = name => fs.readFileSync(path.join(runDir, name), 'utf8').trim();
+const masterKey = readSecret('master.key');
+const pgPassword = readSecret('postgres.password');
+if (masterKey.length < 32) fail('master.key is too short');
+
+const extraCloud = process.env.VARNELLE_EXTRA_CLOUD ? path.resolve(process.env.VARNELLE_EXTRA_CLOUD) : null;
+const serverURL = `http://127.0.0.1:${port}/parse`;
+const databaseURI = `postgres://varnelle:${encodeURIComponent(pgPassword)}@127.0.0.1:${pgPort}/varnelle`;
+
+// Uploaded files and Parse's own log files live in the run folder.
+process.chdir(runDir);
+
+async function main() {
+  const server = await ParseServer.startApp({
+    appId: backend.applicationId,
+    restAPIKey: backend.restApiKey,
+    masterKey,
+    masterKeyIps: ['127.0.0.1', '::1'],
+    databaseURI,
+    filesAdapter: new FSFilesAdapter(),
+    fileUpload: { enableForPublic: true, enableForAnonymousUser: true, enableForAuthenticatedUser: true },
+    serverURL,
+    publicServerURL: serverURL,
+    host: '127.0.0.1',
+    port,
+    mountPath: '/parse',
+    logsFolder: path.join(runDir, 'parse-logs'),
+    // Players and friends are shown to each other (names and pictures); what
+    // only the owner may read is listed in protectedFields.
+    enforcePrivateUsers: false,
+    protectedFields,
+    allowClientClassCreation: false,
+    cloud: async () => {
+      await setupSchema(backend.applicationId);
+      require('./cloud/main.js');
+      if (extraCloud) require(extraCloud);
+    },
+  });
+
+  const stop = () => {
+    server.handleShutdown().finally(() => process.exit(0));
+    setTimeout(() => process.exit(0), 5000).unref();
+  };
+  process.on('SIGTERM', stop);
+  process.on('SIGINT', stop);
+}
+
+main().catch(error => fail(error && error.stack ? error.stack : String(error)));

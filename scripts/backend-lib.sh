@@ -1,0 +1,82 @@
+# Shared by scripts/backend-start and scripts/backend-stop (sourced, not run).
+#
+# Run folder layout (RUN_DIR):
+#   master.key          master key of the running backend (mode 600; removed at stop)
+#   postgres.password   database password of the running backend (mode 600; removed at stop)
+#   backend.json        serverURL, ports, key file path, extra cloud file (no secrets)
+#   parse-server.pid    pid of the Parse Server process
+#   postgres.dir        the temporary folder of this run's PostgreSQL cluster
+#   parse-server.log, postgres.log, npm-ci.log, parse-logs/, files/ (uploads)
+
+REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BACKEND_DIR="$REPO_ROOT/backend"
+SERVER_JS="$BACKEND_DIR/server.js"
+
+# resolve_run_dir [RUN_DIR]: absolute run folder (created); default build/run in the repo.
+resolve_run_dir() {
+  local dir=${1:-$REPO_ROOT/build/run}
+  mkdir -p "$dir"
+  (cd "$dir" && pwd)
+}
+
+pg_bin_dir() {
+  if [ -n "${VARNELLE_PG_BIN:-}" ]; then echo "$VARNELLE_PG_BIN"; return; fi
+  if [ -x /usr/lib/postgresql/15/bin/initdb ]; then echo /usr/lib/postgresql/15/bin; return; fi
+  local d
+  d=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+  [ -n "$d" ] && echo "$d"
+}
+
+# as_pg_owner CMD...: runs CMD as the owner of the cluster. PostgreSQL refuses
+# to run as root, so root hands its clusters to the postgres user.
+as_pg_owner() {
+  if [ "$(id -u)" -eq 0 ]; then
+    runuser -u postgres -- "$@"
+  else
+    "$@"
+  fi
+}
+
+# pid_is_our_server PID: true when PID is a live Parse Server process of this repo.
+pid_is_our_server() {
+  local pid=$1
+  [[ "$pid" =~ ^[0-9]+$ ]] || return 1
+  [ -r "/proc/$pid/cmdline" ] || return 1
+  tr '\0' ' ' < "/proc/$pid/cmdline" | grep -qF "$SERVER_JS"
+}
+
+# stop_backend RUN_DIR: stops what a start in RUN_DIR left running; idempotent.
+stop_backend() {
+  local run_dir=$1 pid pg_dir pg_bin i
+  if [ -f "$run_dir/parse-server.pid" ]; then
+    pid=$(cat "$run_dir/parse-server.pid" 2>/dev/null || true)
+    if pid_is_our_server "$pid"; then
+      kill -TERM "$pid" 2>/dev/null || true
+      for ((i = 0; i < 100; i++)); do
+        pid_is_our_server "$pid" || break
+        sleep 0.1
+      done
+      if pid_is_our_server "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
+    fi
+    rm -f "$run_dir/parse-server.pid"
+  fi
+
+  if [ -f "$run_dir/postgres.dir" ]; then
+    pg_dir=$(cat "$run_dir/postgres.dir" 2>/dev/null || true)
+    # Only folders this script made are touched.
+    if [[ "$pg_dir" =~ ^/tmp/varnelle-pg\.[A-Za-z0-9]+$ ]] && [ -d "$pg_dir" ]; then
+      if [ -f "$pg_dir/data/postmaster.pid" ]; then
+        pg_bin=$(pg_bin_dir)
+        if ! (cd "$pg_dir" && as_pg_owner "$pg_bin/pg_ctl" -D "$pg_dir/data" -m fast -w -t 30 stop >/dev/null 2>&1); then
+          pid=$(head -n 1 "$pg_dir/data/postmaster.pid" 2>/dev/null || true)
+          [[ "$pid" =~ ^[0-9]+$ ]] && kill -KILL "$pid" 2>/dev/null || true
+        fi
+      fi
+      [ -f "$pg_dir/postgres.log" ] && cp "$pg_dir/postgres.log" "$run_dir/postgres.log" 2>/dev/null || true
+      rm -rf "$pg_dir"
+    fi
+    rm -f "$run_dir/postgres.dir"
+  fi
+
+  rm -f "$run_dir/master.key" "$run_dir/postgres.password" "$run_dir/backend.json"
+}

@@ -1,0 +1,112 @@
+'use strict';
+// REST access to a running development backend for the backend's tests.
+// The run folder is VARNELLE_RUN_DIR (default build/run in the repo), as
+// scripts/backend-start left it: backend.json tells the address, master.key
+// the master key of the run.
+
+const fs = require('fs');
+const path = require('path');
+const crypto = require('crypto');
+
+const repo = path.resolve(__dirname, '..', '..');
+const runDir = process.env.VARNELLE_RUN_DIR || path.join(repo, 'build', 'run');
+const config = JSON.parse(fs.readFileSync(process.env.VARNELLE_CONFIG || path.join(repo, 'config', 'varnelle.json'), 'utf8'));
+const info = JSON.parse(fs.readFileSync(path.join(runDir, 'backend.json'), 'utf8'));
+const masterKey = fs.readFileSync(info.masterKeyFile, 'utf8').trim();
+const serverURL = info.serverURL;
+const APP_VERSION = config.app.appVersionNo;
+
+// One REST request. `as` is a user record from signUp (its session token is
+// sent), 'master' for the master key, or nothing for a guest.
+async function api(method, route, body, as) {
+  const headers = {
+    'X-Parse-Application-Id': config.backend.applicationId,
+    'X-Parse-REST-API-Key': config.backend.restApiKey,
+  };
+  if (as === 'master') headers['X-Parse-Master-Key'] = masterKey;
+  else if (as && as.sessionToken) headers['X-Parse-Session-Token'] = as.sessionToken;
+  let payload;
+  if (body !== undefined) {
+    headers['Content-Type'] = 'application/json';
+    payload = JSON.stringify(body);
+  }
+  const response = await fetch(serverURL + route, { method, headers, body: payload });
+  const text = await response.text();
+  let json;
+  try {
+    json = JSON.parse(text);
+  } catch {
+    json = { text };
+  }
+  return { status: response.status, body: json };
+}
+
+// Runs a cloud function as the app does (with appVerisionNo). Gives the
+// reply body: {result} on success, {code, error} on failure.
+async function run(name, params, as) {
+  const reply = await api('POST', `functions/${name}`, { ...params, appVerisionNo: APP_VERSION }, as);
+  return reply.body;
+}
+
+// The result of a cloud function that must succeed.
+async function result(name, params, as) {
+  const body = await run(name, params, as);
+  if (body.error !== undefined) throw new Error(`${name} failed: ${body.code} ${body.error}`);
+  return body.result;
+}
+
+let counter = 0;
+const unique = prefix => `${prefix}${Date.now().toString(36)}${(counter++).toString(36)}${crypto.randomBytes(2).toString('hex')}`;
+
+// Signs up a new user; gives {objectId, sessionToken, username, name, ...}.
+async function signUp(fields = {}) {
+  const username = fields.username || unique('u');
+  const body = {
+    username,
+    password: 'secret1',
+    name: `Name ${username}`,
+    email: `${username.toLowerCase()}@example.test`,
+    photoTag: 1,
+    image: { userType: 'Parse', name: `${username}.png`, url: `http://127.0.0.1/${username}.png` },
+    settings: { notifications: true },
+    ...fields,
+  };
+  const reply = await api('POST', 'users', body);
+  if (reply.status !== 201) throw new Error(`sign-up failed: ${JSON.stringify(reply.body)}`);
+  return { ...body, ...reply.body };
+}
+
+const pointer = user => ({ __type: 'Pointer', className: '_User', objectId: user.objectId });
+
+// Puts a match into the database with the master key, as the cloud functions
+// would have left it; readable and writable by its players.
+async function createMatch(player1, player2, fields = {}) {
+  const acl = {};
+  for (const player of [player1, player2]) if (player) acl[player.objectId] = { read: true, write: true };
+  const body = {
+    player1: pointer(player1),
+    categoryName: 'Vocabulary',
+    matchType: 'challenge',
+    matchChapterNo: 12,
+    matchData: [1, 2, 3, 4, 5, 6, 7, 8, 9, 10],
+    isWaiting: false,
+    isCurrent: 'true',
+    isRejected: false,
+    matchMessage: { challenge: '' },
+    joinCount: 0,
+    finishCount: 0,
+    ACL: acl,
+    ...fields,
+  };
+  if (player2) body.player2 = pointer(player2);
+  const reply = await api('POST', 'classes/Match', body, 'master');
+  if (reply.status !== 201) throw new Error(`creating a match failed: ${JSON.stringify(reply.body)}`);
+  return reply.body.objectId;
+}
+
+async function getMatchAsMaster(matchId) {
+  const reply = await api('GET', `classes/Match/${matchId}`, undefined, 'master');
+  return reply.status === 200 ? reply.body : null;
+}
+
+module.exports = { api, run, result, signUp, createMatch, getMatchAsMaster, pointer, unique, config, info, serverURL, APP_VERSION };
