@@ -6,12 +6,18 @@
 
 #include "platform/log.h"
 
+// The resource of a static library is registered by hand, outside any namespace.
+static void initEmbedded() { Q_INIT_RESOURCE(embedded); }
+
 namespace varnelle::config {
 namespace {
 QJsonObject g_config;
 }
 
 bool load(const QString& path) {
+  // The built-in configuration lives in the app library's resources.
+  static const bool registered = (initEmbedded(), true);
+  (void)registered;
   QFile f(path.isEmpty() ? QStringLiteral(":/varnelle/varnelle.json") : path);
   if (!f.open(QIODevice::ReadOnly)) {
     platform::print(QStringLiteral("config: cannot open %1").arg(f.fileName()));

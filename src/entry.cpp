@@ -8,7 +8,8 @@
 
 #include "app.h"
 #include "config.h"
-#include "ifc/Splash.h"
+#include "ifc/AppScene.h"
+#include "ifc/screens.h"
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/log.h"
@@ -117,6 +118,7 @@ void runMain(const QVariantMap& launchArgs) {
   // 3. The start routine.
   a.updateData->setStartValues();
   // 4. Every screen is built anew on each entry.
+  registerScreens();
   composer::setRemoveOnSceneChange(true);
   // 5. The push controller; it loads the home screen's module.
   a.notification = NotificationsController::load(a.launchArgs);
@@ -193,7 +195,8 @@ void UpdateData::setStartValues() {
 
 void startApp(const LaunchOptions& options) {
   if (g_running) stopApp();
-  log::setEnabled(true);
+  // A device logs nothing, not even what the start routine says before it turns logging off.
+  log::setEnabled(options.environment != QLatin1String("device"));
   config::load(options.config);
   storage::setFolder(Folder::Documents, options.documents.isEmpty() ? standardFolder(QStandardPaths::AppDataLocation, QString()) : options.documents);
   storage::setFolder(Folder::Temporary, options.temporary.isEmpty() ? standardFolder(QStandardPaths::TempLocation, QStringLiteral("varnelle")) : options.temporary);

@@ -11,12 +11,11 @@
 #include <functional>
 #include <memory>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "entry.h"
 #include "platform/display.h"
 
-namespace SQLite {
-class Database;
-}
 
 namespace testsupport {
 

@@ -1,0 +1,13 @@
+#include "ifc/screens.h"
+
+#include "ifc/MainMenu.h"
+#include "ifc/Splash.h"
+
+namespace varnelle {
+
+void registerScreens() {
+  Splash::registerScreen();
+  MainMenu::registerScreen();
+}
+
+}  // namespace varnelle

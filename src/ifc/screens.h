@@ -1,0 +1,5 @@
+#pragma once
+namespace varnelle {
+// Makes every screen of the app known to the scene manager by its name.
+void registerScreens();
+}

@@ -1,0 +1,281 @@
+// Start-up: content area, the settings store across starts, the splash, system events.
+#include <QtTest>
+
+#include <QJsonArray>
+
+#include "app.h"
+#include "ifc/AppScene.h"
+#include "platform/composer.h"
+#include "platform/runtime.h"
+#include "support/driver.h"
+#include "utilities/ActivityIndicator.h"
+#include "utilities/colors.h"
+#include "utilities/device.h"
+#include "utilities/skylet.h"
+#include "utilities/updateData.h"
+
+using namespace testsupport;
+using varnelle::app;
+
+namespace {
+QStringList g_backgrounded;
+
+class Stand : public varnelle::AppScene {
+ public:
+  void onBackGroundApp() override { g_backgrounded << sceneName; }
+};
+
+void registerStands() {
+  for (const char* n : {"Match", "Learning", "Elsewhere"}) platform::composer::registerScene(n, [] { return new Stand; });
+}
+
+void touchLesson(const QString& docs, int lesson, bool withSound = true) {
+  const int last = lesson <= 17 ? 250 * lesson : 4250 + 200 * (lesson - 17);
+  QDir().mkpath(docs + QStringLiteral("/lesson%1").arg(lesson));
+  QFile(docs + QStringLiteral("/lesson%1/%2.png").arg(lesson).arg(last)).open(QIODevice::WriteOnly);
+  if (withSound) QFile(docs + QStringLiteral("/lesson%1/%2.mp3").arg(lesson).arg(last)).open(QIODevice::WriteOnly);
+}
+}  // namespace
+
+class StartupTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void contentArea_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::newRow("Android 9:16") << "Android" << QSize(720, 1280) << 320.0 << 320.0 * 16 / 9;
+    QTest::newRow("Android tablet") << "Android" << QSize(1200, 1920) << 320.0 << 512.0;
+    QTest::newRow("iPhone") << "iPhone" << QSize(750, 1334) << 320.0 << 320.0 * 1334 / 750;
+    QTest::newRow("iPad") << "iPad" << QSize(1536, 2048) << 360.0 << 480.0;
+    QTest::newRow("iPad Pro is not iPad") << "iPad Pro" << QSize(2048, 2732) << 320.0 << 320.0 * 2732 / 2048;
+  }
+  void contentArea() {
+    QFETCH(QString, model);
+    QFETCH(QSize, screen);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    AppDriver d;
+    Persona p;
+    p.model = model;
+    p.screen = screen;
+    d.start(p);
+    QCOMPARE(app().W, width);
+    QVERIFY(qAbs(app().H - height) < 1e-9);
+    QCOMPARE(app().w, width / 2);
+    QCOMPARE(app().h, app().H / 2);
+    QCOMPARE(varnelle::device().isApple, model.startsWith("iP"));
+    QCOMPARE(varnelle::device().keyboardHeight, model.startsWith("iPad") ? 107.0 : 216.0);
+    // The background covers the whole content area.
+    QVERIFY(app().bg);
+    QCOMPARE(app().bg->contentBounds(), QRectF(0, 0, width, app().H));
+  }
+
+  void appWideValues() {
+    AppDriver d;
+    d.start();
+    QCOMPARE(app().TransitionEffectLeft, QString("slideRight"));
+    QCOMPARE(app().TransitionEffectRight, QString("slideLeft"));
+    QCOMPARE(app().TransitionTime, 250.0);
+    QCOMPARE(app().parse->appVerisionNo, QString("3.0"));
+    QVERIFY(app().parse->hasRestKey());
+    QVERIFY(!app().parse->statusLogging() && !app().parse->bodyLogging());
+    QVERIFY(platform::Runtime::instance().statusBarHidden());
+    // The palette is made of exact 1/255 steps.
+    QCOMPARE(varnelle::COLORS.red.r * 255, 103.0);
+    QCOMPARE(varnelle::COLORS.barBack.a, 0.9);
+  }
+
+  void firstStartWritesTheDefaultsOnly() {
+    AppDriver d;
+    d.start();
+    const QJsonObject s = d.settings();
+    const QJsonObject expected{{"testYourKnowledge", 1}, {"practiceEnglish", 1},        {"practiceUrdu", 1},
+                               {"reverseTranslation", 0}, {"arabicTranslation", 1},      {"autoTranslation", 1},
+                               {"allLessonsDownloaded", false}, {"allDownloadInProgress", false},
+                               {"firstTimeAppLaunch", true}, {"downloadingInProgress", false}};
+    for (auto it = expected.begin(); it != expected.end(); ++it) QCOMPARE(s.value(it.key()), it.value());
+    QCOMPARE(s.value("lessonsDownloadingProgress").toArray().size(), 30);
+    QCOMPARE(s.keys().size(), expected.size() + 1);
+    QVERIFY(app().updateData->getValue("donateCounter").isUndefined());
+    QVERIFY(app().updateData->getValue("FromMenu").isUndefined());
+  }
+
+  void laterStartsKeepEverythingButThePerStartValues() {
+    AppDriver d;
+    d.start();
+    auto* store = app().updateData;
+    store->setValue("practiceUrdu", 0);
+    store->setValue("FromMenu", QStringLiteral("Quiz"));
+    store->setValue("chapterTable", QJsonArray{3, 1, 2});
+    store->setValue("firstTimeAppLaunch", false);
+    store->setValue("downloadingInProgress", true);
+    store->setValue("allDownloadInProgress", true);
+    for (int lesson = 1; lesson <= 30; ++lesson) store->setLessonsDownloadingProgress(lesson, QString::number(lesson));
+    store->setValue("FromMenu", QJsonValue());
+    const QJsonObject before = d.settings();
+    d.restart();
+    const QJsonObject after = d.settings();
+    for (const QString& key : before.keys()) {
+      if (key == "lessonsDownloadingProgress" || key == "downloadingInProgress" || key == "allDownloadInProgress" ||
+          key == "allLessonsDownloaded")
+        continue;
+      QCOMPARE(after.value(key), before.value(key));
+    }
+    QVERIFY(!after.contains("FromMenu"));
+    QCOMPARE(after.value("downloadingInProgress"), QJsonValue(false));
+    QCOMPARE(after.value("allDownloadInProgress"), QJsonValue(false));
+    for (const QJsonValue& v : after.value("lessonsDownloadingProgress").toArray()) QCOMPARE(v, QJsonValue(-1));
+  }
+
+  void progressEntryAsText() {
+    AppDriver d;
+    d.start();
+    auto* store = app().updateData;
+    store->setLessonsDownloadingProgress(7, QStringLiteral("42"));
+    QCOMPARE(store->getLessonsDownloadingProgress(7), 42.0);
+    const QJsonArray list = d.setting("lessonsDownloadingProgress").toArray();
+    QCOMPARE(list.at(6), QJsonValue(QStringLiteral("42")));
+    for (int i = 0; i < 30; ++i)
+      if (i != 6) QCOMPARE(list.at(i), QJsonValue(-1));
+    store->setLessonsDownloadingProgress(7, 0);
+    QCOMPARE(store->getLessonsDownloadingProgress(7), 0.0);
+  }
+
+  void splashTiming_data() {
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<double>("waitsMs");
+    QTest::newRow("simulator goes on at once") << "simulator" << 0.0;
+    QTest::newRow("device waits 3000 ms") << "device" << 3000.0;
+  }
+  void splashTiming() {
+    QFETCH(QString, environment);
+    QFETCH(double, waitsMs);
+    AppDriver d;
+    Persona p;
+    p.environment = environment;
+    d.start(p);
+    QCOMPARE(d.currentScene(), QString("Splash"));
+    auto isSplashPicture = [](platform::DisplayObject* o) {
+      auto* img = qobject_cast<platform::Image*>(o);
+      return img && img->path() == "assets/images/Default.png";
+    };
+    QCOMPARE(d.findAll(isSplashPicture).size(), 1);
+    if (waitsMs > 0) {
+      d.advance(waitsMs - 50);
+      QCOMPARE(d.currentScene(), QString("Splash"));
+    }
+    d.advance(100);
+    QCOMPARE(d.currentScene(), QString("MainMenu"));
+    // Home comes in with a fade of 0 ms: fully shown at once, nothing slid.
+    auto* home = platform::composer::getScene("MainMenu");
+    QCOMPARE(home->view->x(), 0.0);
+    QCOMPARE(home->view->alpha(), 1.0);
+    QVERIFY(!platform::composer::getScene("Splash"));
+    QVERIFY(d.findAll(isSplashPicture, false).isEmpty());
+    // On a device nothing is logged at all; the simulator logs.
+    QCOMPARE(d.logLines().isEmpty(), environment == "device");
+  }
+
+  void splashLeftEarlyDoesNotMoveOn() {
+    AppDriver d;
+    Persona p;
+    p.environment = "device";
+    d.start(p);
+    registerStands();
+    d.advance(1000);
+    platform::composer::gotoScene("Elsewhere", {});
+    d.advance(4000);
+    QCOMPARE(d.currentScene(), QString("Elsewhere"));
+  }
+
+  void suspendReachesOnlyMatchAndLearning_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("called");
+    QTest::newRow("Match") << "Match" << true;
+    QTest::newRow("Learning") << "Learning" << true;
+    QTest::newRow("another screen") << "Elsewhere" << false;
+  }
+  void suspendReachesOnlyMatchAndLearning() {
+    QFETCH(QString, screen);
+    QFETCH(bool, called);
+    AppDriver d;
+    d.start();
+    registerStands();
+    d.advance(50);
+    platform::composer::gotoScene(screen, {});
+    d.advance(50);
+    g_backgrounded.clear();
+    d.sendSystemEvent("applicationSuspend");
+    QCOMPARE(g_backgrounded, called ? QStringList{screen} : QStringList{});
+    d.sendSystemEvent("applicationResume");
+    QCOMPARE(g_backgrounded.size(), called ? 1 : 0);
+  }
+
+  void backKeyOnAndroidOnly_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<int>("calls");
+    QTest::newRow("Android") << "Android" << 1;
+    QTest::newRow("iPhone") << "iPhone" << 0;
+  }
+  void backKeyOnAndroidOnly() {
+    QFETCH(QString, model);
+    QFETCH(int, calls);
+    AppDriver d;
+    Persona p;
+    p.model = model;
+    d.start(p);
+    int n = 0;
+    app().globalBackButton = [&n] { ++n; return true; };
+    d.pressBack();
+    QCOMPARE(n, calls);
+  }
+
+  void busyOverlayIsStoppedOnceStarted() {
+    AppDriver d;
+    d.start();
+    QVERIFY(app().activityIndicator);
+    QVERIFY(!app().activityIndicator->isPlaying());
+  }
+
+  void exitClosesTheDatabase() {
+    AppDriver d;
+    d.start();
+    d.advance(50);
+    QVERIFY(app().db);
+    d.sendSystemEvent("applicationExit");
+    QVERIFY(!app().db);
+  }
+
+  void databaseCopyIsKept() {
+    AppDriver d;
+    d.start();
+    const QString copy = d.documents() + "/TehmarDictionary";
+    QVERIFY(QFile::exists(copy));
+    d.stop();
+    {
+      auto db = d.openDatabase();
+      db->exec("CREATE TABLE Marker (x)");
+    }
+    d.start();
+    auto db = d.openDatabase();
+    QVERIFY(db->tableExists("Marker"));
+  }
+
+  // Lessons already in their folders count at the same start.
+  void allLessonsDownloadedIsComputedEachStart() {
+    AppDriver d;
+    for (int lesson = 2; lesson <= 30; ++lesson) touchLesson(d.documents(), lesson, lesson != 30);
+    d.start();
+    QCOMPARE(d.setting("allLessonsDownloaded"), QJsonValue(false));
+    d.stop();
+    touchLesson(d.documents(), 30);
+    d.start();
+    QCOMPARE(d.setting("allLessonsDownloaded"), QJsonValue(true));
+  }
+};
+
+QTEST_MAIN(StartupTest)
+#include "test_startup.moc"
