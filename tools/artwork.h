@@ -1,0 +1,98 @@
+// The app's artwork, drawn with QPainter.
+//
+// Every picture is a function that draws in content units on a painter that
+// is already scaled, so one function gives the base picture (1 pixel per
+// unit) and the "@2x" and "@4x" variants (2 and 4 pixels per unit). To add a
+// picture: write its draw function in artwork.cpp beside the others, using
+// the palette and the helpers below, and add a row to the table there; the
+// build writes every row in all three scales.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <vector>
+
+class QPainter;
+
+namespace varnelle::artwork {
+
+// The app's palette.
+namespace palette {
+inline const QColor red{103, 29, 29};        // main colour: texts, icons, bars
+inline const QColor blue{63, 70, 89};        // accents, pressed states
+inline const QColor green{45, 103, 29};      // right answers, wins
+inline const QColor skin{216, 206, 185};
+inline const QColor lightSkin{245, 237, 219};
+inline const QColor brightSkin{250, 242, 224};
+inline const QColor graySkin{139, 130, 106}; // lines, secondary texts
+} // namespace palette
+
+// `colour` with the alpha `alpha` (0..1).
+QColor withAlpha(QColor colour, qreal alpha);
+
+struct Picture {
+    const char *name;  // path under the resources folder, without ".png"
+    QSizeF size;       // in content units
+    void (*draw)(QPainter &painter, const QSizeF &size);
+};
+
+// The table of pictures.
+const std::vector<Picture> &pictures();
+
+// The picture drawn at `scale` pixels per unit (1, 2 or 4).
+QImage renderPicture(const Picture &picture, int scale);
+
+// Writes every picture of the table under `resourcesDir` as <name>.png,
+// <name>@2x.png and <name>@4x.png.
+void writeArtwork(const QString &resourcesDir);
+
+// --- Helpers for drawing pictures in the app's style ---------------------
+
+// A rectangle with round corners.
+QPainterPath roundedShape(const QRectF &rect, qreal radius);
+
+// A star of `points` points between the radii `inner` and `outer`, one point
+// straight up unless `rotation` (degrees) turns it.
+QPainterPath starShape(QPointF centre, qreal outer, qreal inner, int points, qreal rotation = 0);
+
+// The eight-pointed star of two squares laid over each other.
+QPainterPath octagramShape(QPointF centre, qreal radius);
+
+// A rosette: `petals` almond-shaped petals around the centre.
+QPainterPath rosetteShape(QPointF centre, qreal radius, int petals, qreal petalWidth = 0.38);
+
+// A soft shadow around a shape: rings of fading colour, `spread` units wide.
+void softShadow(QPainter &painter, const QPainterPath &shape, qreal spread, QColor colour,
+                QPointF offset = {0, 0});
+
+// The calm ornamental lattice of the backgrounds: eight-pointed star outlines
+// joined by fine lines, every `cell` units, in `colour`.
+void ornamentLattice(QPainter &painter, const QRectF &area, qreal cell, QColor colour);
+
+// The warm paper ground of the app: a light-skin wash with a soft glow at
+// `glowCentre` and slightly deeper edges.
+void paperGround(QPainter &painter, const QRectF &area, QPointF glowCentre);
+
+// A horizontal divider: two fine lines with a small diamond between them.
+void dividerOrnament(QPainter &painter, QPointF centre, qreal halfWidth, QColor colour);
+
+// Text raised from the paper: a light edge below, a soft dark edge above and
+// a gently graded fill. `centre` is the middle of the text's ink.
+void embossText(QPainter &painter, const QString &text, const QFont &font, QPointF centre,
+                QColor colour, qreal depth = 1.0);
+
+// The path of a text, its ink centred on `centre`.
+QPainterPath centredText(const QString &text, const QFont &font, QPointF centre);
+
+// Fonts of the generator's faces, `size` in units. Text is drawn as outlines
+// (centredText, embossText), so it stays sharp at every scale.
+QFont titleFont(int size, bool bold = true);            // Roboto Condensed
+QFont bodyFont(int size, int weight = QFont::Normal);   // Roboto
+
+} // namespace varnelle::artwork

@@ -1,0 +1,439 @@
+// Tests of the content generator: numbering, the word database as the
+// program writes it, word pictures and sounds, lesson archives, artwork, and
+// the checks of the content tables.
+
+#include "artwork.h"
+#include "checks.h"
+#include "dictionary.h"
+#include "lessons.h"
+#include "media.h"
+#include "numbering.h"
+#include "tables.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <sqlite3.h>
+#include <zip.h>
+
+#include <ctime>
+#include <memory>
+
+using namespace varnelle;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+// Runs the generator program; returns its exit code.
+int generate(const QStringList &args)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(VARNELLE_GENERATOR), args);
+    if (!process.waitForFinished(120000))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+struct Sql {
+    sqlite3 *db = nullptr;
+    explicit Sql(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    }
+    ~Sql() { sqlite3_close(db); }
+    // The rows of a query, each as its columns' texts.
+    QList<QStringList> rows(const QString &sql) const
+    {
+        QList<QStringList> result;
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+            return {{QStringLiteral("error: ") + QString::fromUtf8(sqlite3_errmsg(db))}};
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                row << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)));
+            result << row;
+        }
+        sqlite3_finalize(stmt);
+        return result;
+    }
+};
+
+// A small vocabulary in a file of its own.
+QString fixtureVocabulary(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(QStringLiteral("fixture.tsv"));
+    writeText(path, "word\tenglish\turdu\n"
+                    "\xd9\x82\xd9\x8e\xd9\x84\xd9\x8e\xd9\x85\tpen\t\xd9\x82\xd9\x84\xd9\x85\n"          // qalam
+                    "\xd9\x86\xd9\x8f\xd9\x88\xd8\xb1\tlight\t\xd8\xb1\xd9\x88\xd8\xb4\xd9\x86\xdb\x8c\n"); // nur
+    return path;
+}
+
+// The bounding box of the pixels whose alpha is above 0.
+QRect inkBox(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QRect box;
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(argb.pixel(x, y)) > 0)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+class ContentTests : public QObject {
+    Q_OBJECT
+
+private slots:
+    void numbering_data();
+    void numbering();
+
+    void dictionary();
+
+    void wordPicture_data();
+    void wordPicture();
+    void wordSound();
+
+    void lessonArchive();
+    void lessonFolder();
+
+    void artworkPictures();
+
+    void contentChecks_data();
+    void contentChecks();
+};
+
+void ContentTests::numbering_data()
+{
+    QTest::addColumn<int>("lesson");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("global");
+    QTest::newRow("first word") << 1 << 1 << 1;
+    QTest::newRow("end of lesson 1") << 1 << 250 << 250;
+    QTest::newRow("start of lesson 2") << 2 << 1 << 251;
+    QTest::newRow("end of lesson 17") << 17 << 250 << 4250;
+    QTest::newRow("start of lesson 18") << 18 << 1 << 4251;
+    QTest::newRow("5th word of chapter 2 of lesson 18") << 18 << 25 << 4275;
+    QTest::newRow("end of lesson 18") << 18 << 200 << 4450;
+    QTest::newRow("start of lesson 19") << 19 << 1 << 4451;
+    QTest::newRow("last word") << 30 << 200 << 6850;
+}
+
+void ContentTests::numbering()
+{
+    QFETCH(int, lesson);
+    QFETCH(int, id);
+    QFETCH(int, global);
+    QCOMPARE(globalWordNumber(lesson, id), global);
+    const std::vector<int> words = wordsOfLesson(lesson);
+    QCOMPARE(int(words.size()), lesson <= 17 ? 250 : 200);
+    QCOMPARE(words.front(), globalWordNumber(lesson, 1));
+    QCOMPARE(words.back() - words.front() + 1, int(words.size()));
+}
+
+// The program's database, written twice into separate folders: the same bytes,
+// the 30 lesson tables and Result and nothing else, and the meanings of the
+// vocabulary in order, cycling.
+void ContentTests::dictionary()
+{
+    QTemporaryDir first, second;
+    const QString a = first.filePath(QStringLiteral("TehmarDictionary"));
+    const QString b = second.filePath(QStringLiteral("TehmarDictionary"));
+    QCOMPARE(generate({QStringLiteral("dictionary"), a}), 0);
+    QThread::msleep(1100); // a time stamp in the file would now differ
+    QCOMPARE(generate({QStringLiteral("dictionary"), b}), 0);
+    QVERIFY(!readAll(a).isEmpty());
+    QVERIFY2(readAll(a) == readAll(b), "two runs wrote different bytes");
+    QVERIFY(!QFileInfo::exists(a + QStringLiteral(".partial")));
+
+    const Sql sql(a);
+    QStringList expectedTables;
+    for (int lesson = 1; lesson <= kLessons; ++lesson)
+        expectedTables << QStringLiteral("Lesson%1").arg(lesson, 2, 10, QLatin1Char('0'));
+    expectedTables << QStringLiteral("Result");
+    QStringList tables;
+    for (const QStringList &r : sql.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name")))
+        tables << r[0];
+    QCOMPARE(tables, expectedTables);
+    QCOMPARE(sql.rows(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type != 'table'")).at(0).at(0), QStringLiteral("0"));
+
+    const std::vector<VocabularyEntry> vocabulary = readVocabulary(QStringLiteral(VARNELLE_TEST_VOCABULARY));
+    int lastPart = 0, lastSurah = 0;
+    for (int lesson = 1; lesson <= kLessons; ++lesson) {
+        const QString table = lessonTableName(lesson);
+        const QStringList shape = sql.rows(QStringLiteral("SELECT count(*), min(ID), max(ID), count(DISTINCT ID) FROM %1").arg(table)).at(0);
+        const QString size = QString::number(wordsInLesson(lesson));
+        QCOMPARE(shape, QStringList({size, QStringLiteral("1"), size, size}));
+        const QStringList columns = sql.rows(QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('%1')").arg(table)).at(0);
+        QCOMPARE(columns.at(0), QStringLiteral("ID,UrduMeaning,ArabicMeaning,Part,Surah"));
+
+        for (const QStringList &r : sql.rows(QStringLiteral("SELECT ID, UrduMeaning, ArabicMeaning, Part, Surah FROM %1 ORDER BY ID").arg(table))) {
+            const int n = globalWordNumber(lesson, r[0].toInt());
+            const VocabularyEntry &e = vocabulary[(n - 1) % vocabulary.size()];
+            if (r[1] != e.urdu || r[2] != e.english)
+                QFAIL(qPrintable(QStringLiteral("word %1: %2 / %3, expected %4 / %5").arg(n).arg(r[1], r[2], e.urdu, e.english)));
+            const int part = r[3].toInt(), surah = r[4].toInt();
+            if (part < lastPart || surah < lastSurah || part < 1 || part > 30 || surah < 1 || surah > 114)
+                QFAIL(qPrintable(QStringLiteral("word %1: part %2, surah %3 after part %4, surah %5").arg(n).arg(part).arg(surah).arg(lastPart).arg(lastSurah)));
+            if (n == 1)
+                QCOMPARE(surah, 1);
+            lastPart = part;
+            lastSurah = surah;
+        }
+    }
+    QCOMPARE(lastPart, 30);
+    QCOMPARE(lastSurah, 114);
+
+    QCOMPARE(sql.rows(QStringLiteral("SELECT count(*), min(ID), max(ID), sum(ChapResult != 0), sum(Attempts != 0) FROM Result")).at(0),
+             QStringList({QStringLiteral("300"), QStringLiteral("1"), QStringLiteral("300"), QStringLiteral("0"), QStringLiteral("0")}));
+}
+
+void ContentTests::wordPicture_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::newRow("short, vowelled") << QStringLiteral(u"نُور");
+    QTest::newRow("one letter pair") << QStringLiteral(u"يَد");
+    QTest::newRow("long phrase") << QStringLiteral(u"السَّمٰوَاتِ وَالْأَرْضِ وَمَا بَيْنَهُمَا");
+}
+
+// The word is drawn in the one dark red, large, centred, and inside the
+// picture with a margin however long it is.
+void ContentTests::wordPicture()
+{
+    QFETCH(QString, word);
+    const QImage image = renderWordPicture(word).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(image.size(), QSize(880, 460));
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(image.pixel(879, 459)), 0);
+
+    const QRect ink = inkBox(image);
+    QVERIFY2(ink.left() >= 20 && ink.top() >= 20 && ink.right() <= 859 && ink.bottom() <= 439,
+             qPrintable(QStringLiteral("ink %1,%2 %3x%4 reaches the edge").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+    QVERIFY(std::abs(ink.center().x() - 440) <= 3);
+    QVERIFY(std::abs(ink.center().y() - 230) <= 3);
+    QVERIFY2(ink.width() >= 500 || ink.height() >= 200, "the word is not drawn large");
+
+    int solid = 0, partial = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) == 255) {
+                ++solid;
+                if (qRed(p) != 103 || qGreen(p) != 29 || qBlue(p) != 29)
+                    QFAIL("a solid pixel of another colour");
+            } else if (qAlpha(p) > 0) {
+                ++partial;
+            }
+        }
+    QVERIFY(solid > 5000);
+    QVERIFY2(partial > 500, "the edges are not antialiased");
+
+    QCOMPARE(encodePng(renderWordPicture(word), 0), encodePng(renderWordPicture(word), 0));
+}
+
+// The spoken word is an MPEG audio stream without a tag frame, and speaking
+// it again gives the same bytes.
+void ContentTests::wordSound()
+{
+    QTemporaryDir work;
+    const QByteArray once = speakWord(QStringLiteral(u"رَحْمَة"), work.path(), QStringLiteral("a"));
+    QThread::msleep(1100);
+    const QByteArray again = speakWord(QStringLiteral(u"رَحْمَة"), work.path(), QStringLiteral("b"));
+    QVERIFY(once.size() > 1000);
+    QCOMPARE(uchar(once[0]), uchar(0xFF));
+    QCOMPARE(uchar(once[1]) & 0xE0, 0xE0);
+    QVERIFY(!once.startsWith("ID3"));
+    QVERIFY(!once.contains("Xing") && !once.contains("Info")); // no tag frame (-t)
+    QVERIFY2(once == again, "the sound's bytes change from run to run");
+    QVERIFY(QDir(work.path()).isEmpty());
+}
+
+// An archive holds its folder and then every word's picture and sound in
+// order, stored, with the fixed time; two runs a second apart are identical.
+void ContentTests::lessonArchive()
+{
+    QTemporaryDir dir;
+    const std::vector<VocabularyEntry> vocabulary = readVocabulary(fixtureVocabulary(dir));
+    WordMedia media(vocabulary);
+    const QString a = dir.filePath(QStringLiteral("a/lesson18.zip"));
+    const QString b = dir.filePath(QStringLiteral("b/lesson18.zip"));
+    writeLessonArchive(a, 18, media);
+    QThread::msleep(1100);
+    WordMedia fresh(vocabulary);
+    writeLessonArchive(b, 18, fresh);
+    QVERIFY(!readAll(a).isEmpty());
+    QVERIFY2(readAll(a) == readAll(b), "two runs wrote different archives");
+
+    int error = 0;
+    std::unique_ptr<zip_t, decltype(&zip_discard)> zip(zip_open(QFile::encodeName(a).constData(), ZIP_RDONLY, &error), &zip_discard);
+    QVERIFY(zip);
+    QCOMPARE(zip_get_num_entries(zip.get(), 0), zip_int64_t(1 + 2 * 200));
+    std::tm expected{};
+    expected.tm_year = 120;
+    expected.tm_mday = 1;
+    expected.tm_isdst = -1;
+    const time_t when = std::mktime(&expected);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip.get(), 0); ++i) {
+        zip_stat_t st;
+        QCOMPARE(zip_stat_index(zip.get(), zip_uint64_t(i), 0, &st), 0);
+        QString expectedName = QStringLiteral("lesson18/");
+        if (i > 0)
+            expectedName += QStringLiteral("%1.%2").arg(4251 + (i - 1) / 2).arg(i % 2 ? QStringLiteral("png") : QStringLiteral("mp3"));
+        QCOMPARE(QString::fromUtf8(st.name), expectedName);
+        QCOMPARE(st.comp_method, zip_uint16_t(ZIP_CM_STORE));
+        QCOMPARE(st.mtime, when);
+    }
+
+    // word 4251 takes the first of the two entries, 4252 the second
+    auto entry = [&](const char *name) {
+        zip_stat_t st;
+        zip_stat(zip.get(), name, 0, &st);
+        QByteArray bytes(qsizetype(st.size), '\0');
+        zip_file_t *file = zip_fopen(zip.get(), name, 0);
+        zip_fread(file, bytes.data(), st.size);
+        zip_fclose(file);
+        return bytes;
+    };
+    QCOMPARE(entry("lesson18/4251.png"), encodePng(renderWordPicture(vocabulary[0].word), 0));
+    QCOMPARE(entry("lesson18/4252.png"), encodePng(renderWordPicture(vocabulary[1].word), 0));
+    QCOMPARE(entry("lesson18/4253.png"), entry("lesson18/4251.png"));
+    QCOMPARE(entry("lesson18/4252.mp3"), media.sound(4252));
+    QVERIFY(entry("lesson18/4251.mp3") != entry("lesson18/4252.mp3"));
+}
+
+// Lesson 1's folder: exactly 1..250, each word's picture and sound.
+void ContentTests::lessonFolder()
+{
+    QTemporaryDir dir;
+    const std::vector<VocabularyEntry> vocabulary = readVocabulary(fixtureVocabulary(dir));
+    WordMedia media(vocabulary);
+    const QString folder = dir.filePath(QStringLiteral("assets/lesson1"));
+    writeLessonFolder(folder, 1, media);
+    QStringList expected;
+    for (int n = 1; n <= 250; ++n)
+        expected << QStringLiteral("%1.mp3").arg(n) << QStringLiteral("%1.png").arg(n);
+    QStringList files = QDir(folder).entryList(QDir::Files);
+    files.sort();
+    expected.sort();
+    QCOMPARE(files, expected);
+    QCOMPARE(QImage(QDir(folder).filePath(QStringLiteral("250.png"))).size(), QSize(880, 460));
+    QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("3.mp3"))), media.sound(1));
+}
+
+// Each picture at each scale has its exact pixel size; the background and
+// the splash cover every pixel; drawing is repeatable.
+void ContentTests::artworkPictures()
+{
+    QTemporaryDir dir;
+    artwork::writeArtwork(dir.path());
+    for (const artwork::Picture &picture : artwork::pictures()) {
+        for (const auto &[scale, suffix] : {std::pair{1, ""}, std::pair{2, "@2x"}, std::pair{4, "@4x"}}) {
+            const QString path = dir.filePath(QString::fromUtf8(picture.name) + QString::fromUtf8(suffix) + QStringLiteral(".png"));
+            const QImage image(path);
+            QVERIFY2(!image.isNull(), qPrintable(path));
+            QCOMPARE(image.size(), (picture.size * scale).toSize());
+        }
+    }
+    for (const char *name : {"assets/images/bg", "assets/images/Default"}) {
+        const auto it = std::find_if(artwork::pictures().begin(), artwork::pictures().end(),
+                                     [&](const artwork::Picture &p) { return qstrcmp(p.name, name) == 0; });
+        QVERIFY2(it != artwork::pictures().end(), name);
+        const QImage image = artwork::renderPicture(*it, 1).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 255)
+                    QFAIL(qPrintable(QStringLiteral("%1: pixel %2,%3 is not opaque").arg(QString::fromUtf8(name)).arg(x).arg(y)));
+        QCOMPARE(encodePng(artwork::renderPicture(*it, 2)), readAll(dir.filePath(QString::fromUtf8(name) + QStringLiteral("@2x.png"))));
+    }
+}
+
+// The checks find what is wrong in a table: each case changes one line of
+// the shipped tables and names the problem that must be reported.
+void ContentTests::contentChecks_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("oldLine"); // regular expression of the line to change; empty: append
+    QTest::addColumn<QString>("newLine"); // empty: remove the line
+    QTest::addColumn<QString>("problem");
+
+    QTest::newRow("shipped tables pass") << QString() << QString() << QString() << QString();
+    QTest::newRow("a word of category 13 missing")
+        << "common_words.tsv" << "^13\t.*" << "" << "category 13 has 23 words";
+    QTest::newRow("category order broken")
+        << "common_words.tsv" << "^2\t.*" << "26\t\u0645\u0646\u0632\u0644\tdestination" << "not in category order";
+    QTest::newRow("the empty Urdu meaning filled")
+        << "common_words.tsv" << "^(\\d+)\t\t(.*)$" << "\\1\t\u0645\u0648\u0628\u0627\u0626\u0644\t\\2" << "0 words without an Urdu meaning";
+    QTest::newRow("English in the Urdu column")
+        << "common_words.tsv" << "^1\t[^\t]+\t(.*)$" << "1\tone\t\\1" << "is not in Urdu script";
+    QTest::newRow("a category without its Urdu title")
+        << "common_categories.tsv" << "^3\t(.*)\t.*$" << "3\t\\1\t" << "is not in Urdu script";
+    QTest::newRow("category ids out of step")
+        << "common_categories.tsv" << "^5\t(.*)$" << "6\t\\1" << "id 6, expected 5";
+    QTest::newRow("a word again without its vowel marks")
+        << "vocabulary.tsv" << "" << "\u0643\u062a\u0627\u0628\tbook\t\u06a9\u062a\u0627\u0628" << "comes twice";
+    QTest::newRow("meanings swapped")
+        << "vocabulary.tsv" << "" << "\u0633\u0650\u0631\u0651\t\u0631\u0627\u0632\tsecret" << "is not plain English";
+    QTest::newRow("an empty meaning")
+        << "vocabulary.tsv" << "" << "\u062d\u064e\u062c\u064e\u0631\tstone\t" << "must be filled";
+    QTest::newRow("wrong header")
+        << "vocabulary.tsv" << "^word\t.*" << "arabic\tenglish\turdu" << "header must be";
+}
+
+void ContentTests::contentChecks()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, oldLine);
+    QFETCH(QString, newLine);
+    QFETCH(QString, problem);
+
+    const QDir source(QStringLiteral(VARNELLE_TEST_CONTENT_DIR));
+    QTemporaryDir dir;
+    for (const char *name : {"common_categories.tsv", "common_words.tsv", "vocabulary.tsv"})
+        QVERIFY(QFile::copy(source.filePath(QString::fromUtf8(name)), dir.filePath(QString::fromUtf8(name))));
+    if (!table.isEmpty()) {
+        const QString path = dir.filePath(table);
+        QStringList lines = QString::fromUtf8(readAll(path)).split(QLatin1Char('\n'));
+        if (oldLine.isEmpty()) {
+            lines.insert(lines.size() - 1, newLine);
+        } else {
+            const QRegularExpression pattern(oldLine);
+            const auto it = std::find_if(lines.begin(), lines.end(), [&](const QString &l) { return pattern.match(l).hasMatch(); });
+            QVERIFY2(it != lines.end(), qPrintable(oldLine));
+            if (newLine.isEmpty())
+                lines.erase(it);
+            else
+                *it = QString(*it).replace(pattern, newLine);
+        }
+        QFile::remove(path);
+        writeText(path, lines.join(QLatin1Char('\n')).toUtf8());
+    }
+    const QStringList problems = checkContent(dir.path());
+    if (problem.isEmpty()) {
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    } else {
+        QVERIFY2(problems.join(QLatin1Char('\n')).contains(problem), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+}
+
+QTEST_MAIN(ContentTests)
+#include "content_tests.moc"

@@ -1,0 +1,137 @@
+// varnelle-content: makes the app's shipped content from the tables in content/.
+//
+//   varnelle-content [--vocabulary FILE] dictionary OUT      the word database TehmarDictionary
+//   varnelle-content [--vocabulary FILE] lesson1 OUTDIR      lesson 1's <n>.png and <n>.mp3
+//   varnelle-content artwork OUTDIR                          the artwork under OUTDIR/assets/images
+//   varnelle-content [--vocabulary FILE] archives OUTDIR [N...]
+//                                                            lesson<N>.zip, N = 2..30 by default
+//   varnelle-content check-content DIR                       checks the tables of a content folder
+//
+// The vocabulary table (content/vocabulary.tsv unless --vocabulary, or the
+// CMake cache variable VARNELLE_VOCABULARY, names another) is UTF-8 text with
+// one row per line and its fields separated by single tabs:
+//
+//   word<TAB>english<TAB>urdu                 the header row, exactly this
+//   كِتَاب<TAB>book<TAB>کتاب                      one word: Arabic script (vowel marks
+//   ...                                         optional), English and Urdu meanings
+//
+// Blank lines are skipped; no field may be empty or hold a tab. The 6,850
+// words of the book (global word number n = 1..6850) take their meanings,
+// pictures and sounds from the table's rows in order, cycling: word n uses data
+// row ((n - 1) mod R) + 1 of the R rows. A table of 6,850 rows therefore gives
+// every word of the book its own row; a shorter one (like the demo table)
+// repeats. The English meaning goes to the column ArabicMeaning of the lesson
+// tables, the Urdu one to UrduMeaning; the Arabic word becomes the picture
+// <n>.png (drawn in Noto Naskh Arabic) and the sound <n>.mp3 (spoken by
+// espeak-ng, encoded by lame).
+//
+// All output is byte-for-byte the same for the same inputs and tools.
+
+#include "artwork.h"
+#include "checks.h"
+#include "dictionary.h"
+#include "lessons.h"
+#include "numbering.h"
+#include "tables.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace varnelle;
+
+namespace {
+
+int usage()
+{
+    std::fputs("usage: varnelle-content [--vocabulary FILE] dictionary OUT\n"
+               "       varnelle-content [--vocabulary FILE] lesson1 OUTDIR\n"
+               "       varnelle-content artwork OUTDIR\n"
+               "       varnelle-content [--vocabulary FILE] archives OUTDIR [N...]\n"
+               "       varnelle-content check-content DIR\n",
+               stderr);
+    return 2;
+}
+
+int run(QStringList args)
+{
+    QString vocabularyPath = QStringLiteral(VARNELLE_DEFAULT_VOCABULARY);
+    if (args.size() >= 2 && args[0] == QLatin1String("--vocabulary")) {
+        vocabularyPath = args[1];
+        args = args.mid(2);
+    }
+    if (args.size() < 2)
+        return usage();
+    const QString command = args[0];
+    const QString target = args[1];
+
+    if (command == QLatin1String("check-content")) {
+        const QStringList problems = checkContent(target);
+        for (const QString &p : problems)
+            std::fprintf(stderr, "%s\n", qPrintable(p));
+        if (problems.isEmpty())
+            std::printf("content tables in %s are in order\n", qPrintable(target));
+        return problems.isEmpty() ? 0 : 1;
+    }
+    if (command == QLatin1String("artwork")) {
+        if (args.size() != 2)
+            return usage();
+        artwork::writeArtwork(target);
+        return 0;
+    }
+
+    const std::vector<VocabularyEntry> vocabulary = readVocabulary(vocabularyPath);
+    if (command == QLatin1String("dictionary") && args.size() == 2) {
+        writeDictionary(target, vocabulary);
+        return 0;
+    }
+    if (command == QLatin1String("lesson1") && args.size() == 2) {
+        WordMedia media(vocabulary);
+        writeLessonFolder(target, 1, media);
+        return 0;
+    }
+    if (command == QLatin1String("archives")) {
+        std::vector<int> lessons;
+        for (int i = 2; i < args.size(); ++i) {
+            bool ok = false;
+            const int lesson = args[i].toInt(&ok);
+            if (!ok || lesson < 2 || lesson > kLessons) {
+                std::fprintf(stderr, "varnelle-content: no archive for lesson \"%s\" (2..30)\n", qPrintable(args[i]));
+                return 2;
+            }
+            lessons.push_back(lesson);
+        }
+        if (lessons.empty())
+            for (int lesson = 2; lesson <= kLessons; ++lesson)
+                lessons.push_back(lesson);
+        WordMedia media(vocabulary);
+        std::vector<int> all;
+        for (int lesson : lessons)
+            for (int n : wordsOfLesson(lesson))
+                all.push_back(n);
+        media.prepareWords(all);
+        const QDir dir(target);
+        for (int lesson : lessons)
+            writeLessonArchive(dir.filePath(QStringLiteral("lesson%1.zip").arg(lesson)), lesson, media);
+        return 0;
+    }
+    return usage();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Drawing needs no display.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    try {
+        return run(args);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "varnelle-content: %s\n", e.what());
+        return 1;
+    }
+}
