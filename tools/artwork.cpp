@@ -104,25 +104,26 @@ void softShadow(QPainter &painter, const QPainterPath &shape, qreal spread, QCol
 
 void ornamentLattice(QPainter &painter, const QRectF &area, qreal cell, QColor colour)
 {
+    // Eight-pointed stars whose side points touch, leaving crosses between
+    // them; a ring in each star and a small diamond where four crosses meet.
     painter.save();
     painter.setClipRect(area);
     QPen pen(colour);
     pen.setWidthF(cell / 60.0);
+    pen.setJoinStyle(Qt::MiterJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    const qreal r = cell * 0.3;
+    const qreal r = cell / 2;
     const int columns = int(std::ceil(area.width() / cell)) + 1;
     const int rows = int(std::ceil(area.height() / cell)) + 1;
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
-            const QPointF c(area.left() + cell * (column + 0.5), area.top() + cell * (row + 0.5));
+            const QPointF c(area.left() + cell * column, area.top() + cell * row);
             painter.drawPath(octagramShape(c, r));
-            painter.drawEllipse(c, r * 0.42, r * 0.42);
-            // joints to the right and below, and a small diamond at the corner
-            painter.drawLine(c + QPointF(r, 0), c + QPointF(cell - r, 0));
-            painter.drawLine(c + QPointF(0, r), c + QPointF(0, cell - r));
+            painter.drawPath(octagramShape(c, r * 0.62));
+            painter.drawEllipse(c, r * 0.22, r * 0.22);
             const QPointF corner = c + QPointF(cell / 2, cell / 2);
-            const qreal d = cell * 0.07;
+            const qreal d = cell * 0.08;
             painter.drawPolygon(QPolygonF({corner + QPointF(0, -d), corner + QPointF(d, 0),
                                            corner + QPointF(0, d), corner + QPointF(-d, 0)}));
         }
@@ -273,9 +274,10 @@ void emblem(QPainter &painter, QPointF centre, qreal radius)
                               .translate(-centre.x(), -centre.y())
                               .map(petals);
     QRadialGradient petalFill(centre, radius * 1.12);
-    petalFill.setColorAt(0.5, palette::skin);
-    petalFill.setColorAt(1.0, mix(palette::skin, palette::graySkin, 0.45));
-    painter.setPen(QPen(withAlpha(palette::graySkin, 0.8), radius / 90.0));
+    petalFill.setColorAt(0.5, palette::lightSkin);
+    petalFill.setColorAt(0.8, palette::skin);
+    petalFill.setColorAt(1.0, mix(palette::skin, palette::red, 0.25));
+    painter.setPen(QPen(withAlpha(palette::red, 0.55), radius / 90.0));
     painter.setBrush(petalFill);
     painter.drawPath(turned);
 

@@ -39,6 +39,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace varnelle;
 
@@ -124,8 +127,13 @@ int run(QStringList args)
 
 int main(int argc, char **argv)
 {
-    // Drawing needs no display.
+    // Drawing needs no display, nor a session's runtime folder.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("XDG_RUNTIME_DIR")) {
+        const std::string runtime = "/tmp/varnelle-content-" + std::to_string(getuid());
+        mkdir(runtime.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     try {
