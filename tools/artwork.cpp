@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QtMath>
 
+#include <thread>
+
 namespace varnelle::artwork {
 
 QColor withAlpha(QColor colour, qreal alpha)
@@ -413,17 +415,40 @@ QImage renderPicture(const Picture &picture, int scale)
 void writeArtwork(const QString &resourcesDir)
 {
     fonts::loadFonts();
+    struct Job {
+        const Picture *picture;
+        int scale;
+        QString path;
+        QByteArray png;
+    };
+    std::vector<Job> jobs;
     const QDir root(resourcesDir);
-    for (const Picture &picture : pictures()) {
-        for (const auto &[scale, suffix] : {std::pair{1, ""}, std::pair{2, "@2x"}, std::pair{4, "@4x"}}) {
-            const QString path = root.filePath(QString::fromUtf8(picture.name) + QString::fromUtf8(suffix)
-                                               + QStringLiteral(".png"));
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            const QByteArray png = encodePng(renderPicture(picture, scale));
-            QSaveFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
-                throw ContentError(QStringLiteral("%1: cannot write").arg(path).toStdString());
-        }
+    for (const Picture &picture : pictures())
+        for (const auto &[scale, suffix] : {std::pair{1, ""}, std::pair{2, "@2x"}, std::pair{4, "@4x"}})
+            jobs.push_back({&picture, scale,
+                            root.filePath(QString::fromUtf8(picture.name) + QString::fromUtf8(suffix)
+                                          + QStringLiteral(".png")),
+                            {}});
+
+    // Each picture at each scale is drawn and packed in a thread of its own.
+    std::vector<std::thread> threads;
+    for (Job &job : jobs)
+        threads.emplace_back([&job] {
+            try {
+                job.png = encodePng(renderPicture(*job.picture, job.scale));
+            } catch (const ContentError &) {
+                job.png.clear(); // reported below
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+
+    for (const Job &job : jobs) {
+        QDir().mkpath(QFileInfo(job.path).absolutePath());
+        QSaveFile file(job.path);
+        if (job.png.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(job.png) != job.png.size()
+            || !file.commit())
+            throw ContentError(QStringLiteral("%1: cannot write").arg(job.path).toStdString());
     }
 }
 
