@@ -23,7 +23,8 @@
 // repeats. The English meaning goes to the column ArabicMeaning of the lesson
 // tables, the Urdu one to UrduMeaning; the Arabic word becomes the picture
 // <n>.png (drawn in Noto Naskh Arabic) and the sound <n>.mp3 (spoken by
-// espeak-ng, encoded by lame).
+// espeak-ng, encoded by lame). Part and Surah are not in the table: they
+// follow from the word's place in the book (placeOfWord, dictionary.cpp).
 //
 // All output is byte-for-byte the same for the same inputs and tools.
 
