@@ -23,7 +23,11 @@ const Match = {
     isRejected: { type: 'Boolean' },
     gameStatus: { type: 'String' },
     needToViewResult: { type: 'String' },
+    // {challenge}; the players' messages are kept in the two fields below
+    // and composed into it for every reader
     matchMessage: { type: 'Object' },
+    player1Message: { type: 'Object' },
+    player2Message: { type: 'Object' },
     // Claim counters, raised with atomic increments: the request whose
     // increment yields 1 owns the step (pairing or withdrawing a waiting
     // random match; finishing a match once).

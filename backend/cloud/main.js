@@ -564,6 +564,10 @@ Parse.Cloud.define(
   signedIn,
 );
 
+// Each player's message is stored in a field of its own (player1Message,
+// player2Message), written by that player alone, so that two messages sent
+// at the same moment never overwrite each other; matchMessage, as every
+// reader gets it, is composed from them on the way out (afterFind below).
 Parse.Cloud.define(
   'sendMessage',
   async request => {
@@ -574,19 +578,23 @@ Parse.Cloud.define(
     const match = await loadOwnMatch(matchId, user);
     if (!match) throw failure('Match not found.');
     const field = `${keyOf(match, user)}Message`;
-    const messages = match.get('matchMessage');
-    if (messages && messages[field]) throw failure('You have already sent a message in this match.');
+    if (match.get(field)) throw failure('You have already sent a message in this match.');
 
-    // Only the caller's own message is written, so that the two players'
-    // messages never overwrite each other.
     const update = Parse.Object.extend('Match').createWithoutData(matchId);
-    const message = { text, time: new Date() };
-    if (messages) update.set(`matchMessage.${field}`, message);
-    else update.set('matchMessage', { [field]: message });
+    update.set(field, { text, time: new Date() });
     await update.save(null, MASTER);
     return matchRecord(await loadMatch(matchId));
   },
   signedIn,
+);
+
+Parse.Cloud.afterFind('Match', request =>
+  request.objects.map(match => {
+    const messages = {};
+    for (const field of ['player1Message', 'player2Message']) if (match.get(field)) messages[field] = match.get(field);
+    if (Object.keys(messages).length) match.set('matchMessage', { ...(match.get('matchMessage') || {}), ...messages });
+    return match;
+  }),
 );
 
 // ---- friends and users ----------------------------------------------------

@@ -1,0 +1,628 @@
+'use strict';
+// The backend's cloud functions and permissions, over REST against a running
+// backend (scripts/test-backend starts one). Every test makes its own users,
+// so the tests do not see each other's data.
+
+const { describe, it, before } = require('node:test');
+const assert = require('node:assert/strict');
+const { api, run, result, signUp, createMatch, getMatchAsMaster, pointer, unique, config, info, APP_VERSION } = require('./rest');
+
+const TEN = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
+const ALL_COUNTS = { results: true, challengeRecevied: true, theirTurn: true };
+const VALIDATION_ERROR = 142;
+
+const counts = user => result('getNotificationCounts', ALL_COUNTS, user);
+const challenge = (from, to, fields = {}) =>
+  result('createChallengeMatch', { categoryName: 'Vocabulary', player2Id: to.objectId, challengeMsg: '', chapterNo: 12, data: TEN, ...fields }, from);
+const searchRandom = (user, chapterNo = 7, data = TEN) =>
+  result('joinRandomNewGame', { categoryName: 'Vocabulary', chapterNo, data }, user);
+const finished = { isCurrent: 'false', isWaiting: false, player1Score: 50, player2Score: 40, gameStatus: 'player1' };
+const ids = list => list.map(match => match.objectId);
+const statistics = async user => (await api('GET', `users/${user.objectId}`, undefined, 'master')).body.gameStatus;
+// The Vocabulary totals of the user's UserRank records (one is expected).
+async function ranking(user) {
+  const where = encodeURIComponent(JSON.stringify({ user: pointer(user) }));
+  return (await api('GET', `classes/UserRank?where=${where}`, undefined, user)).body.results.map(rank => rank.Vocabulary);
+}
+
+async function assertRefused(name, params, as, code = VALIDATION_ERROR) {
+  const reply = await run(name, params, as);
+  assert.equal(reply.result, undefined, `${name} ${JSON.stringify(params)} answered ${JSON.stringify(reply.result)}`);
+  assert.equal(reply.code, code, `${name} ${JSON.stringify(params)}: ${reply.code} ${reply.error}`);
+  return reply;
+}
+
+describe('access', () => {
+  const functions = [
+    'signOutUser', 'searchUser', 'addFriend', 'deleteFriend', 'getMyFriends', 'getNotificationCounts',
+    'getChallengeReceived', 'getTheirTurn', 'getHistoryMatches', 'getMatch', 'rejectMatch', 'joinChallengeMatch',
+    'joinRandomNewGame', 'matchOrDelete', 'createChallengeMatch', 'setMyScore', 'sendMessage',
+  ];
+
+  it('every cloud function refuses a caller who is not signed in', async () => {
+    for (const name of functions) {
+      const reply = await assertRefused(name, { matchId: 'abc', numberOfRecords: 10 }, undefined);
+      assert.match(reply.error, /login/i);
+    }
+  });
+
+  it('a session token that is not valid is refused before any function runs', async () => {
+    const reply = await run('getNotificationCounts', ALL_COUNTS, { sessionToken: 'r:not-a-session' });
+    assert.equal(reply.code, 209);
+  });
+});
+
+describe('getNotificationCounts', () => {
+  it('counts challenges received, unseen results and games waiting for the opponent, for the caller only', async () => {
+    const [a, b, c] = await Promise.all([signUp(), signUp(), signUp()]);
+    const twinOfA = await signUp({ name: a.name }); // another user with A's display name
+    await Promise.all([
+      createMatch(a, b, { isWaiting: true, player1Score: 90 }), // B: received; A: their turn
+      createMatch(c, b, { isWaiting: true }), // B: received
+      createMatch(a, b, { isRejected: true, isWaiting: false, isCurrent: 'false', player1Score: 30 }), // nobody
+      createMatch(a, b, { ...finished, needToViewResult: a.name }), // A: unseen result
+      createMatch(a, b, { ...finished, needToViewResult: `${a.name}viewed` }), // nobody
+      createMatch(c, twinOfA, { ...finished, needToViewResult: a.name }), // the twin, not A
+      createMatch(a, b, { matchType: 'random', player2Score: 70 }), // B: their turn
+      createMatch(a, null, { matchType: 'random', isWaiting: true, joinCount: 1 }), // nobody
+    ]);
+
+    assert.deepEqual(await counts(a), { challengeReceviedCount: 0, resultsCount: 1, theirTurnCount: 1 });
+    assert.deepEqual(await counts(b), { challengeReceviedCount: 2, resultsCount: 0, theirTurnCount: 1 });
+    assert.deepEqual(await counts(c), { challengeReceviedCount: 0, resultsCount: 0, theirTurnCount: 0 });
+    assert.deepEqual(await counts(twinOfA), { challengeReceviedCount: 0, resultsCount: 1, theirTurnCount: 0 });
+  });
+
+  it('leaves out a count whose flag is false', async () => {
+    const a = await signUp();
+    assert.deepEqual(await result('getNotificationCounts', { results: true, challengeRecevied: false, theirTurn: false }, a), {
+      resultsCount: 0,
+    });
+  });
+});
+
+describe('getMatch', () => {
+  let a, b, outsider, matchId;
+  before(async () => {
+    [a, b, outsider] = await Promise.all([
+      signUp({ installationId: 'inst-a', deviceToken: 'token-a', userDevice: 'android' }),
+      signUp(),
+      signUp(),
+    ]);
+    matchId = await createMatch(a, b, { player1Score: 33, matchMessage: { challenge: 'come on' } });
+  });
+
+  it('gives a player the whole match with both players, showing only what players may see of each other', async () => {
+    for (const player of [a, b]) {
+      const match = await result('getMatch', { matchId }, player);
+      assert.equal(match.objectId, matchId);
+      assert.equal(match.className, 'Match');
+      assert.equal(match.matchChapterNo, 12);
+      assert.deepEqual(match.matchData, TEN);
+      assert.equal(match.player1Score, 33);
+      assert.equal(match.matchMessage.challenge, 'come on');
+      assert.match(match.updatedAt, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d+Z$/);
+      assert.equal(match.player1.objectId, a.objectId);
+      assert.equal(match.player2.objectId, b.objectId);
+      assert.equal(match.player1.name, a.name);
+      assert.equal(match.player1.username, a.username);
+      assert.deepEqual(match.player1.image, a.image);
+      assert.equal(match.player1.photoTag, 1);
+      for (const secret of ['email', 'installationId', 'deviceToken', 'userDevice', 'settings', 'authData', 'sessionToken', 'ACL']) {
+        assert.equal(match.player1[secret], undefined, secret);
+      }
+      for (const internal of ['joinCount', 'finishCount', 'ACL']) assert.equal(match[internal], undefined, internal);
+    }
+  });
+
+  it('gives nothing for a match of other players or one that does not exist', async () => {
+    assert.deepEqual(await run('getMatch', { matchId }, outsider), {});
+    assert.deepEqual(await run('getMatch', { matchId: 'noSuchMatch1' }, a), {});
+  });
+
+  it('refuses a match id that is not an id, so that it cannot become a query operator', async () => {
+    for (const bad of [{ $ne: null }, { $exists: true }, ['x'], 12, '', 'a/b', null]) {
+      await assertRefused('getMatch', { matchId: bad }, a);
+    }
+  });
+});
+
+describe('what clients may read and write by REST', () => {
+  let a, b, outsider;
+  before(async () => {
+    [a, b] = await Promise.all([signUp({ installationId: 'inst-a' }), signUp()]);
+    outsider = await signUp({ name: a.name }); // same display name as A
+  });
+
+  it('a match is readable by its players only, also through the results query by display name', async () => {
+    const matchId = await createMatch(a, b, { ...finished, needToViewResult: a.name });
+    assert.equal((await api('GET', `classes/Match/${matchId}`, undefined, a)).status, 200);
+    assert.equal((await api('GET', `classes/Match/${matchId}`, undefined, outsider)).status, 404);
+
+    const where = encodeURIComponent(JSON.stringify({ needToViewResult: { $in: [a.name, `${a.name}viewed`] } }));
+    const query = `classes/Match?where=${where}&include=player1,player2&order=-updatedAt&limit=10&skip=0`;
+    const mine = await api('GET', query, undefined, a);
+    assert.deepEqual(ids(mine.body.results), [matchId]);
+    assert.equal(mine.body.results[0].player2.name, b.name);
+    assert.deepEqual((await api('GET', query, undefined, outsider)).body.results, []);
+    const guest = await api('GET', query);
+    assert.ok(guest.status >= 400 && !guest.body.results, 'a guest reads no matches');
+  });
+
+  it('a player may mark only their own result seen and put back only a challenge they accepted', async () => {
+    const result1 = await createMatch(a, b, { ...finished, needToViewResult: a.name });
+    const accepted = await createMatch(a, b, { isWaiting: false, player1Score: 80 });
+    const random = await createMatch(a, b, { matchType: 'random', isWaiting: false });
+    const cases = [
+      // [who, match, change, allowed]
+      [b, result1, { needToViewResult: `${b.name}viewed` }, false],
+      [a, result1, { needToViewResult: `${b.name}viewed` }, false],
+      [a, result1, { needToViewResult: 'anything' }, false],
+      [outsider, result1, { needToViewResult: `${a.name}viewed` }, false],
+      [a, result1, { needToViewResult: `${a.name}viewed` }, true],
+      [a, result1, { needToViewResult: `${a.name}viewed` }, true], // again: no change
+      [a, result1, { needToViewResult: a.name }, false], // no way back to unseen
+      [a, accepted, { isWaiting: true }, false], // the challenger
+      [b, random, { isWaiting: true }, false],
+      [b, accepted, { isWaiting: 'true' }, false],
+      [b, accepted, { isWaiting: true }, true],
+      [a, accepted, { player1Score: 140 }, false],
+      [b, accepted, { player2Score: 140 }, false],
+      [a, result1, { gameStatus: 'player2' }, false],
+      [b, accepted, { matchChapterNo: 3 }, false],
+      [b, accepted, { ACL: { '*': { read: true } } }, false],
+      [b, accepted, { isWaiting: true, player2Score: 1 }, false],
+    ];
+    for (const [who, matchId, change, allowed] of cases) {
+      const reply = await api('PUT', `classes/Match/${matchId}`, change, who);
+      assert.equal(reply.status === 200, allowed, `${who === a ? 'A' : who === b ? 'B' : 'outsider'} ${JSON.stringify(change)}: ${JSON.stringify(reply.body)}`);
+    }
+    assert.equal((await getMatchAsMaster(result1)).needToViewResult, `${a.name}viewed`);
+    assert.equal((await getMatchAsMaster(accepted)).isWaiting, true);
+    assert.equal((await getMatchAsMaster(accepted)).player1Score, 80);
+  });
+
+  it('clients cannot make or delete matches, nor write the ranking', async () => {
+    const matchId = await createMatch(a, b);
+    const refused = [
+      ['POST', 'classes/Match', { player1: pointer(a), player2: pointer(b), isWaiting: true }],
+      ['DELETE', `classes/Match/${matchId}`, undefined],
+      ['POST', 'classes/UserRank', { user: pointer(a), Vocabulary: 9999 }],
+    ];
+    for (const [method, route, body] of refused) {
+      const reply = await api(method, route, body, a);
+      assert.ok(reply.status >= 400, `${method} ${route} answered ${reply.status}`);
+    }
+    assert.ok(await getMatchAsMaster(matchId));
+  });
+
+  it("other users see a user's name and picture but not their e-mail, devices or settings", async () => {
+    const seen = (await api('GET', `users/${a.objectId}`, undefined, b)).body;
+    assert.equal(seen.name, a.name);
+    assert.deepEqual(seen.image, a.image);
+    for (const secret of ['email', 'installationId', 'settings', 'authData', 'friends']) assert.equal(seen[secret], undefined, secret);
+
+    const me = (await api('GET', 'users/me', undefined, a)).body;
+    assert.equal(me.email, a.email);
+    assert.equal(me.installationId, 'inst-a');
+    assert.deepEqual(me.settings, { notifications: true });
+  });
+
+  it('statistics, friends and the agent flag are not written by the user', async () => {
+    for (const change of [{ gameStatus: { wins: 99 } }, { isAgent: true }, { friends: [b.objectId] }]) {
+      const reply = await api('PUT', `users/${a.objectId}`, change, a);
+      assert.equal(reply.status, 400, JSON.stringify(change));
+      await assert.rejects(signUp({ ...change }), /kept by the server/);
+    }
+    assert.equal((await api('PUT', `users/${a.objectId}`, { name: 'A renamed', settings: { notifications: false } }, a)).status, 200);
+  });
+});
+
+describe('challenges', () => {
+  it('refuses a challenge with a chapter, word positions or category outside the game', async () => {
+    const [a, b] = await Promise.all([signUp(), signUp()]);
+    const bad = [
+      { chapterNo: 0 },
+      { chapterNo: 301 },
+      { chapterNo: '12x' },
+      { chapterNo: 1.5 },
+      { chapterNo: true },
+      { data: TEN.slice(1) },
+      { data: [1, 1, 2, 3, 4, 5, 6, 7, 8, 9] },
+      { data: [0, 2, 3, 4, 5, 6, 7, 8, 9, 10] },
+      { chapterNo: 170, data: [26, 2, 3, 4, 5, 6, 7, 8, 9, 10] },
+      { chapterNo: 171, data: [21, 2, 3, 4, 5, 6, 7, 8, 9, 10] },
+      { data: 'one to ten' },
+      { categoryName: 'Grammar' },
+      { challengeMsg: { $gt: '' } },
+      { player2Id: { $ne: null } },
+    ];
+    for (const change of bad) {
+      await assertRefused('createChallengeMatch', { categoryName: 'Vocabulary', player2Id: b.objectId, chapterNo: 12, data: TEN, ...change }, a);
+    }
+    const lastWords = [16, 17, 18, 19, 20, 11, 12, 13, 14, 15];
+    assert.equal((await challenge(a, b, { chapterNo: 171, data: lastWords })).matchChapterNo, 171);
+    const c = await signUp();
+    assert.deepEqual((await challenge(a, c, { chapterNo: 170, data: [25, ...TEN.slice(1)] })).matchData, [25, ...TEN.slice(1)]);
+    await assertRefused('createChallengeMatch', { categoryName: 'Vocabulary', player2Id: a.objectId, chapterNo: 12, data: TEN }, a, 141);
+  });
+
+  it('a challenge played by both ends with winner, unseen result, statistics and ranking', async () => {
+    const [a, b] = await Promise.all([signUp(), signUp()]);
+    const made = await challenge(a, b, { challengeMsg: 'Beat this', chapterNo: 27, data: [3, 1, 4, 15, 9, 2, 6, 5, 8, 7] });
+    assert.equal(made.isWaiting, true);
+    assert.equal(made.isCurrent, 'true');
+    assert.equal(made.matchChapterNo, 27);
+    assert.deepEqual(made.matchData, [3, 1, 4, 15, 9, 2, 6, 5, 8, 7]);
+    assert.equal(made.matchMessage.challenge, 'Beat this');
+    assert.equal(made.player1.objectId, a.objectId);
+    assert.equal(made.player2.objectId, b.objectId);
+    assert.equal(await challenge(a, b), 'reminderSend', 'an unanswered challenge is not made twice');
+
+    const received = await result('getChallengeReceived', { numberOfRecords: 10 }, b);
+    assert.deepEqual(ids(received), [made.objectId]);
+    assert.equal(received[0].player1.name, a.name);
+
+    const afterA = await result('setMyScore', { matchId: made.objectId, matchScore: 120 }, a);
+    assert.equal(afterA.player1Score, 120);
+    assert.equal(afterA.isCurrent, 'true');
+    assert.deepEqual(ids(await result('getTheirTurn', { numberOfRecords: 10 }, a)), [made.objectId]);
+    await assertRefused('setMyScore', { matchId: made.objectId, matchScore: 100 }, b, 141); // not accepted yet
+
+    const joined = await result('joinChallengeMatch', { matchId: made.objectId }, b);
+    assert.equal(joined.isWaiting, false);
+    assert.deepEqual(await result('getChallengeReceived', { numberOfRecords: 10 }, b), []);
+
+    const over = await result('setMyScore', { matchId: made.objectId, matchScore: 100 }, b);
+    assert.equal(over.isCurrent, 'false');
+    assert.equal(over.gameStatus, 'player1');
+    assert.equal(over.needToViewResult, a.name, 'A played first and has the result to see');
+    assert.equal(over.player2Score, 100);
+    assert.deepEqual(await counts(a), { challengeReceviedCount: 0, resultsCount: 1, theirTurnCount: 0 });
+
+    const again = await result('setMyScore', { matchId: made.objectId, matchScore: 5 }, a);
+    assert.equal(again.player1Score, 120, 'a repeated submission changes nothing');
+
+    assert.deepEqual(await statistics(a), { wins: 1, draws: 0, losses: 0 });
+    assert.deepEqual(await statistics(b), { wins: 0, draws: 0, losses: 1 });
+    assert.deepEqual(await ranking(a), [120]);
+    assert.deepEqual(await ranking(b), [100]);
+
+    assert.notEqual(await challenge(a, b), 'reminderSend', 'after the match a new challenge is made');
+  });
+
+  it('scores submitted at the same moment end each match once and all count in statistics and ranking', async () => {
+    const [a, b, c] = await Promise.all([signUp(), signUp(), signUp()]);
+    const both = await createMatch(a, b);
+    await Promise.all([
+      result('setMyScore', { matchId: both, matchScore: 30 }, a),
+      result('setMyScore', { matchId: both, matchScore: 20 }, b),
+    ]);
+    const over = await getMatchAsMaster(both);
+    assert.equal(over.isCurrent, 'false');
+    assert.equal(over.gameStatus, 'player1');
+    assert.deepEqual(await statistics(a), { wins: 1, draws: 0, losses: 0 });
+    assert.deepEqual(await ranking(b), [20]);
+
+    const withB = await createMatch(a, b, { player1Score: 100 });
+    const withC = await createMatch(a, c, { player1Score: 50 });
+    await Promise.all([
+      result('setMyScore', { matchId: withB, matchScore: 10 }, b),
+      result('setMyScore', { matchId: withC, matchScore: 70 }, c),
+    ]);
+    assert.deepEqual(await statistics(a), { wins: 2, draws: 0, losses: 1 });
+    assert.deepEqual(await ranking(a), [180], 'one ranking record holding every total');
+  });
+
+  it('a tie of two forfeits, submitted as the text "0", counts as a draw for both', async () => {
+    const [a, b] = await Promise.all([signUp(), signUp()]);
+    const { objectId: matchId } = await challenge(a, b);
+    await result('setMyScore', { matchId, matchScore: '0' }, a);
+    await result('joinChallengeMatch', { matchId }, b);
+    const over = await result('setMyScore', { matchId, matchScore: '0' }, b);
+    assert.equal(over.gameStatus, 'tie');
+    assert.equal(over.player1Score, 0);
+    assert.deepEqual(await statistics(b), { wins: 0, draws: 1, losses: 0 });
+  });
+
+  it('a rejected challenge answers "rejected" to its challenger and leaves every list', async () => {
+    const [a, b, outsider] = await Promise.all([signUp(), signUp(), signUp()]);
+    const { objectId: matchId } = await challenge(a, b);
+    assert.equal(await result('rejectMatch', { matchId }, outsider), false);
+    assert.equal(await result('rejectMatch', { matchId }, a), false, 'the challenger does not reject');
+    assert.equal(await result('rejectMatch', { matchId }, b), true);
+    assert.equal(await result('rejectMatch', { matchId }, b), false);
+    assert.equal(await result('setMyScore', { matchId, matchScore: 90 }, a), 'rejected');
+    await assertRefused('joinChallengeMatch', { matchId }, b, 141);
+    for (const user of [a, b]) {
+      assert.deepEqual(await counts(user), { challengeReceviedCount: 0, resultsCount: 0, theirTurnCount: 0 });
+      assert.deepEqual(await result('getHistoryMatches', { numberOfRecords: 10 }, user), []);
+    }
+  });
+
+  it('refuses scores outside 0 to 140 and submissions by players who are not in the match', async () => {
+    const [a, b, outsider] = await Promise.all([signUp(), signUp(), signUp()]);
+    const { objectId: matchId } = await challenge(a, b);
+    for (const matchScore of [141, -1, 1.5, '1.5', 'abc', '12a', '', true, null, { $inc: 1 }, [10]]) {
+      await assertRefused('setMyScore', { matchId, matchScore }, a);
+    }
+    await assertRefused('setMyScore', { matchId, matchScore: 10 }, outsider, 141);
+    await assertRefused('joinChallengeMatch', { matchId }, outsider, 141);
+    await assertRefused('joinChallengeMatch', { matchId }, a, 141);
+    assert.equal((await result('setMyScore', { matchId, matchScore: '140' }, a)).player1Score, 140);
+  });
+
+  it('finds a social-network friend by the social id, and says so in its own words when there is none', async () => {
+    const [a, friend] = await Promise.all([signUp(), signUp()]);
+    const facebookId = String(Date.now()) + String(Math.floor(Math.random() * 1000));
+    await api('PUT', `users/${friend.objectId}`, { facebook_id: facebookId }, 'master');
+    const params = { categoryName: 'Vocabulary', challengeMsg: '', chapterNo: 3, data: TEN };
+    const made = await result('createChallengeMatch', { ...params, player2FbId: facebookId }, a);
+    assert.equal(made.player2.objectId, friend.objectId);
+    const missing = await run('createChallengeMatch', { ...params, player2FbId: `${facebookId}0` }, a);
+    assert.equal(missing.error, 'requested facebook uesr is not Find, Please try again.');
+  });
+});
+
+describe('random opponents', () => {
+  const data = [10, 9, 8, 7, 6, 5, 4, 3, 2, 1];
+  before(async () => {
+    // Waiting random matches left by other tests would be joined here.
+    const where = encodeURIComponent(JSON.stringify({ matchType: 'random', isWaiting: true }));
+    const waiting = (await api('GET', `classes/Match?where=${where}&limit=1000`, undefined, 'master')).body.results;
+    await Promise.all(waiting.map(match => api('DELETE', `classes/Match/${match.objectId}`, undefined, 'master')));
+  });
+
+  it('pairs a searching player with a waiting one, who learns of it from matchOrDelete', async () => {
+    const [a, b] = await Promise.all([signUp(), signUp()]);
+    const waiting = await searchRandom(a, 250, data);
+    assert.equal(waiting.isWaiting, true);
+    assert.equal(waiting.player2, undefined);
+
+    const joined = await searchRandom(b, 5, TEN);
+    assert.equal(joined.objectId, waiting.objectId);
+    assert.equal(joined.isWaiting, false);
+    assert.equal(joined.matchChapterNo, 250, "the waiting player's chapter and words are played");
+    assert.deepEqual(joined.matchData, data);
+    assert.equal(joined.player1.objectId, a.objectId);
+    assert.equal(joined.player2.objectId, b.objectId);
+
+    const found = await result('matchOrDelete', { matchId: waiting.objectId, isCancel: false }, a);
+    assert.equal(found.player2.objectId, b.objectId);
+    assert.equal((await result('getMatch', { matchId: waiting.objectId }, b)).objectId, waiting.objectId);
+  });
+
+  it('withdraws a waiting match that nobody joined, and one left over from an earlier search', async () => {
+    const [a, b, outsider] = await Promise.all([signUp(), signUp(), signUp()]);
+    const first = await searchRandom(a);
+    assert.deepEqual(await run('matchOrDelete', { matchId: first.objectId, isCancel: false }, outsider), {});
+    assert.ok(await getMatchAsMaster(first.objectId), "another user's call withdraws nothing");
+
+    const second = await searchRandom(a);
+    assert.equal(second.isWaiting, true);
+    assert.notEqual(second.objectId, first.objectId);
+    assert.equal(await getMatchAsMaster(first.objectId), null, 'a new search withdraws the left-over match');
+
+    assert.deepEqual(await run('matchOrDelete', { matchId: second.objectId, isCancel: true }, a), {});
+    assert.equal(await getMatchAsMaster(second.objectId), null);
+    assert.equal((await searchRandom(b)).isWaiting, true, 'a withdrawn match is joined by nobody');
+    await result('matchOrDelete', { matchId: (await searchRandom(b)).objectId, isCancel: true }, b);
+  });
+
+  it('lets exactly one of many players who search at once join a waiting match', async () => {
+    const owner = await signUp();
+    const searchers = await Promise.all(Array.from({ length: 8 }, () => signUp()));
+    const waiting = await searchRandom(owner);
+    const replies = await Promise.all(searchers.map(user => searchRandom(user)));
+
+    assert.equal(replies.filter(match => match.objectId === waiting.objectId).length, 1);
+    // No match was joined twice: every joined match names its own joiner as player2.
+    const joinedIds = replies.filter(match => match.isWaiting === false).map(match => match.objectId);
+    assert.equal(new Set(joinedIds).size, joinedIds.length);
+    replies.forEach((match, i) => {
+      if (match.isWaiting === false) assert.equal(match.player2.objectId, searchers[i].objectId);
+    });
+
+    const stillWaiting = replies.map((match, i) => [match, searchers[i]]).filter(([match]) => match.isWaiting === true);
+    for (const [match, user] of stillWaiting) {
+      const settled = await run('matchOrDelete', { matchId: match.objectId, isCancel: true }, user);
+      // joined meanwhile by a later searcher of this test, or withdrawn
+      if (settled.result) assert.ok(joinedIds.includes(match.objectId));
+      else assert.equal(await getMatchAsMaster(match.objectId), null);
+    }
+  });
+
+  it('a withdrawal and a join at the same moment agree on who got the match', async () => {
+    for (let round = 0; round < 5; round++) {
+      const [owner, joiner] = await Promise.all([signUp(), signUp()]);
+      const waiting = await searchRandom(owner);
+      const [decision, join] = await Promise.all([
+        run('matchOrDelete', { matchId: waiting.objectId, isCancel: false }, owner),
+        searchRandom(joiner),
+      ]);
+      if (decision.result) {
+        assert.equal(decision.result.player2.objectId, joiner.objectId);
+        assert.equal(join.objectId, waiting.objectId);
+      } else {
+        assert.notEqual(join.objectId, waiting.objectId);
+        assert.equal(await getMatchAsMaster(waiting.objectId), null);
+        await result('matchOrDelete', { matchId: join.objectId, isCancel: true }, joiner);
+      }
+    }
+  });
+});
+
+describe('paged lists', () => {
+  it('pages of ten by numberOfRecords never repeat a record and end with an empty page', async () => {
+    const [a, b] = await Promise.all([signUp(), signUp()]);
+    const made = [];
+    for (let i = 0; i < 23; i++) made.push(await createMatch(a, b, { isWaiting: true, player1Score: i }));
+
+    const pages = async (name, user) => {
+      const out = [];
+      for (const numberOfRecords of [10, 20, 30, 40]) out.push(ids(await result(name, { numberOfRecords }, user)));
+      return out;
+    };
+    const received = await pages('getChallengeReceived', b);
+    assert.deepEqual(received.map(p => p.length), [10, 10, 3, 0]);
+    assert.deepEqual(received.flat(), made, 'oldest challenge first');
+
+    const theirTurn = await pages('getTheirTurn', a);
+    assert.deepEqual(theirTurn.flat(), made);
+
+    const history = await pages('getHistoryMatches', b);
+    assert.deepEqual(history.flat(), [...made].reverse(), 'newest match first');
+    assert.deepEqual(await result('getHistoryMatches', { numberOfRecords: 10 }, await signUp()), []);
+
+    for (const numberOfRecords of [0, -10, 'ten', { $gt: 1 }]) await assertRefused('getHistoryMatches', { numberOfRecords }, b);
+  });
+
+  it('a challenge received a page late comes after the records already sent', async () => {
+    const [a, b] = await Promise.all([signUp(), signUp()]);
+    const first = [];
+    for (let i = 0; i < 10; i++) first.push(await createMatch(a, b, { isWaiting: true }));
+    assert.deepEqual(ids(await result('getChallengeReceived', { numberOfRecords: 10 }, b)), first);
+    const late = await createMatch(a, b, { isWaiting: true });
+    assert.deepEqual(ids(await result('getChallengeReceived', { numberOfRecords: 20 }, b)), [late]);
+  });
+});
+
+describe('sendMessage', () => {
+  it('keeps one message per player with its time, also when both send at once', async () => {
+    const [a, b, outsider] = await Promise.all([signUp(), signUp(), signUp()]);
+    const matchId = await createMatch(a, b, { ...finished, matchMessage: { challenge: 'hi' } });
+    const before = Date.now();
+    const [fromA, fromB] = await Promise.all([
+      result('sendMessage', { matchId, message: 'Well played' }, a),
+      result('sendMessage', { matchId, message: 'اچھا کھیلا' }, b),
+    ]);
+    assert.equal(fromA.matchMessage.player1Message.text, 'Well played');
+    assert.equal(fromB.matchMessage.player2Message.text, 'اچھا کھیلا');
+    const stored = await result('getMatch', { matchId }, a);
+    assert.equal(stored.matchMessage.challenge, 'hi');
+    assert.equal(stored.matchMessage.player1Message.text, 'Well played');
+    assert.equal(stored.matchMessage.player2Message.text, 'اچھا کھیلا');
+    const sent = Date.parse(stored.matchMessage.player1Message.time.iso);
+    assert.ok(sent >= before - 5000 && sent <= Date.now() + 5000);
+    assert.match(stored.matchMessage.player1Message.time.iso, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d+Z$/);
+
+    const second = await assertRefused('sendMessage', { matchId, message: 'And again' }, a, 141);
+    assert.match(second.error, /already/);
+    await assertRefused('sendMessage', { matchId, message: 'Hello' }, outsider, 141);
+    assert.equal((await result('getMatch', { matchId }, a)).matchMessage.player1Message.text, 'Well played');
+  });
+
+  it('refuses a message that is blank or not a text', async () => {
+    const [a, b] = await Promise.all([signUp(), signUp()]);
+    const matchId = await createMatch(a, b, { matchMessage: undefined });
+    for (const message of ['', '   ', undefined, 42, { text: 'x' }, 'x'.repeat(501)]) {
+      await assertRefused('sendMessage', { matchId, message }, a);
+    }
+    assert.equal((await result('sendMessage', { matchId, message: 'first' }, a)).matchMessage.player1Message.text, 'first');
+  });
+});
+
+describe('friends and search', () => {
+  it('searchUser matches user names and display names as literal text, whatever the case', async () => {
+    const marker = unique('Fx');
+    const [me, plain, quoted] = await Promise.all([
+      signUp({ username: `${marker}me` }),
+      signUp({ username: `${marker}plain` }),
+      signUp({ username: unique('q'), name: `O'Neil.%_*(${marker}` }),
+    ]);
+    const found = async text => (await result('searchUser', { searchQuery: text }, me)).map(user => user.objectId).sort();
+    assert.deepEqual(await found(marker.toLowerCase()), [plain.objectId, quoted.objectId].sort(), 'the caller is left out');
+    assert.deepEqual(await found(`  ${marker.toUpperCase()}PLAIN `), [plain.objectId]);
+    assert.deepEqual(await found(`o'neil.%_*(${marker}`), [quoted.objectId]);
+    // each would find a user if it were taken as a pattern
+    const patterns = [`.*${marker}`, `${marker}.*`, `${marker}p.ain`, `${marker}p[a-z]ain`, `${marker}%`, `${marker}_lain`, `${marker}\\`, `${marker}'`, `(${marker}|x)`, `x\n|${marker}p.ain`];
+    for (const pattern of patterns) {
+      assert.deepEqual(await found(pattern), [], JSON.stringify(pattern));
+    }
+    assert.deepEqual(await found('   '), []);
+    const [record] = await result('searchUser', { searchQuery: `${marker}plain` }, me);
+    assert.deepEqual(Object.keys(record).sort(), ['__type', 'className', 'image', 'name', 'objectId', 'photoTag', 'username']);
+    await assertRefused('searchUser', { searchQuery: { $regex: '.*' } }, me);
+  });
+
+  it('adding and removing friends changes only the caller’s list', async () => {
+    const marker = unique('Fr');
+    const [me, friend, other] = await Promise.all([
+      signUp({ username: `${marker}me` }),
+      signUp({ username: `${marker}friend` }),
+      signUp({ username: `${marker}other` }),
+    ]);
+    assert.deepEqual(await result('getMyFriends', { numberOfUser: 10 }, me), []);
+    assert.equal(await result('addFriend', { friendId: friend.objectId }, me), true);
+    assert.equal(await result('addFriend', { friendId: friend.objectId }, me), true);
+    const friends = await result('getMyFriends', { numberOfUser: 10 }, me);
+    assert.deepEqual(friends.map(user => user.objectId), [friend.objectId]);
+    assert.equal(friends[0].name, friend.name);
+    assert.deepEqual(await result('getMyFriends', { numberOfUser: 10 }, friend), [], 'adding is one-way');
+    assert.deepEqual((await result('searchUser', { searchQuery: marker }, me)).map(user => user.objectId), [other.objectId]);
+
+    await assertRefused('addFriend', { friendId: me.objectId }, me, 141);
+    await assertRefused('addFriend', { friendId: 'noSuchUser1' }, me, 141);
+    await assertRefused('addFriend', { friendId: { $ne: null } }, me);
+    assert.equal(await result('deleteFriend', {}, me), true, 'a social-network friend has no id to remove');
+    assert.equal((await result('getMyFriends', { numberOfUser: 10 }, me)).length, 1);
+    assert.equal(await result('deleteFriend', { friendId: friend.objectId }, me), true);
+    assert.deepEqual(await result('getMyFriends', { numberOfUser: 10 }, me), []);
+  });
+});
+
+describe('signOutUser', () => {
+  it("ends the caller's session and unbinds the account from the device that signs out", async () => {
+    const cases = [
+      // [account fields, installationId sent, fields left on the account]
+      [{ installationId: 'inst-1' }, 'inst-1', {}],
+      [{ installationId: 'inst-2' }, 'inst-other', { installationId: 'inst-2' }],
+      [{ userDevice: 'android', deviceToken: 'tok-1' }, '', {}],
+    ];
+    for (const [fields, installationId, left] of cases) {
+      const user = await signUp(fields);
+      assert.equal(await result('signOutUser', { installationId }, user), true);
+      assert.equal((await api('GET', 'users/me', undefined, user)).body.code, 209, 'the session is gone');
+      const stored = (await api('GET', `users/${user.objectId}`, undefined, 'master')).body;
+      for (const field of ['installationId', 'userDevice', 'deviceToken']) assert.equal(stored[field], left[field], field);
+    }
+  });
+});
+
+describe('testEcho', { skip: info.extraCloud ? false : 'the backend runs without tests/backend/echo-cloud.js' }, () => {
+  it('echoes the parameters and the caller without echoing any secret', async () => {
+    const user = await signUp();
+    const echo = await result('testEcho', { word: 'Tehmar', nested: { n: [1, null] } }, user);
+    assert.deepEqual(echo.params, { word: 'Tehmar', nested: { n: [1, null] }, appVerisionNo: APP_VERSION });
+    assert.equal(echo.userId, user.objectId);
+    assert.deepEqual(echo.sent, { restApiKey: true, sessionToken: true, masterKey: false });
+    assert.equal(echo.headers['x-parse-application-id'], config.backend.applicationId);
+    const text = JSON.stringify(echo);
+    assert.ok(!text.includes(user.sessionToken) && !text.includes(config.backend.restApiKey));
+
+    const guest = await result('testEcho', {});
+    assert.equal(guest.userId, null);
+    assert.equal(guest.sent.sessionToken, false);
+  });
+});
+
+describe('files', () => {
+  it('accepts a picture upload without a session token and serves it back', async () => {
+    const bytes = Buffer.from([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10, 1, 2, 3, 255]);
+    const response = await fetch(`${info.serverURL}files/userPicture.png`, {
+      method: 'POST',
+      headers: {
+        'X-Parse-Application-Id': config.backend.applicationId,
+        'X-Parse-REST-API-Key': config.backend.restApiKey,
+        'Content-Type': 'image/png',
+      },
+      body: bytes,
+    });
+    assert.equal(response.status, 201);
+    const { name, url } = await response.json();
+    assert.match(name, /userPicture\.png$/);
+    const download = await fetch(url);
+    assert.equal(download.status, 200);
+    assert.deepEqual(Buffer.from(await download.arrayBuffer()), bytes);
+  });
+});
