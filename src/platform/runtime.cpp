@@ -33,8 +33,13 @@ class StageView : public QGraphicsView {
 
  protected:
   void closeEvent(QCloseEvent* e) override {
-    e->ignore();
-    if (runtime) runtime->exitApp();
+    // Closing the window ends the app through its normal exit.
+    if (runtime && !runtime->exiting()) {
+      e->ignore();
+      runtime->exitApp();
+      return;
+    }
+    e->accept();
   }
   void changeEvent(QEvent* e) override {
     if (e->type() == QEvent::WindowStateChange && runtime) {
@@ -335,7 +340,8 @@ void Runtime::exitApp() {
   exiting_ = true;
   dispatchSystem(QStringLiteral("applicationExit"));
   if (frameTimer_) frameTimer_->stop();
-  QCoreApplication::quit();
+  // exit() leaves the event loop without asking the windows first.
+  QCoreApplication::exit(0);
 }
 
 // --- drawing -------------------------------------------------------------------
