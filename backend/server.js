@@ -12,6 +12,7 @@
 
 const fs = require('fs');
 const path = require('path');
+const express = require('express');
 const { ParseServer } = require('parse-server');
 const FSFilesAdapter = require('@parse/fs-files-adapter');
 const { setupSchema, protectedFields } = require('./schema');
@@ -44,6 +45,25 @@ const databaseURI = `postgres://varnelle:${encodeURIComponent(pgPassword)}@127.0
 // Uploaded files and Parse's own log files live in the run folder.
 process.chdir(runDir);
 
+// The app writes a user's picture as an image record {__type: "Object",
+// userType, name, url}. Parse Server refuses a __type it does not know, so
+// on the user routes such a record loses its __type marker and is kept as a
+// plain object with the other three fields (the app reads only name and url).
+const userRoute = /^\/parse\/(users|classes\/_User)(\/|$)/;
+const parseJson = express.json({ type: req => !req.is('multipart/form-data'), limit: '20mb' });
+function acceptImageRecords(req, res, next) {
+  if ((req.method !== 'POST' && req.method !== 'PUT') || !userRoute.test(req.path)) return next();
+  parseJson(req, res, error => {
+    if (error) return res.status(400).json({ code: Parse.Error.INVALID_JSON, error: 'Invalid JSON' });
+    if (req.body && typeof req.body === 'object') {
+      for (const value of Object.values(req.body)) {
+        if (value && typeof value === 'object' && value.__type === 'Object' && !value.className) delete value.__type;
+      }
+    }
+    next();
+  });
+}
+
 async function main() {
   const server = await ParseServer.startApp({
     appId: backend.applicationId,
@@ -58,7 +78,11 @@ async function main() {
     host: '127.0.0.1',
     port,
     mountPath: '/parse',
+    middleware: acceptImageRecords,
     logsFolder: path.join(runDir, 'parse-logs'),
+    // Trigger logs carry whole objects, a social login's access token among
+    // them; they are kept below the logged level.
+    logLevels: { triggerBeforeSuccess: 'verbose', triggerBeforeError: 'verbose', triggerAfter: 'verbose' },
     // Players and friends are shown to each other (names and pictures); what
     // only the owner may read is listed in protectedFields.
     enforcePrivateUsers: false,

@@ -208,6 +208,17 @@ describe('what clients may read and write by REST', () => {
     assert.deepEqual(me.settings, { notifications: true });
   });
 
+  it('keeps the image record as the app writes it, marked {__type: "Object"}, at sign-up and on a profile change', async () => {
+    const record = name => ({ __type: 'Object', userType: 'Parse', name, url: `http://127.0.0.1/files/${name}` });
+    const user = await signUp({ image: record('first.png') });
+    assert.deepEqual((await api('GET', 'users/me', undefined, user)).body.image, { userType: 'Parse', name: 'first.png', url: 'http://127.0.0.1/files/first.png' });
+    const change = await api('PUT', `users/${user.objectId}`, { photoTag: 1, image: record('second.png') }, user);
+    assert.equal(change.status, 200, JSON.stringify(change.body));
+    const seen = await result('getMatch', { matchId: await createMatch(user, b) }, b);
+    assert.equal(seen.player1.image.url, 'http://127.0.0.1/files/second.png');
+    assert.equal(seen.player1.image.name, 'second.png');
+  });
+
   it('statistics, friends and the agent flag are not written by the user', async () => {
     for (const change of [{ gameStatus: { wins: 99 } }, { isAgent: true }, { friends: [b.objectId] }]) {
       const reply = await api('PUT', `users/${a.objectId}`, change, a);
