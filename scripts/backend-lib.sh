@@ -42,7 +42,7 @@ pid_is_our_server() {
   local pid=$1
   [[ "$pid" =~ ^[0-9]+$ ]] || return 1
   [ -r "/proc/$pid/cmdline" ] || return 1
-  tr '\0' ' ' < "/proc/$pid/cmdline" | grep -qF "$SERVER_JS"
+  tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline" | grep -qF "$SERVER_JS"
 }
 
 # stop_backend RUN_DIR: stops what a start in RUN_DIR left running; idempotent.

@@ -21,5 +21,5 @@ stop_content_server() {
 
 # is_content_server PID: true when PID is a live content server of this repo.
 is_content_server() {
-  [[ "$1" =~ ^[0-9]+$ ]] && [ -r "/proc/$1/cmdline" ] && tr '\0' ' ' <"/proc/$1/cmdline" | grep -qF "$CONTENT_SERVER_JS"
+  [[ "$1" =~ ^[0-9]+$ ]] && [ -r "/proc/$1/cmdline" ] && tr '\0' ' ' 2>/dev/null <"/proc/$1/cmdline" | grep -qF "$CONTENT_SERVER_JS"
 }
