@@ -13,12 +13,14 @@
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/log.h"
+#include "platform/media.h"
 #include "platform/native.h"
 #include "platform/runtime.h"
 #include "platform/storage.h"
 #include "platform/timer.h"
 #include "platform/transition.h"
 #include "utilities/ActivityIndicator.h"
+#include "utilities/NavBar.h"
 #include "utilities/NotificationsController.h"
 #include "utilities/dbBootstrap.h"
 #include "utilities/device.h"
@@ -53,13 +55,6 @@ void onSystemEvent(const SystemEvent& e) {
   }
 }
 
-bool onBackKey(const KeyEvent& e) {
-  if (e.keyName != QLatin1String("back")) return false;
-  if (e.phase != QLatin1String("up")) return bool(app().globalBackButton);
-  if (!app().globalBackButton) return false;
-  auto action = app().globalBackButton;
-  return action();
-}
 }  // namespace
 
 QString usage() {
@@ -178,7 +173,7 @@ void UpdateData::setStartValues() {
   // 9. The hardware back key on Android.
   if (device().isAndroid) {
     a.globalBackButton = nullptr;
-    rt.addKeyListener(onBackKey);
+    handleAndroidBackBtn::create();
   }
   // 10. Application events.
   rt.addSystemListener(onSystemEvent);
@@ -227,6 +222,7 @@ void stopApp() {
   if (!g_running) return;
   if (!Runtime::instance().exiting()) Runtime::instance().dispatchSystem(QStringLiteral("applicationExit"));
   composer::reset();
+  media::reset();
   timer::cancelAll();
   transition::cancelAll();
   native::setTextFieldFactory(nullptr);

@@ -1,6 +1,8 @@
 // The engine layer on its own: clock, timers, tweens, touches and the scene manager.
 #include <QtTest>
 
+#include <QGraphicsView>
+
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/log.h"
@@ -315,6 +317,17 @@ class EngineTest : public QObject {
     rt->touch("began", 160, 400);
     QCOMPARE(below, 1);
     rt->touch("ended", 160, 400);
+  }
+
+  void minimisingTheWindowSuspendsAndRestoringResumes() {
+    QStringList got;
+    rt->addSystemListener([&](const SystemEvent& e) { got << e.type; });
+    rt->view()->show();
+    rt->view()->setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    rt->view()->setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    QCOMPARE(got, (QStringList{"applicationSuspend", "applicationResume"}));
   }
 
   void keysGoToTheFirstListenerThatTakesThem() {

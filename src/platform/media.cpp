@@ -1,0 +1,165 @@
+#include "platform/media.h"
+
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QFile>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QPointer>
+#include <QUrl>
+
+#include <map>
+#include <memory>
+
+#include "platform/log.h"
+#include "platform/runtime.h"
+#include "platform/timer.h"
+
+namespace platform::media {
+namespace {
+
+struct Channel {
+  std::unique_ptr<QMediaPlayer> player;
+  std::unique_ptr<QAudioOutput> output;
+  TimerHandle silentEnd;  // without a device, the sound "ends" after its length
+  std::function<void()> onComplete;
+  bool playing = false;
+  bool paused = false;
+  int generation = 0;
+};
+
+std::map<int, Channel>& channels() {
+  static std::map<int, Channel> c;
+  return c;
+}
+std::vector<Request>& log() {
+  static std::vector<Request> r;
+  return r;
+}
+double clock() { return Runtime::exists() ? Runtime::instance().now() : 0; }
+bool haveDevice() { return !QMediaDevices::audioOutputs().isEmpty(); }
+
+// Length of an MP3 file from its first frame header (constant bit rate), for playing
+// without a device: the channel stays busy as long as the sound would be heard.
+double soundLengthMs(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray head = f.read(64 * 1024);
+  qsizetype i = 0;
+  if (head.startsWith("ID3") && head.size() >= 10)  // skip an ID3v2 tag
+    i = 10 + ((head[6] & 0x7f) << 21 | (head[7] & 0x7f) << 14 | (head[8] & 0x7f) << 7 | (head[9] & 0x7f));
+  static const int kbpsV1L3[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+  static const int kbpsV2L3[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
+  for (; i + 4 <= head.size(); ++i) {
+    const auto b1 = uchar(head[i]), b2 = uchar(head[i + 1]), b3 = uchar(head[i + 2]);
+    if (b1 != 0xff || (b2 & 0xe0) != 0xe0 || ((b2 >> 1) & 3) != 1) continue;  // layer III frames only
+    const bool mpeg1 = ((b2 >> 3) & 3) == 3;
+    const int kbps = (mpeg1 ? kbpsV1L3 : kbpsV2L3)[b3 >> 4];
+    if (kbps == 0) continue;
+    return double(f.size() - i) * 8.0 / kbps;
+  }
+  return 1000;
+}
+
+void record(const QString& action, int channel, const QString& path = QString()) {
+  log().push_back({action, channel, path, clock()});
+}
+
+void finished(int channel, int generation) {
+  auto it = channels().find(channel);
+  if (it == channels().end() || it->second.generation != generation || !it->second.playing) return;
+  it->second.playing = false;
+  it->second.paused = false;
+  auto done = std::move(it->second.onComplete);
+  it->second.onComplete = nullptr;
+  if (done) done();
+}
+
+void halt(Channel& ch) {
+  ++ch.generation;
+  ch.playing = false;
+  ch.paused = false;
+  ch.onComplete = nullptr;
+  timer::cancel(ch.silentEnd);
+  if (ch.player) ch.player->stop();
+}
+}  // namespace
+
+void play(const QString& path, Folder base, int channel, std::function<void()> onComplete) {
+  Channel& ch = channels()[channel];
+  halt(ch);
+  const QString full = storage::pathForFile(path, base);
+  record(QStringLiteral("play"), channel, path);
+  if (!storage::isReadable(full)) {
+    print(QStringLiteral("sound not found: %1").arg(path));
+    return;
+  }
+  ch.playing = true;
+  ch.onComplete = std::move(onComplete);
+  const int generation = ch.generation;
+  if (!haveDevice()) {
+    // Nothing to hear: the sound ends when it would have ended.
+    ch.silentEnd = timer::after(soundLengthMs(full), [channel, generation] { finished(channel, generation); });
+    return;
+  }
+  if (!ch.player) {
+    ch.player = std::make_unique<QMediaPlayer>();
+    ch.output = std::make_unique<QAudioOutput>();
+    ch.player->setAudioOutput(ch.output.get());
+  }
+  QObject::disconnect(ch.player.get(), nullptr, nullptr, nullptr);
+  QObject::connect(ch.player.get(), &QMediaPlayer::mediaStatusChanged, [channel, generation](QMediaPlayer::MediaStatus s) {
+    if (s == QMediaPlayer::EndOfMedia || s == QMediaPlayer::InvalidMedia) finished(channel, generation);
+  });
+  ch.player->setSource(QUrl::fromLocalFile(full));
+  ch.player->play();
+}
+
+void stop(int channel) {
+  record(QStringLiteral("stop"), channel);
+  if (channel == 0) {
+    for (auto& [n, ch] : channels()) halt(ch);
+    return;
+  }
+  auto it = channels().find(channel);
+  if (it != channels().end()) halt(it->second);
+}
+
+void pause(int channel) {
+  record(QStringLiteral("pause"), channel);
+  auto it = channels().find(channel);
+  if (it == channels().end() || !it->second.playing) return;
+  it->second.paused = true;
+  if (it->second.player) it->second.player->pause();
+  timer::pause(it->second.silentEnd);
+}
+
+void resume(int channel) {
+  record(QStringLiteral("resume"), channel);
+  auto it = channels().find(channel);
+  if (it == channels().end() || !it->second.paused) return;
+  it->second.paused = false;
+  if (it->second.player) it->second.player->play();
+  timer::resume(it->second.silentEnd);
+}
+
+bool isChannelPlaying(int channel) {
+  auto it = channels().find(channel);
+  return it != channels().end() && it->second.playing && !it->second.paused;
+}
+
+bool isChannelPaused(int channel) {
+  auto it = channels().find(channel);
+  return it != channels().end() && it->second.paused;
+}
+
+const std::vector<Request>& requests() { return log(); }
+void clearRequests() { log().clear(); }
+
+void reset() {
+  for (auto& [n, ch] : channels()) halt(ch);
+  channels().clear();
+  log().clear();
+}
+
+}  // namespace platform::media
