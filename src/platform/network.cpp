@@ -1,0 +1,322 @@
+#include "platform/network.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkInterface>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <map>
+#include <memory>
+
+namespace platform::network {
+namespace {
+
+struct Pending {
+  int id = 0;
+  Listener listener;
+  Progress progress = Progress::None;
+  QPointer<QNetworkReply> reply;
+  QTimer* stall = nullptr;           // child of the reply
+  std::unique_ptr<QSaveFile> out;    // the response file being written
+  QString responseFile;
+  QByteArray errorBody;              // a non-2xx body of a download
+  bool began = false;
+  bool stalled = false;
+  bool writeFailed = false;
+  qint64 written = 0;
+};
+
+QPointer<QNetworkAccessManager> g_manager;
+std::map<int, std::shared_ptr<Pending>> g_pending;
+int g_nextId = 1;
+int g_transferLimit = 30000;
+QString g_probe;
+
+QNetworkAccessManager* manager() {
+  if (!g_manager) {
+    // One manager for the whole process, owned by the application object, so it goes
+    // before Qt itself does.
+    g_manager = new QNetworkAccessManager(QCoreApplication::instance());
+    g_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QObject::connect(g_manager, &QObject::destroyed, [] { g_pending.clear(); });
+  }
+  return g_manager;
+}
+
+// Errors that mean no connection could be made at all.
+bool isOffline(QNetworkReply::NetworkError e) {
+  switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int httpStatus(QNetworkReply* reply) {
+  const QVariant v = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  return v.isValid() ? v.toInt() : 0;
+}
+
+std::shared_ptr<Pending> find(int id) {
+  auto it = g_pending.find(id);
+  return it == g_pending.end() ? nullptr : it->second;
+}
+
+// Takes the request out of the pending list and calls its listener once.
+void end(int id, Event e) {
+  auto p = find(id);
+  if (!p) return;
+  g_pending.erase(id);
+  if (p->reply) {
+    p->reply->disconnect();
+    p->reply->deleteLater();
+  }
+  e.phase = QStringLiteral("ended");
+  e.requestId = id;
+  if (p->listener) p->listener(e);
+}
+
+// A request that cannot start still ends through the event loop, after request() returned.
+void failLater(int id, const QString& text) {
+  QTimer::singleShot(0, manager(), [id, text] {
+    Event e;
+    e.isError = true;
+    e.errorText = text;
+    end(id, e);
+  });
+}
+
+void restartStall(const std::shared_ptr<Pending>& p) {
+  if (p->stall) p->stall->start(g_transferLimit);
+}
+
+void finished(int id) {
+  auto p = find(id);
+  if (!p || !p->reply) return;
+  QNetworkReply* reply = p->reply;
+  if (p->stall) p->stall->stop();
+  Event e;
+  e.status = httpStatus(reply);
+  const QNetworkReply::NetworkError err = reply->error();
+  // An HTTP error status comes with a whole reply; everything below 200 is a transfer
+  // that broke (connection, proxy, closed by the peer, timed out, TLS, cancelled).
+  const bool transport = err != QNetworkReply::NoError && (e.status == 0 || int(err) < 200);
+  if (p->stalled) {
+    e.isError = true;
+    e.errorText = QStringLiteral("Nothing moved for %1 ms; the transfer was stopped").arg(g_transferLimit);
+  } else if (transport) {
+    e.isError = true;
+    e.errorText = reply->errorString();
+    if (e.status == 0 && isOffline(err)) e.status = -1;
+  }
+  // An aborted reply has nothing left to read.
+  const auto leftOver = [reply] { return reply->isOpen() ? reply->readAll() : QByteArray(); };
+  if (p->out) {
+    if (!e.isError && e.status >= 200 && e.status <= 299) {
+      const QByteArray rest = reply->readAll();
+      if (p->out->write(rest) != rest.size()) p->writeFailed = true;
+      p->written += rest.size();
+      if (!p->writeFailed && p->out->commit()) {
+        e.responseFile = p->responseFile;
+      } else {
+        e.isError = true;
+        e.errorText = QStringLiteral("The reply could not be written to %1").arg(p->responseFile);
+      }
+    } else {
+      p->out->cancelWriting();
+      e.response = p->errorBody + leftOver();
+    }
+    p->out.reset();  // an uncommitted file is discarded
+  } else {
+    e.response = leftOver();
+  }
+  const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+  e.bytesEstimated = length.isValid() ? length.toLongLong() : -1;
+  e.bytesTransferred = e.responseFile.isEmpty() ? e.response.size() : p->written;
+  end(id, e);
+}
+
+void readBody(const std::shared_ptr<Pending>& p) {
+  if (!p->out || !p->reply) return;
+  const int status = httpStatus(p->reply);
+  const QByteArray chunk = p->reply->readAll();
+  if (status >= 200 && status <= 299) {
+    if (p->out->write(chunk) != chunk.size()) p->writeFailed = true;
+    p->written += chunk.size();
+  } else {
+    p->errorBody += chunk;
+  }
+}
+
+void report(const std::shared_ptr<Pending>& p, const QString& phase, qint64 done, qint64 total) {
+  if (!p->listener || !p->reply) return;
+  Event e;
+  e.phase = phase;
+  e.requestId = p->id;
+  e.status = httpStatus(p->reply);
+  e.bytesTransferred = done;
+  e.bytesEstimated = total;
+  // The listener may cancel the request; keep the record alive for the call.
+  auto keep = p;
+  keep->listener(e);
+}
+
+}  // namespace
+
+int request(const Request& r, Listener listener) {
+  QNetworkAccessManager* nam = manager();
+  auto p = std::make_shared<Pending>();
+  p->id = g_nextId++;
+  p->listener = std::move(listener);
+  p->progress = r.progress;
+  g_pending[p->id] = p;
+  const int id = p->id;
+
+  const QUrl url = QUrl::fromEncoded(r.url.toUtf8(), QUrl::StrictMode);
+  if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    failLater(id, QStringLiteral("Not an http or https address: %1").arg(r.url));
+    return id;
+  }
+  QNetworkRequest req(url);
+  for (const auto& h : r.headers) req.setRawHeader(h.first, h.second);
+
+  std::unique_ptr<QFile> in;
+  if (!r.bodyFile.isEmpty()) {
+    in = std::make_unique<QFile>(r.bodyFile);
+    if (!in->open(QIODevice::ReadOnly)) {
+      failLater(id, QStringLiteral("The file %1 cannot be read").arg(r.bodyFile));
+      return id;
+    }
+    req.setHeader(QNetworkRequest::ContentLengthHeader, in->size());
+  }
+  if (!r.responseFile.isEmpty()) {
+    p->responseFile = r.responseFile;
+    p->out = std::make_unique<QSaveFile>(r.responseFile);
+    if (!p->out->open(QIODevice::WriteOnly)) {
+      p->out.reset();
+      failLater(id, QStringLiteral("The file %1 cannot be written").arg(r.responseFile));
+      return id;
+    }
+  }
+
+  // A custom verb keeps Qt from adding a Content-Type of its own to a POST without one.
+  const QByteArray verb = r.method.toUpper().toLatin1();
+  QNetworkReply* reply = nullptr;
+  if (in)
+    reply = nam->sendCustomRequest(req, verb, in.get());
+  else if (!r.body.isEmpty())
+    reply = nam->sendCustomRequest(req, verb, r.body);
+  else
+    reply = nam->sendCustomRequest(req, verb);
+  p->reply = reply;
+  if (in) in.release()->setParent(reply);
+
+  p->stall = new QTimer(reply);
+  p->stall->setSingleShot(true);
+  QObject::connect(p->stall, &QTimer::timeout, reply, [id] {
+    if (auto q = find(id); q && q->reply) {
+      q->stalled = true;
+      q->reply->abort();
+    }
+  });
+  restartStall(p);
+
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [id] {
+    auto q = find(id);
+    if (!q) return;
+    restartStall(q);
+    if (q->progress != Progress::None && !q->began) {
+      q->began = true;
+      const QVariant length = q->reply->header(QNetworkRequest::ContentLengthHeader);
+      report(q, QStringLiteral("began"), 0, length.isValid() ? length.toLongLong() : -1);
+    }
+  });
+  QObject::connect(reply, &QNetworkReply::readyRead, reply, [id] {
+    if (auto q = find(id)) readBody(q);
+  });
+  QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [id](qint64 sent, qint64 total) {
+    auto q = find(id);
+    if (!q) return;
+    restartStall(q);
+    if (q->progress == Progress::Upload && (sent > 0 || total > 0)) report(q, QStringLiteral("progress"), sent, total);
+  });
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [id](qint64 received, qint64 total) {
+    auto q = find(id);
+    if (!q) return;
+    restartStall(q);
+    if (q->progress == Progress::Download && received > 0) report(q, QStringLiteral("progress"), received, total);
+  });
+  QObject::connect(reply, &QNetworkReply::finished, reply, [id] { finished(id); });
+  return id;
+}
+
+void cancel(int requestId) {
+  auto p = find(requestId);
+  if (!p) return;
+  g_pending.erase(requestId);
+  if (p->out) p->out->cancelWriting();
+  if (p->reply) {
+    p->reply->disconnect();
+    p->reply->abort();
+    p->reply->deleteLater();
+  }
+}
+
+int pendingCount() { return int(g_pending.size()); }
+
+void setTransferLimit(int ms) { g_transferLimit = ms > 0 ? ms : 30000; }
+int transferLimit() { return g_transferLimit; }
+
+QByteArray encodeComponent(const QString& text) { return QUrl::toPercentEncoding(text); }
+
+bool isConnected() {
+  if (!g_probe.isEmpty()) return isReachable(g_probe);
+  const auto all = QNetworkInterface::allInterfaces();
+  for (const QNetworkInterface& i : all) {
+    const auto f = i.flags();
+    if ((f & QNetworkInterface::IsUp) && (f & QNetworkInterface::IsRunning) && !(f & QNetworkInterface::IsLoopBack) &&
+        !i.addressEntries().isEmpty())
+      return true;
+  }
+  return false;
+}
+
+void setConnectivityProbe(const QString& address) { g_probe = address; }
+
+bool isReachable(const QString& host, int limitMs) {
+  QString name = host.trimmed();
+  int port = 80;
+  if (name.contains(QLatin1String("://"))) {
+    const QUrl url(name);
+    name = url.host();
+    port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+  } else if (const int colon = name.lastIndexOf(QLatin1Char(':')); colon > 0 && name.count(QLatin1Char(':')) == 1) {
+    bool ok = false;
+    const int p = name.mid(colon + 1).toInt(&ok);
+    if (!ok || p <= 0 || p > 65535) return false;
+    port = p;
+    name = name.left(colon);
+  }
+  if (name.isEmpty()) return false;
+  QTcpSocket socket;
+  socket.connectToHost(name, quint16(port));
+  const bool ok = socket.waitForConnected(limitMs);
+  socket.abort();
+  return ok;
+}
+
+}  // namespace platform::network

@@ -1,0 +1,76 @@
+#pragma once
+// HTTP on the app thread: requests with headers and bodies, downloads to a file and
+// uploads from a file with progress, and the connectivity and host tests.
+//
+// Every request ends in exactly one "ended" event, delivered from the event loop, never
+// before request() has returned. A transfer in which nothing moves for the transfer
+// limit is aborted and ends as a failure. Redirects are not followed: the reply of the
+// server asked is the reply the caller gets. https peers are verified against the
+// system's certificate authorities.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+namespace platform::network {
+
+enum class Progress { None, Upload, Download };
+
+struct Request {
+  QString method = QStringLiteral("GET");  // GET, POST, PUT, DELETE, or any other verb
+  QString url;                             // already encoded (see encodeComponent)
+  QList<QPair<QByteArray, QByteArray>> headers;
+  QByteArray body;                         // sent when not empty
+  QString bodyFile;                        // a file sent as the body in place of `body`
+  QString responseFile;                    // the reply body is written to this file
+  Progress progress = Progress::None;      // which direction reports "progress" events
+};
+
+struct Event {
+  QString phase;            // "began" (reply headers arrived), "progress", "ended"
+  int requestId = 0;
+  // The HTTP status of the reply; 0 when no HTTP reply came; -1 when no connection could
+  // be made (no network, connection refused, unknown host).
+  int status = 0;
+  // The transfer failed (no connection, the peer went away, the transfer limit, TLS).
+  // An HTTP error status with a complete reply is not a transfer failure.
+  bool isError = false;
+  QString errorText;        // set when isError
+  QByteArray response;      // the reply body ("ended", when no responseFile was given)
+  QString responseFile;     // the file that holds the body ("ended", status 200 to 299)
+  qint64 bytesTransferred = 0;
+  qint64 bytesEstimated = 0;  // -1 when unknown
+};
+
+using Listener = std::function<void(const Event&)>;
+
+// Starts a request and returns its id (1, 2, …). The listener gets "began" and
+// "progress" events when a progress direction is asked for, and always one "ended".
+// With a responseFile the body goes to a temporary file beside it that replaces the
+// file only when the whole body of a 2xx reply has arrived.
+int request(const Request& r, Listener listener);
+// Drops a pending request: it is aborted and its listener is not called again.
+void cancel(int requestId);
+int pendingCount();
+
+// The longest time a transfer may go without any byte moving (and without a reply
+// starting) before it ends as a failure; 30000 ms unless set.
+void setTransferLimit(int ms);
+int transferLimit();
+
+// Percent-encodes a text for a URL query value or a path segment: everything but the
+// unreserved characters (letters, digits, "-", ".", "_", "~") is encoded as UTF-8.
+QByteArray encodeComponent(const QString& text);
+
+// The connectivity test: whether the internet can be reached. Without a probe, true when
+// a network interface other than loopback is up; with a probe, when the probe answers.
+bool isConnected();
+// Sets the address ("host:port" or a URL) that the connectivity test asks; empty: none.
+void setConnectivityProbe(const QString& address);
+// The host test: whether a TCP connection to the host can be opened within the limit.
+// Takes a host name (port 80), "host:port" or a URL (its port, or that of its scheme).
+bool isReachable(const QString& host, int limitMs = 3000);
+
+}  // namespace platform::network

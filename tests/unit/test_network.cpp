@@ -1,0 +1,327 @@
+// The engine layer's HTTP against small servers made here: replies whole, broken and
+// missing, uploads and downloads with progress, TLS verification, the host tests.
+#include <QtTest>
+
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QTemporaryDir>
+
+#include "platform/network.h"
+#include "support/localServer.h"
+
+using namespace platform;
+using testsupport::LocalServer;
+using Received = LocalServer::Received;
+
+namespace {
+
+// Collects the events of one request.
+struct Outcome {
+  QList<network::Event> events;
+  int ended() const {
+    return int(std::count_if(events.begin(), events.end(), [](const network::Event& e) { return e.phase == "ended"; }));
+  }
+  const network::Event& last() const { return events.last(); }
+  network::Listener listener() {
+    return [this](const network::Event& e) { events << e; };
+  }
+  bool waitEnded(int ms = 5000) {
+    return QTest::qWaitFor([this] { return ended() > 0; }, ms);
+  }
+};
+
+// A throwaway self-signed certificate for 127.0.0.1: no system trusts it.
+const char kCert[] = R"(-----BEGIN CERTIFICATE-----
+MIIBkDCCATagAwIBAgIUHSRxRsMwLQ2KwQk2aM0EPJAcx7gwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIyNzE1MDkyOFoYDzIxMjYxMjAz
+MTUwOTI4WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAASQshTeBJwLTThUa008pja77rdLe/T0M9/MOFThnafpSsHbCpVyKvBK
+wBLWhsdCpCPb6/EXYwF+ebp59SE1v2xEo2QwYjAdBgNVHQ4EFgQUApCSi/vLirDP
+c3/KHuXE5gy/WvgwHwYDVR0jBBgwFoAUApCSi/vLirDPc3/KHuXE5gy/WvgwDwYD
+VR0TAQH/BAUwAwEB/zAPBgNVHREECDAGhwR/AAABMAoGCCqGSM49BAMCA0gAMEUC
+IQDbkkiIyehPkSlUQ/3OFhm4fkBniOC6GYxnblMSSTBfNwIgFsDdfYgQ6dAgHBap
+Td4MYPHqDAe15d1saYK+2osAT5Q=
+-----END CERTIFICATE-----
+)";
+const char kKey[] = R"(-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgIx6kCsfSxrAXQVRD
+wFfO3hDZbEhKpfskW9Dp2ZZyrKOhRANCAASQshTeBJwLTThUa008pja77rdLe/T0
+M9/MOFThnafpSsHbCpVyKvBKwBLWhsdCpCPb6/EXYwF+ebp59SE1v2xE
+-----END PRIVATE KEY-----
+)";
+
+QByteArray pattern(int size) {
+  QByteArray b(size, Qt::Uninitialized);
+  for (int i = 0; i < size; ++i) b[i] = char('a' + (i * 7) % 26);
+  return b;
+}
+
+}  // namespace
+
+class NetworkTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { network::setTransferLimit(30000); }
+
+  void replies_data() {
+    QTest::addColumn<QByteArray>("raw");  // what the server writes; "" writes nothing and waits
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("isError");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("200 JSON") << LocalServer::reply(200, "{\"a\":1}") << true << 200 << false << QByteArray("{\"a\":1}");
+    QTest::newRow("399 is a whole reply") << LocalServer::reply(399, "{}") << true << 399 << false << QByteArray("{}");
+    QTest::newRow("404 is a whole reply") << LocalServer::reply(404, "{\"code\":1}") << true << 404 << false
+                                          << QByteArray("{\"code\":1}");
+    QTest::newRow("502 HTML page") << LocalServer::reply(502, "<html>Bad Gateway</html>", "text/html") << true << 502
+                                   << false << QByteArray("<html>Bad Gateway</html>");
+    QTest::newRow("truncated body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"resu") << true << 200
+                                    << true << QByteArray();
+    QTest::newRow("closed before a reply") << QByteArray() << true << 0 << true << QByteArray();
+    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n\r\n") << true << 0 << true << QByteArray();
+    QTest::newRow("says nothing") << QByteArray() << false << 0 << true << QByteArray();
+    QTest::newRow("stops mid-body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"resu") << false << 200
+                                    << true << QByteArray();
+  }
+  void replies() {
+    QFETCH(QByteArray, raw);
+    QFETCH(bool, close);
+    QFETCH(int, status);
+    QFETCH(bool, isError);
+    QFETCH(QByteArray, body);
+    LocalServer server([&](Received& r) { LocalServer::send(r, raw, close); });
+    network::setTransferLimit(300);
+    Outcome o;
+    QElapsedTimer t;
+    t.start();
+    network::request({.url = server.url("/x")}, o.listener());
+    QCOMPARE(o.events.size(), 0);  // never before request() returns
+    QVERIFY(o.waitEnded());
+    QVERIFY(t.elapsed() < 4000);
+    QTest::qWait(close ? 20 : 350);  // nothing comes after the end
+    QCOMPARE(o.events.size(), 1);
+    QCOMPARE(o.last().phase, QString("ended"));
+    QCOMPARE(o.last().status, status);
+    QCOMPARE(o.last().isError, isError);
+    QCOMPARE(o.last().errorText.isEmpty(), !isError);
+    if (!isError) QCOMPARE(o.last().response, body);
+    if (!close) QVERIFY2(o.last().errorText.contains("Nothing moved"), qPrintable(o.last().errorText));
+    QCOMPARE(network::pendingCount(), 0);
+  }
+
+  void refusedConnectionIsOffline() {
+    Outcome o;
+    network::request({.url = QStringLiteral("http://127.0.0.1:%1/x").arg(LocalServer::closedPort())}, o.listener());
+    QVERIFY(o.waitEnded());
+    QCOMPARE(o.last().status, -1);
+    QVERIFY(o.last().isError);
+    QCOMPARE(o.ended(), 1);
+  }
+
+  void badAddressesEndOnce_data() {
+    QTest::addColumn<QString>("url");
+    QTest::newRow("not a URL") << "http://[::1";
+    QTest::newRow("another scheme") << "file:///etc/passwd";
+  }
+  void badAddressesEndOnce() {
+    QFETCH(QString, url);
+    Outcome o;
+    network::request({.url = url}, o.listener());
+    QCOMPARE(o.events.size(), 0);
+    QVERIFY(o.waitEnded());
+    QCOMPARE(o.ended(), 1);
+    QVERIFY(o.last().isError);
+  }
+
+  void methodHeadersBodyAndQuery_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("GET") << "GET" << QByteArray();
+    QTest::newRow("POST") << "POST" << QByteArray("{\"x\":\"ä &=\"}");
+    QTest::newRow("PUT") << "PUT" << QByteArray("{\"y\":null}");
+    QTest::newRow("DELETE") << "DELETE" << QByteArray();
+  }
+  void methodHeadersBodyAndQuery() {
+    QFETCH(QString, method);
+    QFETCH(QByteArray, body);
+    LocalServer server([](Received& r) { LocalServer::send(r, LocalServer::reply(200, "{}")); });
+    const QString value = QStringLiteral("a b&c=d/e?f#g%h+i اردو");
+    network::Request r;
+    r.method = method;
+    r.url = server.url("/p") + "?q=" + QString::fromLatin1(network::encodeComponent(value));
+    r.headers = {{"X-One", "1"}, {"Content-Type", "application/json"}};
+    r.body = body;
+    Outcome o;
+    network::request(r, o.listener());
+    QVERIFY(o.waitEnded());
+    QCOMPARE(server.requests.size(), 1);
+    const Received& got = server.requests[0];
+    QCOMPARE(got.method, method.toLatin1());
+    QCOMPARE(got.header("x-one"), QByteArray("1"));
+    QCOMPARE(got.body, body);
+    QVERIFY(got.target.startsWith("/p?q="));
+    QCOMPARE(QUrl::fromPercentEncoding(got.target.mid(5)), value);
+  }
+
+  void encodeComponentLeavesOnlyUnreserved() {
+    const QByteArray e = network::encodeComponent(QStringLiteral(" &=/?#%+:@اردو-._~Az09"));
+    QVERIFY2(QRegularExpression("^[A-Za-z0-9%._~-]*$").match(QString::fromLatin1(e)).hasMatch(), e.constData());
+    QCOMPARE(QUrl::fromPercentEncoding(e), QStringLiteral(" &=/?#%+:@اردو-._~Az09"));
+  }
+
+  void uploadSendsTheFileWithProgress() {
+    QTemporaryDir dir;
+    const QByteArray bytes = pattern(600 * 1024);
+    QFile f(dir.filePath("picture.bin"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    LocalServer server([](Received& r) { LocalServer::send(r, LocalServer::reply(201, "{\"name\":\"x\"}")); });
+    network::Request r;
+    r.method = "POST";
+    r.url = server.url("/files/picture.bin");
+    r.bodyFile = f.fileName();
+    r.progress = network::Progress::Upload;
+    Outcome o;
+    network::request(r, o.listener());
+    QVERIFY(o.waitEnded());
+    QCOMPARE(o.ended(), 1);
+    QCOMPARE(o.last().status, 201);
+    QCOMPARE(server.requests.size(), 1);
+    QCOMPARE(server.requests[0].body, bytes);
+    // No content type of its own when the caller gives none.
+    QVERIFY(!server.requests[0].has("content-type"));
+    qint64 previous = 0;
+    int progress = 0;
+    for (const auto& e : o.events.mid(0, o.events.size() - 1)) {
+      if (e.phase != "progress") continue;
+      ++progress;
+      QVERIFY(e.bytesTransferred >= previous);
+      QVERIFY(e.bytesTransferred <= bytes.size());
+      previous = e.bytesTransferred;
+    }
+    QVERIFY(progress >= 1);
+    QCOMPARE(previous, qint64(bytes.size()));
+  }
+
+  void uploadOfAMissingFileFails() {
+    Outcome o;
+    network::request({.method = "POST", .url = "http://127.0.0.1:1/files/x", .bodyFile = "/nonexistent/x.png"},
+                     o.listener());
+    QCOMPARE(o.events.size(), 0);
+    QVERIFY(o.waitEnded());
+    QVERIFY(o.last().isError);
+    QVERIFY(o.last().errorText.contains("cannot be read"));
+  }
+
+  void downloadToAFile() {
+    QTemporaryDir dir;
+    const QByteArray bytes = pattern(400 * 1024);
+    LocalServer server([&](Received& r) {
+      if (r.target == "/ok.zip")
+        LocalServer::send(r, LocalServer::reply(200, bytes, "application/zip"));
+      else
+        LocalServer::send(r, LocalServer::reply(404, "missing", "text/plain"));
+    });
+    const QString target = dir.filePath("lesson.zip");
+    Outcome o;
+    network::request({.url = server.url("/ok.zip"), .responseFile = target, .progress = network::Progress::Download},
+                     o.listener());
+    QVERIFY(o.waitEnded());
+    QVERIFY(!o.last().isError);
+    QCOMPARE(o.last().responseFile, target);
+    QCOMPARE(o.last().bytesTransferred, qint64(bytes.size()));
+    QFile got(target);
+    QVERIFY(got.open(QIODevice::ReadOnly));
+    QCOMPARE(got.readAll(), bytes);
+    QCOMPARE(o.events.first().phase, QString("began"));
+    QCOMPARE(o.events.first().bytesEstimated, qint64(bytes.size()));
+    QVERIFY(o.events.size() >= 3);  // began, progress…, ended
+
+    // A failed download leaves the file that was there.
+    Outcome missing;
+    network::request({.url = server.url("/gone.zip"), .responseFile = target}, missing.listener());
+    QVERIFY(missing.waitEnded());
+    QCOMPARE(missing.last().status, 404);
+    QVERIFY(missing.last().responseFile.isEmpty());
+    QCOMPARE(missing.last().response, QByteArray("missing"));
+    got.seek(0);
+    QCOMPARE(got.readAll(), bytes);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"lesson.zip"});
+
+    Outcome nowhere;
+    network::request({.url = server.url("/ok.zip"), .responseFile = dir.filePath("no/such/folder/x.zip")},
+                     nowhere.listener());
+    QVERIFY(nowhere.waitEnded());
+    QVERIFY(nowhere.last().isError);
+  }
+
+  void tlsPeersAreVerified() {
+    const QSslCertificate cert{QByteArray(kCert)};
+    const QSslKey key{QByteArray(kKey), QSsl::Ec};
+    QVERIFY(!cert.isNull() && !key.isNull());
+    QSslConfiguration serverConfig = QSslConfiguration::defaultConfiguration();
+    serverConfig.setLocalCertificate(cert);
+    serverConfig.setPrivateKey(key);
+    serverConfig.setPeerVerifyMode(QSslSocket::VerifyNone);
+    auto makeServer = [&] {
+      auto tls = std::make_unique<QSslServer>();
+      tls->setSslConfiguration(serverConfig);
+      return std::make_unique<LocalServer>([](Received& r) { LocalServer::send(r, LocalServer::reply(200, "{}")); },
+                                           std::move(tls), QStringLiteral("https"));
+    };
+    auto server = makeServer();
+
+    Outcome untrusted;
+    network::request({.url = server->url("/x")}, untrusted.listener());
+    QVERIFY(untrusted.waitEnded());
+    QVERIFY(untrusted.last().isError);
+    QCOMPARE(untrusted.last().status, 0);
+    QVERIFY(server->requests.isEmpty());
+
+    // A server with the same certificate, once it is trusted: the refusal above was the check.
+    server = makeServer();
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificate(cert);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    Outcome trusted;
+    network::request({.url = server->url("/y")}, trusted.listener());
+    const bool ended = trusted.waitEnded();
+    QSslConfiguration::setDefaultConfiguration(saved);
+    QVERIFY(ended);
+    QVERIFY2(!trusted.last().isError, qPrintable(trusted.last().errorText));
+    QCOMPARE(trusted.last().status, 200);
+  }
+
+  void cancelledRequestsStaySilent() {
+    LocalServer server;  // reads and never answers
+    Outcome o;
+    const int id = network::request({.url = server.url("/x")}, o.listener());
+    QVERIFY(QTest::qWaitFor([&] { return !server.requests.isEmpty(); }, 5000));
+    network::cancel(id);
+    QCOMPARE(network::pendingCount(), 0);
+    QTest::qWait(50);
+    QVERIFY(o.events.isEmpty());
+  }
+
+  void hostTests() {
+    LocalServer server;
+    QVERIFY(network::isReachable(QStringLiteral("127.0.0.1:%1").arg(server.port())));
+    QVERIFY(network::isReachable(server.url("/")));
+    const quint16 closed = LocalServer::closedPort();
+    QVERIFY(!network::isReachable(QStringLiteral("127.0.0.1:%1").arg(closed)));
+    QVERIFY(!network::isReachable(QString()));
+    network::setConnectivityProbe(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    QVERIFY(network::isConnected());
+    network::setConnectivityProbe(QStringLiteral("127.0.0.1:%1").arg(closed));
+    QVERIFY(!network::isConnected());
+    network::setConnectivityProbe(QString());
+  }
+};
+
+QTEST_MAIN(NetworkTest)
+#include "test_network.moc"
