@@ -1,0 +1,121 @@
+#include "platform/archive.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUuid>
+
+#include <sys/stat.h>
+#include <thread>
+#include <zip.h>
+
+#include "platform/storage.h"
+
+namespace platform::archive {
+namespace {
+
+bool safeName(const QString& name) {
+  if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+    return false;
+  for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+    if (part == QLatin1String("..") || part == QLatin1String(".")) return false;
+  return true;
+}
+
+bool isLink(zip_t* z, zip_uint64_t index) {
+  zip_uint8_t os = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(z, index, 0, &os, &attributes) != 0) return false;
+  if (os != ZIP_OPSYS_UNIX) return false;
+  return S_ISLNK(attributes >> 16);
+}
+
+Result fail(const QString& staging, const QString& why) {
+  QDir(staging).removeRecursively();
+  Result r;
+  r.isError = true;
+  r.error = why;
+  return r;
+}
+
+}  // namespace
+
+Result extractNow(const QString& zipPath, const QString& targetDir, const EntryFilter& filter) {
+  int err = 0;
+  zip_t* z = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &err);
+  if (!z) {
+    Result r;
+    r.isError = true;
+    r.error = QStringLiteral("cannot open archive (error %1)").arg(err);
+    return r;
+  }
+  QDir().mkpath(targetDir);
+  const QString staging = targetDir + QStringLiteral("/.unzip-") + QUuid::createUuid().toString(QUuid::Id128);
+  QDir().mkpath(staging);
+  QStringList written, tops;
+  const zip_int64_t n = zip_get_num_entries(z, 0);
+  for (zip_int64_t i = 0; i < n; ++i) {
+    const char* raw = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+    const QString name = raw ? QString::fromUtf8(raw) : QString();
+    if (!safeName(name) || isLink(z, zip_uint64_t(i)) || (filter && !filter(name))) {
+      zip_close(z);
+      return fail(staging, QStringLiteral("refused entry \"%1\"").arg(name));
+    }
+    const QString top = name.section(QLatin1Char('/'), 0, 0, QString::SectionSkipEmpty);
+    if (!tops.contains(top)) tops << top;
+    const QString out = staging + QLatin1Char('/') + name;
+    if (name.endsWith(QLatin1Char('/'))) {
+      QDir().mkpath(out);
+      continue;
+    }
+    QDir().mkpath(QFileInfo(out).path());
+    zip_file_t* zf = zip_fopen_index(z, zip_uint64_t(i), 0);
+    QFile f(out);
+    if (!zf || !f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      if (zf) zip_fclose(zf);
+      zip_close(z);
+      return fail(staging, QStringLiteral("cannot write \"%1\"").arg(name));
+    }
+    char buffer[1 << 16];
+    zip_int64_t got;
+    bool ok = true;
+    while ((got = zip_fread(zf, buffer, sizeof buffer)) > 0)
+      if (f.write(buffer, got) != got) ok = false;
+    if (got < 0) ok = false;  // a truncated or damaged entry
+    zip_fclose(zf);
+    f.close();
+    if (!ok) {
+      zip_close(z);
+      return fail(staging, QStringLiteral("damaged entry \"%1\"").arg(name));
+    }
+    written << name;
+  }
+  zip_close(z);
+  // Everything is there: move the archive's top-level entries into place.
+  for (const QString& top : tops) {
+    const QString dst = targetDir + QLatin1Char('/') + top;
+    QFileInfo existing(dst);
+    if (existing.isDir() && !existing.isSymLink())
+      QDir(dst).removeRecursively();
+    else if (existing.exists() || existing.isSymLink())
+      QFile::remove(dst);
+    if (!storage::renameFile(staging + QLatin1Char('/') + top, dst)) return fail(staging, QStringLiteral("cannot move \"%1\" into place").arg(top));
+  }
+  QDir(staging).removeRecursively();
+  Result r;
+  r.files = written;
+  return r;
+}
+
+void extract(const QString& zipPath, const QString& targetDir, EntryFilter filter, std::function<void(const Result&)> onComplete) {
+  QPointer<QCoreApplication> app(QCoreApplication::instance());
+  std::thread([zipPath, targetDir, filter = std::move(filter), onComplete = std::move(onComplete), app] {
+    const Result r = extractNow(zipPath, targetDir, filter);
+    if (!app) return;
+    QMetaObject::invokeMethod(app, [onComplete, r] { if (onComplete) onComplete(r); }, Qt::QueuedConnection);
+  }).detach();
+}
+
+}  // namespace platform::archive

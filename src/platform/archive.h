@@ -1,0 +1,30 @@
+#pragma once
+// Zip extraction into a folder, off the app thread, with one completion on it.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace platform::archive {
+
+struct Result {
+  bool isError = false;
+  QString error;
+  QStringList files;  // the entries written, relative to the target folder
+};
+
+// Decides whether an entry name may be written; refusing one fails the whole archive.
+using EntryFilter = std::function<bool(const QString& name)>;
+
+// Extracts every entry of the archive into the target folder. Entries are written to a
+// staging folder first; only when all of them are written are the archive's top-level
+// entries moved into the target, replacing what stood there under the same name. Entries
+// whose names are absolute, hold "..", are links, or that the filter refuses fail the
+// archive, and nothing is written outside the staging folder. The completion runs on
+// the app thread.
+void extract(const QString& zipPath, const QString& targetDir, EntryFilter filter, std::function<void(const Result&)> onComplete);
+
+// The same, at once, on the calling thread.
+Result extractNow(const QString& zipPath, const QString& targetDir, const EntryFilter& filter);
+
+}  // namespace platform::archive
