@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The backend client against curl on the same 200 requests (a third each getMe, a class
+# query and a cloud-function call), 20 in flight, against the local backend: requests per
+# second of both and their ratio.
+#
+#   bench/backend-vs-curl.sh         starts the backend in build/run when it is not running
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+config="$root/config/varnelle.json"
+requests=200
+in_flight=20
+
+read -r url app_id rest_key version < <(python3 - "$config" <<'PY'
+import json, sys
+c = json.load(open(sys.argv[1]))
+b = c["backend"]
+print(b["serverURL"], b["applicationId"], b["restApiKey"], c["app"]["appVersionNo"])
+PY
+)
+
+started=""
+if [ "$(curl -s --max-time 2 "${url}health" || true)" != '{"status":"ok"}' ]; then
+  bash "$root/scripts/backend-start" "$build/run" >/dev/null
+  started=1
+fi
+work="$(mktemp -d)"
+cleanup() {
+  rm -rf "$work"
+  if [ -n "$started" ]; then bash "$root/scripts/backend-stop" "$build/run" >/dev/null || true; fi
+}
+trap cleanup EXIT
+
+cmake --build "$build" --target backend_requests >/dev/null
+
+# The client.
+"$build/bench/backend_requests" --benchmark_format=json >"$work/client.json" 2>/dev/null
+client_rps=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["benchmarks"][0]["items_per_second"])' "$work/client.json")
+
+# curl: a user of its own, then the same mix, one curl per request, xargs -P 20.
+user="benchcurl$RANDOM$RANDOM"
+read -r token user_id < <(curl -s -X POST "${url}users" -H "X-Parse-Application-Id: $app_id" \
+  -H "X-Parse-REST-API-Key: $rest_key" -H "Content-Type: application/json" \
+  -d "{\"username\":\"$user\",\"password\":\"bench-pass\"}" |
+  python3 -c 'import json,sys; r = json.load(sys.stdin); print(r["sessionToken"], r["objectId"])')
+python3 - "$url" "$app_id" "$rest_key" "$token" "$user" "$version" "$requests" >"$work/lines" <<'PY'
+import json, sys, urllib.parse
+url, app_id, key, token, user, version, n = sys.argv[1:8]
+common = f'-s -o /dev/null -w "%{{http_code}}\\n" -H "X-Parse-Application-Id: {app_id}" -H "X-Parse-REST-API-Key: {key}" -H "X-Parse-Session-Token: {token}" -H "Content-Type: application/json"'
+where = urllib.parse.quote(json.dumps({"username": user}, separators=(",", ":")), safe="")
+counts = json.dumps({"results": True, "challengeRecevied": True, "theirTurn": True, "appVerisionNo": version}, separators=(",", ":"))
+for i in range(int(n)):
+    kind = i % 3
+    if kind == 0:
+        print(f"{common} {url}users/me")
+    elif kind == 1:
+        print(f"{common} {url}classes/_User?where={where}&limit=1")
+    else:
+        print(f"{common} -X POST -d '{counts}' {url}functions/getNotificationCounts")
+PY
+start=$(date +%s.%N)
+xargs -P "$in_flight" -L 1 curl <"$work/lines" >"$work/codes"
+end=$(date +%s.%N)
+ok=$(grep -c '^200$' "$work/codes" || true)
+curl -s -o /dev/null -X DELETE "${url}users/$user_id" -H "X-Parse-Application-Id: $app_id" -H "X-Parse-REST-API-Key: $rest_key" \
+  -H "X-Parse-Session-Token: $token" || true
+if [ "$ok" -ne "$requests" ]; then
+  echo "curl: only $ok of $requests requests succeeded" >&2
+  exit 1
+fi
+
+python3 - "$client_rps" "$start" "$end" "$requests" "$in_flight" <<'PY'
+import sys
+client, start, end, n, flight = float(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+curl = n / (end - start)
+print(f"{n} backend requests (getMe, a class query, a cloud function), {flight} in flight")
+print(f"  backend client   {client:8.1f} requests/s")
+print(f"  curl (xargs -P)  {curl:8.1f} requests/s")
+print(f"  ratio            {client / curl:8.2f} x")
+PY
