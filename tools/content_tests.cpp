@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -118,6 +119,7 @@ private slots:
     void lessonFolder();
 
     void artworkPictures();
+    void screenArtwork();
 
     void contentChecks_data();
     void contentChecks();
@@ -365,6 +367,88 @@ void ContentTests::artworkPictures()
                     QFAIL(qPrintable(QStringLiteral("%1: pixel %2,%3 is not opaque").arg(QString::fromUtf8(name)).arg(x).arg(y)));
         QCOMPARE(encodePng(artwork::renderPicture(*it, 2)), readAll(dir.filePath(QString::fromUtf8(name) + QStringLiteral("@2x.png"))));
     }
+}
+
+// The pictures of the screens, at the paths and sizes the screens ask for:
+// each written in the three scales with its exact pixel size and named once in
+// the table; the icons that the app tints hold nothing but greys (white where
+// they are full), the avatar mask is opaque in the middle and clear in the
+// corners, and no two part or surah plaques are alike.
+void ContentTests::screenArtwork()
+{
+    enum Kind { Coloured, Tinted, Mask };
+    struct Expected {
+        QString name;
+        QSize size;
+        Kind kind;
+    };
+    QList<Expected> expected = {
+        {"assets/images/MainMenuScreen/menu-btn", {93, 93}, Coloured},
+        {"assets/images/MainMenuScreen/menu-btn-outline", {103, 103}, Coloured},
+        {"assets/images/MenuPanel/leftPanel_bookmark", {14, 15}, Tinted},
+        {"assets/images/MenuPanel/leftPanel_setting", {17, 17}, Tinted},
+        {"assets/images/brisvane", {22, 22}, Coloured},
+        {"assets/images/lesson_btn", {66, 66}, Coloured},
+        {"assets/images/chapter_btn", {66, 66}, Coloured},
+        {"assets/images/lesson_btn_outline", {74, 74}, Coloured},
+        {"assets/images/progressBar/back", {37, 74}, Coloured},
+        {"assets/images/progressBar/left", {37, 74}, Coloured},
+        {"assets/images/progressBar/right", {37, 74}, Coloured},
+        {"assets/images/card", {294, 199}, Coloured},
+        {"assets/images/question-circal", {69, 69}, Coloured},
+        {"assets/images/share-icon", {32, 32}, Tinted},
+        {"assets/images/sound-icon", {26, 23}, Tinted},
+        {"assets/images/arrow", {10, 11}, Coloured},
+        {"assets/images/avatarFront", {118, 118}, Coloured},
+        {"assets/masks/avatarMask", {118, 118}, Mask},
+        {"assets/images/LoginScene/defaultAvatar", {118, 118}, Coloured},
+        {"assets/images/progressBar/timer/back", {25, 50}, Tinted},
+        {"assets/images/progressBar/timer/left", {25, 50}, Tinted},
+        {"assets/images/progressBar/timer/right", {25, 50}, Tinted},
+        {"assets/images/lesson_btn_outlineR", {60, 60}, Coloured},
+    };
+    for (int n = 1; n <= 30; ++n)
+        expected.append({QStringLiteral("assets/images/parahs/%1").arg(n), {96, 57}, Coloured});
+    for (int n = 1; n <= 114; ++n)
+        expected.append({QStringLiteral("assets/images/surahs/%1").arg(n), {96, 57}, Coloured});
+
+    QTemporaryDir dir;
+    artwork::writeArtwork(dir.path());
+    QSet<QByteArray> plaques;
+    for (const Expected &e : expected) {
+        const auto named = std::count_if(artwork::pictures().begin(), artwork::pictures().end(),
+                                         [&](const artwork::Picture &p) { return e.name == QString::fromUtf8(p.name); });
+        QVERIFY2(named == 1, qPrintable(QStringLiteral("%1 is in the table %2 times").arg(e.name).arg(named)));
+        for (const auto &[scale, suffix] : {std::pair{1, ""}, std::pair{2, "@2x"}, std::pair{4, "@4x"}}) {
+            const QString path = dir.filePath(e.name + QString::fromUtf8(suffix) + QStringLiteral(".png"));
+            const QImage image(path);
+            QVERIFY2(!image.isNull(), qPrintable(path));
+            QCOMPARE(image.size(), e.size * scale);
+        }
+        const QString basePath = dir.filePath(e.name + QStringLiteral(".png"));
+        const QImage image = QImage(dir.filePath(e.name + QStringLiteral("@2x.png"))).convertToFormat(QImage::Format_ARGB32);
+        if (e.name.contains(QLatin1String("/parahs/")) || e.name.contains(QLatin1String("/surahs/")))
+            plaques.insert(QCryptographicHash::hash(readAll(basePath), QCryptographicHash::Sha1));
+        QVERIFY2(inkBox(image).isValid(), qPrintable(e.name + QStringLiteral(" is empty")));
+        if (e.kind == Tinted) {
+            int white = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb p = image.pixel(x, y);
+                    if (qAlpha(p) > 0 && (std::abs(qRed(p) - qGreen(p)) > 1 || std::abs(qGreen(p) - qBlue(p)) > 1))
+                        QFAIL(qPrintable(QStringLiteral("%1: pixel %2,%3 is coloured").arg(e.name).arg(x).arg(y)));
+                    white += qAlpha(p) == 255 && qRed(p) >= 250;
+                }
+            QVERIFY2(white > 0, qPrintable(e.name + QStringLiteral(" has no white")));
+        } else if (e.kind == Mask) {
+            QCOMPARE(image.pixel(image.width() / 2, image.height() / 2), qRgba(255, 255, 255, 255));
+            QCOMPARE(image.pixel(image.width() / 2, image.height() / 10), qRgba(255, 255, 255, 255));
+            for (const QPoint &corner : {QPoint(0, 0), QPoint(image.width() - 1, 0), QPoint(0, image.height() - 1),
+                                         QPoint(image.width() - 1, image.height() - 1)})
+                QCOMPARE(qAlpha(image.pixel(corner)), 0);
+        }
+    }
+    QCOMPARE(plaques.size(), 30 + 114);
 }
 
 // The checks find what is wrong in a table: each case changes one line of
