@@ -47,9 +47,9 @@ void drawAvatarFrame(QPainter &painter, const QSizeF &size)
     // the outer shadow only, never over the opening
     QPainterPath outside;
     outside.addRect(QRectF(QPointF(0, 0), size));
-    QPainterPath hole;
-    hole.addEllipse(c, outer - 0.2 * k, outer - 0.2 * k);
-    painter.setClipPath(outside.subtracted(hole));
+    outside.addEllipse(c, outer - 0.2 * k, outer - 0.2 * k);
+    outside.setFillRule(Qt::OddEvenFill);
+    painter.setClipPath(outside);
     for (int i = 6; i >= 1; --i) {
         const qreal t = i / 6.0;
         painter.setPen(QPen(withAlpha(QColor(50, 15, 10), 0.22 * (1 - t) * (1 - t) + 0.02), 2.4 * k * t));
@@ -114,9 +114,9 @@ void drawDefaultAvatar(QPainter &painter, const QSizeF &size)
     painter.setPen(Qt::NoPen);
     painter.setBrush(ground);
     painter.drawPath(disc);
+    latticeWithin(painter, disc, 30 * k, withAlpha(palette::graySkin, 0.12));
     painter.save();
     painter.setClipPath(disc);
-    ornamentLattice(painter, QRectF(QPointF(0, 0), size), 30 * k, withAlpha(palette::graySkin, 0.12));
 
     const QColor figureTop = mix(palette::graySkin, palette::skin, 0.25);
     const QColor figureBottom = mix(palette::graySkin, palette::red, 0.22);
@@ -148,15 +148,13 @@ void drawDefaultAvatar(QPainter &painter, const QSizeF &size)
 
 // --- The question timer ----------------------------------------------------------
 
-// A half disc of the 50 timer dial, the picture's edge on the dial's centre
-// line. `left`: the left half.
+// A half disc of the 50 timer dial: the disc round the middle of the
+// picture's inner edge, which cuts it in half. `left`: the left half.
 QPainterPath timerHalf(const QSizeF &size, bool left, qreal radius)
 {
     QPainterPath disc;
     disc.addEllipse(QPointF(left ? size.width() : 0, size.height() / 2), radius, radius);
-    QPainterPath half;
-    half.addRect(QRectF(QPointF(0, 0), size));
-    return disc.intersected(half);
+    return disc;
 }
 
 // assets/images/progressBar/timer/back.png, 25 x 50 (tinted light skin): the

@@ -55,7 +55,10 @@ void drawPanelBookmark(QPainter &painter, const QSizeF &size)
     diamond.closeSubpath();
     painter.setPen(Qt::NoPen);
     painter.setBrush(tintableFill(QRectF(QPointF(0, 0), size)));
-    painter.drawPath(ribbon.subtracted(diamond));
+    painter.drawPath(ribbon);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter.setBrush(Qt::black);
+    painter.drawPath(diamond);
 }
 
 // assets/images/MenuPanel/leftPanel_setting.png, 17 x 17 (tinted): a cog
@@ -64,24 +67,20 @@ void drawPanelSetting(QPainter &painter, const QSizeF &size)
 {
     const QPointF c = middle(size);
     const qreal outer = 8.2, root = 6.1;
-    QPainterPath wheel;
-    wheel.addEllipse(c, root, root);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tintableFill(QRectF(QPointF(0, 0), size)));
+    painter.drawEllipse(c, root, root);
     for (int i = 0; i < 8; ++i) {
         // a tooth: a short trapezoid standing on the wheel
         const qreal a = 45.0 * i;
-        const QPointF p1 = onCircle(c, root - 0.5, a - 15), p2 = onCircle(c, outer, a - 10);
-        const QPointF p3 = onCircle(c, outer, a + 10), p4 = onCircle(c, root - 0.5, a + 15);
-        QPainterPath tooth;
-        tooth.addPolygon(QPolygonF({p1, p2, p3, p4}));
-        tooth.closeSubpath();
-        wheel = wheel.united(tooth);
+        painter.drawPolygon(QPolygonF({onCircle(c, root - 0.5, a - 15), onCircle(c, outer, a - 10),
+                                       onCircle(c, outer, a + 10), onCircle(c, root - 0.5, a + 15)}));
     }
-    QPainterPath hole;
-    hole.addEllipse(c, 2.6, 2.6);
-    QPainterPath groove = annulus(c, 4.1, 4.7);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tintableFill(QRectF(QPointF(0, 0), size)));
-    painter.drawPath(wheel.subtracted(hole).subtracted(groove));
+    // the hole and a fine groove round it, cut out
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(c, 2.6, 2.6);
+    painter.drawPath(annulus(c, 4.1, 4.7));
 }
 
 // assets/images/brisvane.png, 22 x 22: the icon of the sister app Brisvane,

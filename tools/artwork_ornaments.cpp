@@ -1,5 +1,6 @@
 #include "artwork_ornaments.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QtMath>
@@ -137,6 +138,30 @@ void beadedBand(QPainter &painter, QPointF centre, qreal inner, qreal outer, int
             painter.drawEllipse(onCircle(centre, mid, angle), width * 0.12, width * 0.12);
     }
     painter.restore();
+}
+
+void latticeWithin(QPainter &painter, const QPainterPath &shape, qreal cell, const QColor &colour)
+{
+    // ornamentLattice sets a clip of its own, so it draws on a layer that is
+    // then cleared around the shape; pictures are only ever scaled, never turned
+    const qreal scale = painter.worldTransform().m11();
+    const QRectF box = shape.boundingRect();
+    QImage layer(QSize(int(std::ceil(box.width() * scale)), int(std::ceil(box.height() * scale))),
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter lattice(&layer);
+    lattice.setRenderHint(QPainter::Antialiasing);
+    lattice.scale(scale, scale);
+    lattice.translate(-box.topLeft());
+    ornamentLattice(lattice, box, cell, colour);
+    QPainterPath outside;
+    outside.addRect(box.adjusted(-1, -1, 1, 1));
+    outside.addPath(shape);
+    outside.setFillRule(Qt::OddEvenFill);
+    lattice.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    lattice.fillPath(outside, Qt::black);
+    lattice.end();
+    painter.drawImage(QRectF(box.topLeft(), QSizeF(layer.size()) / scale), layer);
 }
 
 QLinearGradient tintableFill(const QRectF &box)

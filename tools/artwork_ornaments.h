@@ -35,6 +35,9 @@ void lightDisc(QPainter &painter, QPointF centre, qreal radius);
 // stars among them. Its inside stays transparent.
 void beadedBand(QPainter &painter, QPointF centre, qreal inner, qreal outer, int beads, int stars);
 
+// The background lattice (ornamentLattice) inside `shape` only.
+void latticeWithin(QPainter &painter, const QPainterPath &shape, qreal cell, const QColor &colour);
+
 // The fill of icons that the app tints: white, a touch darker at the bottom
 // of `box`, so that a tinted icon still reads as raised.
 QLinearGradient tintableFill(const QRectF &box);

@@ -74,14 +74,11 @@ void drawLessonButtonRing(QPainter &painter, const QSizeF &size)
 
 // --- The percent dial (74) ---------------------------------------------------
 
-// A half of the dial's ring (inner radius 33, outer 37 of the 74 dial), the
-// picture's edge on the dial's centre line. `left`: the left half.
+// A half of the dial's ring (inner radius 33, outer 37 of the 74 dial): the
+// ring round the middle of the picture's inner edge, which cuts it in half.
 QPainterPath dialHalf(const QSizeF &size, bool left, qreal inner, qreal outer)
 {
-    const QPointF c(left ? size.width() : 0, size.height() / 2);
-    QPainterPath half;
-    half.addRect(QRectF(QPointF(0, 0), size));
-    return annulus(c, inner, outer).intersected(half);
+    return annulus(QPointF(left ? size.width() : 0, size.height() / 2), inner, outer);
 }
 
 // The ring's shading only depends on the radius, so it stays right however
@@ -151,9 +148,9 @@ void drawCard(QPainter &painter, const QSizeF &size)
     painter.setPen(Qt::NoPen);
     painter.setBrush(paper);
     painter.drawPath(shape);
+    latticeWithin(painter, shape, 36, withAlpha(palette::graySkin, 0.06));
     painter.save();
     painter.setClipPath(shape);
-    ornamentLattice(painter, card, 36, withAlpha(palette::graySkin, 0.06));
     QRadialGradient glow(card.center(), card.width() * 0.5);
     glow.setColorAt(0, withAlpha(QColor(253, 248, 236), 0.85));
     glow.setColorAt(1, withAlpha(QColor(253, 248, 236), 0.0));
@@ -324,62 +321,32 @@ void drawQuestionCircle(QPainter &painter, const QSizeF &size)
 // assets/images/share-icon.png, 32 x 32 (tinted): three linked nodes.
 void drawShareIcon(QPainter &painter, const QSizeF &size)
 {
-    const QRectF box(QPointF(0, 0), size);
+    const QBrush fill = tintableFill(QRectF(QPointF(0, 0), size));
     const QPointF a(23.5, 7.5), b(8, 16), d(23.5, 24.5);
-    const qreal node = 4.6;
-    QPainterPath links;
-    links.moveTo(a);
-    links.lineTo(b);
-    links.lineTo(d);
-    QPainterPathStroker stroker;
-    stroker.setWidth(2.4);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    QPainterPath shape = stroker.createStroke(links);
-    for (const QPointF &p : {a, b, d}) {
-        QPainterPath n;
-        n.addEllipse(p, node, node);
-        shape = shape.united(n);
-    }
-    // a light ring in each node keeps them crisp at small sizes
-    for (const QPointF &p : {a, b, d})
-        shape = shape.subtracted(annulus(p, 2.0, 2.7));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(fill, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(QPolygonF({a, b, d}));
     painter.setPen(Qt::NoPen);
-    painter.setBrush(tintableFill(box));
-    painter.drawPath(shape);
+    painter.setBrush(fill);
+    for (const QPointF &p : {a, b, d})
+        painter.drawEllipse(p, 4.6, 4.6);
 }
 
 // assets/images/sound-icon.png, 26 x 23 (tinted): a loudspeaker and two
 // waves.
 void drawSoundIcon(QPainter &painter, const QSizeF &size)
 {
-    const QRectF box(QPointF(0, 0), size);
+    const QBrush fill = tintableFill(QRectF(QPointF(0, 0), size));
     const qreal cy = size.height() / 2;
-    QPainterPath speaker;
-    speaker.moveTo(1.5, cy - 4);
-    speaker.lineTo(6, cy - 4);
-    speaker.lineTo(12, cy - 9.5);
-    speaker.lineTo(12, cy + 9.5);
-    speaker.lineTo(6, cy + 4);
-    speaker.lineTo(1.5, cy + 4);
-    speaker.closeSubpath();
-    QPainterPathStroker round;
-    round.setWidth(1.2);
-    round.setJoinStyle(Qt::RoundJoin);
-    speaker = speaker.united(round.createStroke(speaker));
-
-    QPainterPath waves;
-    for (const qreal r : {5.5, 10.0}) {
-        const QRectF arc(12 - r + 1.5, cy - r, 2 * r, 2 * r);
-        waves.arcMoveTo(arc, 48);
-        waves.arcTo(arc, 48, -96);
-    }
-    QPainterPathStroker stroker;
-    stroker.setWidth(2.2);
-    stroker.setCapStyle(Qt::RoundCap);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tintableFill(box));
-    painter.drawPath(speaker.united(stroker.createStroke(waves)));
+    const QPolygonF speaker({QPointF(2, cy - 3.8), QPointF(6.2, cy - 3.8), QPointF(11.6, cy - 9),
+                             QPointF(11.6, cy + 9), QPointF(6.2, cy + 3.8), QPointF(2, cy + 3.8)});
+    painter.setPen(QPen(fill, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(fill);
+    painter.drawPolygon(speaker);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(fill, 2.2, Qt::SolidLine, Qt::RoundCap));
+    for (const qreal r : {5.5, 10.0})
+        painter.drawArc(QRectF(13.5 - r, cy - r, 2 * r, 2 * r), -48 * 16, 96 * 16);
 }
 
 // assets/images/arrow.png, 10 x 11: the red chevron at the end of a row.

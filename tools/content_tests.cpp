@@ -372,40 +372,40 @@ void ContentTests::artworkPictures()
 // The pictures of the screens, at the paths and sizes the screens ask for:
 // each written in the three scales with its exact pixel size and named once in
 // the table; the icons that the app tints hold nothing but greys (white where
-// they are full), the avatar mask is opaque in the middle and clear in the
-// corners, and no two part or surah plaques are alike.
+// they are full), round pictures leave their corners clear, the avatar mask is
+// opaque white in the middle, and no two part or surah plaques are alike.
 void ContentTests::screenArtwork()
 {
-    enum Kind { Coloured, Tinted, Mask };
+    enum Kind { Coloured, Round, Tinted, Mask };
     struct Expected {
         QString name;
         QSize size;
         Kind kind;
     };
     QList<Expected> expected = {
-        {"assets/images/MainMenuScreen/menu-btn", {93, 93}, Coloured},
-        {"assets/images/MainMenuScreen/menu-btn-outline", {103, 103}, Coloured},
+        {"assets/images/MainMenuScreen/menu-btn", {93, 93}, Round},
+        {"assets/images/MainMenuScreen/menu-btn-outline", {103, 103}, Round},
         {"assets/images/MenuPanel/leftPanel_bookmark", {14, 15}, Tinted},
         {"assets/images/MenuPanel/leftPanel_setting", {17, 17}, Tinted},
         {"assets/images/brisvane", {22, 22}, Coloured},
-        {"assets/images/lesson_btn", {66, 66}, Coloured},
-        {"assets/images/chapter_btn", {66, 66}, Coloured},
-        {"assets/images/lesson_btn_outline", {74, 74}, Coloured},
+        {"assets/images/lesson_btn", {66, 66}, Round},
+        {"assets/images/chapter_btn", {66, 66}, Round},
+        {"assets/images/lesson_btn_outline", {74, 74}, Round},
         {"assets/images/progressBar/back", {37, 74}, Coloured},
         {"assets/images/progressBar/left", {37, 74}, Coloured},
         {"assets/images/progressBar/right", {37, 74}, Coloured},
         {"assets/images/card", {294, 199}, Coloured},
-        {"assets/images/question-circal", {69, 69}, Coloured},
+        {"assets/images/question-circal", {69, 69}, Round},
         {"assets/images/share-icon", {32, 32}, Tinted},
         {"assets/images/sound-icon", {26, 23}, Tinted},
         {"assets/images/arrow", {10, 11}, Coloured},
-        {"assets/images/avatarFront", {118, 118}, Coloured},
+        {"assets/images/avatarFront", {118, 118}, Round},
         {"assets/masks/avatarMask", {118, 118}, Mask},
-        {"assets/images/LoginScene/defaultAvatar", {118, 118}, Coloured},
+        {"assets/images/LoginScene/defaultAvatar", {118, 118}, Round},
         {"assets/images/progressBar/timer/back", {25, 50}, Tinted},
         {"assets/images/progressBar/timer/left", {25, 50}, Tinted},
         {"assets/images/progressBar/timer/right", {25, 50}, Tinted},
-        {"assets/images/lesson_btn_outlineR", {60, 60}, Coloured},
+        {"assets/images/lesson_btn_outlineR", {60, 60}, Round},
     };
     for (int n = 1; n <= 30; ++n)
         expected.append({QStringLiteral("assets/images/parahs/%1").arg(n), {96, 57}, Coloured});
@@ -440,12 +440,19 @@ void ContentTests::screenArtwork()
                     white += qAlpha(p) == 255 && qRed(p) >= 250;
                 }
             QVERIFY2(white > 0, qPrintable(e.name + QStringLiteral(" has no white")));
-        } else if (e.kind == Mask) {
+        }
+        if (e.kind == Round || e.kind == Mask) {
+            // the corner squares outside the inscribed circle
+            const int w = image.width(), h = image.height(), edge = w / 8;
+            for (int y = 0; y < edge; ++y)
+                for (int x = 0; x < edge; ++x)
+                    for (const QPoint &p : {QPoint(x, y), QPoint(w - 1 - x, y), QPoint(x, h - 1 - y), QPoint(w - 1 - x, h - 1 - y)})
+                        if (qAlpha(image.pixel(p)) != 0)
+                            QFAIL(qPrintable(QStringLiteral("%1: corner pixel %2,%3 is not clear").arg(e.name).arg(p.x()).arg(p.y())));
+        }
+        if (e.kind == Mask) {
             QCOMPARE(image.pixel(image.width() / 2, image.height() / 2), qRgba(255, 255, 255, 255));
             QCOMPARE(image.pixel(image.width() / 2, image.height() / 10), qRgba(255, 255, 255, 255));
-            for (const QPoint &corner : {QPoint(0, 0), QPoint(image.width() - 1, 0), QPoint(0, image.height() - 1),
-                                         QPoint(image.width() - 1, image.height() - 1)})
-                QCOMPARE(qAlpha(image.pixel(corner)), 0);
         }
     }
     QCOMPARE(plaques.size(), 30 + 114);
