@@ -391,6 +391,7 @@ void drawSplash(QPainter &painter, const QSizeF &size)
 
 } // namespace
 
+const std::vector<Picture> &kitPictures(); // artwork_kit.cpp: the widget kit
 const std::vector<Picture> &homePictures(); // artwork_home.cpp: home screen, side menu
 const std::vector<Picture> &studyPictures(); // artwork_study.cpp: the word-study screens
 const std::vector<Picture> &avatarPictures(); // artwork_avatars.cpp: avatars, question timer
@@ -402,6 +403,7 @@ const std::vector<Picture> &pictures()
             {"assets/images/Default", {360, 570}, drawSplash},
             {"assets/images/bg", {320, 640}, drawBackground},
         };
+        t.insert(t.end(), kitPictures().begin(), kitPictures().end());
         t.insert(t.end(), homePictures().begin(), homePictures().end());
         t.insert(t.end(), studyPictures().begin(), studyPictures().end());
         t.insert(t.end(), avatarPictures().begin(), avatarPictures().end());
