@@ -468,6 +468,55 @@ void EmbossedText::draw(QPainter* painter) {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+std::vector<float> gaussianKernel(int size, double sigma) {
+  size = std::max(1, size);
+  std::vector<float> k(static_cast<size_t>(size));
+  const double mid = (size - 1) / 2.0, s = std::max(1e-6, sigma);
+  double sum = 0;
+  for (int i = 0; i < size; ++i) sum += k[size_t(i)] = float(std::exp(-(i - mid) * (i - mid) / (2 * s * s)));
+  for (float& v : k) v = float(v / sum);
+  return k;
+}
+
+// One pass of the kernel along rows (across) or columns (down), premultiplied ARGB.
+QImage blurPass(const QImage& in, const std::vector<float>& k, bool across) {
+  QImage out(in.size(), QImage::Format_ARGB32_Premultiplied);
+  const int w = in.width(), h = in.height(), n = int(k.size()), half = (n - 1) / 2;
+  const int lines = across ? h : w, length = across ? w : h;
+  for (int line = 0; line < lines; ++line) {
+    for (int at = 0; at < length; ++at) {
+      float acc[4] = {0, 0, 0, 0};
+      for (int t = 0; t < n; ++t) {
+        const int p = std::clamp(at + t - half, 0, length - 1);
+        const QRgb c = across ? reinterpret_cast<const QRgb*>(in.constScanLine(line))[p]
+                              : reinterpret_cast<const QRgb*>(in.constScanLine(p))[line];
+        acc[0] += k[size_t(t)] * qAlpha(c);
+        acc[1] += k[size_t(t)] * qRed(c);
+        acc[2] += k[size_t(t)] * qGreen(c);
+        acc[3] += k[size_t(t)] * qBlue(c);
+      }
+      auto b = [](float v) { return std::clamp(int(std::lround(v)), 0, 255); };
+      const QRgb c = qRgba(b(acc[1]), b(acc[2]), b(acc[3]), b(acc[0]));
+      if (across)
+        reinterpret_cast<QRgb*>(out.scanLine(line))[at] = c;
+      else
+        reinterpret_cast<QRgb*>(out.scanLine(at))[line] = c;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+QImage gaussianBlur(const QImage& image, int horizontalSize, double horizontalSigma, int verticalSize, double verticalSigma) {
+  if (image.isNull()) return image;
+  const QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage across = blurPass(src, gaussianKernel(horizontalSize, horizontalSigma), true);
+  return blurPass(across, gaussianKernel(verticalSize, verticalSigma), false);
+}
+
+// ---------------------------------------------------------------------------
+
 void forEachObject(DisplayObject* root, const std::function<void(DisplayObject*)>& fn) {
   if (!root) return;
   fn(root);

@@ -305,6 +305,10 @@ class EmbossedText : public Text {
   Color highlight_{1, 1, 1, 0.6}, shadow_{0, 0, 0, 0.4};
 };
 
+// A Gaussian blur: a kernel of `size` taps with the spread `sigma` (both in pixels of the
+// image), run across and then down; the edges repeat their outermost pixels.
+QImage gaussianBlur(const QImage& image, int horizontalSize, double horizontalSigma, int verticalSize, double verticalSigma);
+
 // Finders for tests and tools: every object under a root, depth first, in drawing order.
 void forEachObject(DisplayObject* root, const std::function<void(DisplayObject*)>& fn);
 // True when the object and all its ancestors are visible and not fully transparent.

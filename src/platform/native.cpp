@@ -67,6 +67,8 @@ void TextField::place() {
   // Keep the font at the same content size whatever the window's scale.
   const double k = v->transform().m11();
   const double size = edit_->property("contentFontSize").toDouble();
+  const QMargins margins(int(std::lround(marginLeft_ * k)), 0, int(std::lround(marginRight_ * k)), 0);
+  if (edit_->textMargins() != margins) edit_->setTextMargins(margins);
   if (size > 0) {
     QFont f = edit_->font();
     const int px = std::max(1, int(std::lround(size * k)));
@@ -75,7 +77,8 @@ void TextField::place() {
       edit_->setFont(f);
     }
   }
-  if (edit_->isVisible() != shown) edit_->setVisible(shown);
+  // isHidden, not isVisible: a field of a window that is not shown is never "visible".
+  if (edit_->isHidden() == shown) edit_->setVisible(shown);
 }
 
 QString TextField::text() const { return edit_ ? edit_->text() : QString(); }
@@ -117,6 +120,12 @@ void TextField::setAlign(const QString& align) {
   edit_->setAlignment(align == QLatin1String("center")  ? Qt::AlignCenter
                       : align == QLatin1String("right") ? (Qt::AlignRight | Qt::AlignVCenter)
                                                         : (Qt::AlignLeft | Qt::AlignVCenter));
+}
+
+void TextField::setTextMargins(double left, double right) {
+  marginLeft_ = left;
+  marginRight_ = right;
+  place();
 }
 
 void TextField::setEditable(bool on) {

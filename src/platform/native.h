@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <any>
 #include <functional>
 
 #include "platform/display.h"
@@ -13,6 +14,8 @@ namespace platform {
 
 struct TextFieldOptions {
   double x = 0, y = 0, width = 200, height = 30;  // centre and size in content units
+  // Options that an installed factory reads; the platform's own constructor ignores them.
+  std::any factoryOptions;
 };
 
 // A native text field. It lies above everything drawn on the stage and follows the
@@ -32,6 +35,8 @@ class TextField : public DisplayObject {
   void setFontName(const QString& family, double size);
   void setTextColor(const Color& c);
   void setAlign(const QString& align);  // left, center, right
+  // Room between the field's edges and its text, in content units.
+  void setTextMargins(double left, double right);
   void setReturnKey(const QString& key) { returnKey_ = key; }
   QString returnKey() const { return returnKey_; }
   void setInputType(const QString& type) { inputType_ = type; }
@@ -64,6 +69,7 @@ class TextField : public DisplayObject {
   QString returnKey_ = QStringLiteral("done");
   QString inputType_ = QStringLiteral("default");
   bool nativeVisible_ = true;
+  double marginLeft_ = 0, marginRight_ = 0;
   int frameListener_ = 0;
   QString lastText_;
 };

@@ -1,6 +1,7 @@
 #include "platform/runtime.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 
 #include "platform/display.h"
 #include "platform/log.h"
+#include "platform/storage.h"
 #include "platform/timer.h"
 #include "platform/transition.h"
 
@@ -371,6 +373,14 @@ QImage Runtime::renderRegion(const QRectF& contentRect) const {
                  QRectF(shot.rect()));
   }
   return img;
+}
+
+bool Runtime::captureRegionToFile(const QRectF& contentRect, const QString& path) const {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!renderRegion(contentRect).save(&buffer, "PNG")) return false;
+  return storage::writeFileAtomically(path, png);
 }
 
 bool Runtime::eventFilter(QObject* watched, QEvent* event) {

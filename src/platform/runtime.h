@@ -93,6 +93,8 @@ class Runtime : public QObject {
   QImage renderScreen(QSize pixels = QSize()) const;
   // Renders a region of the content area (content units) at device resolution.
   QImage renderRegion(const QRectF& contentRect) const;
+  // Saves that rendering as a PNG file, written atomically; false when it cannot be written.
+  bool captureRegionToFile(const QRectF& contentRect, const QString& path) const;
 
   void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
   bool statusBarHidden() const { return statusBarHidden_; }
