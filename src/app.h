@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace SQLite {
 class Database;
@@ -25,6 +26,33 @@ class UpdateData;
 class Skylet;
 class ActivityIndicator;
 class NotificationsController;
+
+// An action of the back-key slot. Copies of one action share its identity, so a
+// component that borrowed the slot can tell whether the slot still holds its own action.
+class BackAction {
+ public:
+  BackAction() = default;
+  BackAction(std::nullptr_t) {}
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, BackAction> &&
+                                              !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
+                                              std::is_invocable_v<std::decay_t<F>&>>>
+  BackAction(F&& f) {
+    std::function<void()> fn = [g = std::decay_t<F>(std::forward<F>(f))]() mutable { g(); };
+    fn_ = std::make_shared<std::function<void()>>(std::move(fn));
+  }
+  explicit operator bool() const { return bool(fn_); }
+  // Runs the action; true when there was one.
+  bool operator()() const {
+    if (!fn_) return false;
+    auto keep = fn_;  // the action may replace the slot that holds it
+    (*keep)();
+    return true;
+  }
+  bool operator==(const BackAction& o) const { return fn_ == o.fn_; }
+
+ private:
+  std::shared_ptr<std::function<void()>> fn_;
+};
 
 struct AppState {
   QVariantMap launchArgs;
@@ -50,7 +78,7 @@ struct AppState {
   bool isPopUp = false;
   bool isSharePopUp = false;
   // The one action of the hardware back key; empty when nothing takes it.
-  std::function<bool()> globalBackButton;
+  BackAction globalBackButton;
 
   // Services that live from start-up to exit.
   QPointer<platform::Image> bg;

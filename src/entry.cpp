@@ -20,6 +20,7 @@
 #include "platform/timer.h"
 #include "platform/transition.h"
 #include "utilities/ActivityIndicator.h"
+#include "utilities/NavBar.h"
 #include "utilities/NotificationsController.h"
 #include "utilities/dbBootstrap.h"
 #include "utilities/device.h"
@@ -54,13 +55,6 @@ void onSystemEvent(const SystemEvent& e) {
   }
 }
 
-bool onBackKey(const KeyEvent& e) {
-  if (e.keyName != QLatin1String("back")) return false;
-  if (e.phase != QLatin1String("up")) return bool(app().globalBackButton);
-  if (!app().globalBackButton) return false;
-  auto action = app().globalBackButton;
-  return action();
-}
 }  // namespace
 
 QString usage() {
@@ -179,7 +173,7 @@ void UpdateData::setStartValues() {
   // 9. The hardware back key on Android.
   if (device().isAndroid) {
     a.globalBackButton = nullptr;
-    rt.addKeyListener(onBackKey);
+    handleAndroidBackBtn::create();
   }
   // 10. Application events.
   rt.addSystemListener(onSystemEvent);

@@ -9,6 +9,9 @@ class AppScene : public platform::Scene {
  public:
   // The app goes to the background while this screen shows.
   virtual void onBackGroundApp() {}
+  // An alert dialog that was opened over this screen has closed, by any road (a screen
+  // that hid its text fields for it shows them again here).
+  virtual void alertClosed() {}
 };
 
 }  // namespace varnelle

@@ -2,7 +2,7 @@
 
 #include "app.h"
 #include "platform/display.h"
-#include "utilities/colors.h"
+#include "utilities/NavBar.h"
 
 namespace varnelle {
 using namespace platform;
@@ -12,17 +12,11 @@ void MainMenu::registerScreen() {
 }
 
 void MainMenu::create(const SceneEvent&) {
-  const AppState& a = app();
-  auto* bar = new Rect(view, a.w, 25, a.W, 50);
-  bar->setFill(COLORS.brightSkin);
-  TextOptions o;
-  o.text = QStringLiteral("Home");
-  o.font = a.FONT3;
-  o.fontSize = 20;
-  o.x = a.w;
-  o.y = 25;
-  auto* title = new Text(view, o);
-  title->setTextColor(COLORS.red);
+  // The top bar; its menu button gives the Android back key the quit question.
+  NavBar::Options o;
+  o.title = QStringLiteral("Home");
+  o.button.id = QStringLiteral("menu");
+  NavBar::create(view, o);
 }
 
 }  // namespace varnelle

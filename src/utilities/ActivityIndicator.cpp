@@ -79,6 +79,8 @@ ActivityIndicator::ActivityIndicator(const BusyOverlayOptions& options) : Group(
   text_->hide();
 }
 
+void ActivityIndicator::play() { play(options_.enableText, options_.text); }
+
 void ActivityIndicator::play(bool enableText, const QString& text) {
   if (playing_) stop();
   spinner_->play(0, 0);

@@ -40,7 +40,9 @@ class ActivityIndicator : public platform::Group {
   // The full-screen busy overlay.
   static ActivityIndicator* newBig(const BusyOverlayOptions& options = {});
 
-  void play(bool enableText = false, const QString& text = QStringLiteral("Loading"));
+  // Without play options the overlay shows the text line as its build options say.
+  void play();
+  void play(bool enableText, const QString& text = QStringLiteral("Loading"));
   void stop();
   void setText(const QString& text);
   bool isPlaying() const { return playing_; }

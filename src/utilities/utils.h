@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+#include "utilities/utilsScreen.h"
+
 namespace varnelle::utils {
 
 struct GotoMenuOptions {

@@ -1,0 +1,322 @@
+#include "utilities/CustomPopUp.h"
+
+#include "ifc/AppScene.h"
+#include "platform/runtime.h"
+#include "platform/timer.h"
+#include "utilities/colors.h"
+
+namespace varnelle {
+using namespace platform;
+
+namespace {
+constexpr double kButtonWidth = PopupBackground::kWidth - 60;  // 200
+constexpr double kButtonHeight = 24;
+constexpr double kButtonPitch = 1.45 * kButtonHeight;  // 34.8
+constexpr double kCheckBoxSize = 25;
+
+// The dialog that is closing, if any: a dialog that opens during its last milliseconds
+// keeps what that one would give back, not its close, which goes with it.
+QPointer<CustomPopUp> g_closing;
+BackAction g_closingKept;
+BackAction g_closingOwn;
+
+// Cuts a wrapped text at a word and ends it with an ellipsis until it is at most
+// maxHeight high; one line always stays.
+void cutToHeight(Text* text, double maxHeight) {
+  if (!text || text->height() <= maxHeight) return;
+  const QString full = text->text();
+  auto shortened = [&](int n) {
+    QString s = full.left(n);
+    const int space = s.lastIndexOf(QLatin1Char(' '));
+    if (space > 0 && n < full.size()) s = s.left(space);
+    return s.trimmed() + QChar(0x2026);
+  };
+  int lo = 0, hi = int(full.size());
+  while (lo < hi) {
+    const int mid = (lo + hi + 1) / 2;
+    text->setText(shortened(mid));
+    if (text->height() <= maxHeight) lo = mid;
+    else hi = mid - 1;
+  }
+  text->setText(shortened(std::max(lo, 1)));
+}
+}  // namespace
+
+// --- The panel -------------------------------------------------------------------
+
+PopupBackground::PopupBackground(Group* parent) : Group(parent) {
+  shadow = new RoundedRect(this, 5, 5, kWidth, kWidth, 6);
+  shadow->setFill(Color(0, 0, 0, 0.3));
+  face = new RoundedRect(this, 0, 0, kWidth, kWidth, 6);
+  face->setFill(Paint::gradient(COLORS.skin, COLORS.lightSkin, QStringLiteral("down")));
+  face->setStroke(Color(COLORS.graySkin.r, COLORS.graySkin.g, COLORS.graySkin.b, 0.45), 1);
+}
+
+void PopupBackground::update(std::optional<double> height) {
+  const double h = height.value_or(kWidth);
+  shadow->setHeight(h);
+  face->setHeight(h);
+}
+
+void PopupBackground::show() {
+  transition::cancel(tween_);
+  setAlpha(1);
+  setScales(0.1, 0.1);
+  Tween t;
+  t.xScale = 1;
+  t.yScale = 1;
+  t.time = 250;
+  t.easing = QStringLiteral("outElastic");
+  tween_ = transition::to(this, t);
+}
+
+void PopupBackground::hide(double time, std::function<void()> onComplete) {
+  transition::cancel(tween_);
+  Tween t;
+  t.alpha = 0;
+  t.xScale = 0;
+  t.yScale = 0;
+  t.time = time;
+  if (onComplete) t.onComplete = [onComplete](DisplayObject*) { onComplete(); };
+  tween_ = transition::to(this, t);
+}
+
+// --- The dialog ------------------------------------------------------------------
+
+CustomPopUp::CustomPopUp(Group* parent) : Group(parent) { name = QStringLiteral("CustomPopUp"); }
+
+CustomPopUp* CustomPopUp::create(const std::optional<QString>& title, const std::optional<QString>& message,
+                                 const std::optional<QStringList>& buttonLabels, utils::AlertListener listener,
+                                 const std::optional<QString>& quote, const std::optional<utils::AlertCheckBox>& checkBox) {
+  AppState& a = app();
+  auto* d = new CustomPopUp(Runtime::instance().stage());
+  d->listener_ = std::move(listener);
+  d->checkBox_ = checkBox;
+  d->opener_ = composer::getSceneName(QStringLiteral("overlay")).isEmpty()
+                   ? composer::currentScene()
+                   : composer::getScene(composer::getSceneName(QStringLiteral("overlay")));
+
+  // 1. Borrow the back-key slot.
+  d->kept_ = a.globalBackButton;
+  if (g_closing && d->kept_ == g_closingOwn) d->kept_ = g_closingKept;
+  QPointer<CustomPopUp> self(d);
+  d->ownClose_ = BackAction([self] {
+    if (self) self->close(2, true);
+  });
+  a.globalBackButton = d->ownClose_;
+
+  // 2. The dimmed screen, the modal layer and the panel.
+  d->dim = new Rect(d, a.w, a.h, a.W, a.H);
+  d->dim->setFill(Color(0, 0, 0, 0.5));
+  d->modal = utils::newModalLayer(d);
+  d->modal->enable();
+  d->panel = new PopupBackground(d);
+  d->panel->setPosition(a.w, a.h);
+  d->panel->setScales(0.1, 0.1);
+
+  // 3. Title, message, quote and check box.
+  const double pw = PopupBackground::kWidth;
+  TextOptions to;
+  to.text = title.value_or(QStringLiteral("Alert"));
+  to.font = a.FONT1;
+  to.fontSize = 20;
+  to.align = QStringLiteral("center");
+  d->titleText = new EmbossedText(d->panel, to);
+  d->titleText->setTextColor(COLORS.red);
+  utils::stringFontSizeFromWidth(d->titleText, pw - 20);
+
+  TextOptions mo;
+  mo.text = message.value_or(QStringLiteral("This is code generated text"));
+  mo.font = a.FONT1;
+  mo.fontSize = 14;
+  mo.width = pw - 20;
+  mo.align = QStringLiteral("center");
+  d->messageText = new EmbossedText(d->panel, mo);
+  d->messageText->setTextColor(COLORS.red);
+  // A lighter edge than the title's: small wrapped lines stay crisp.
+  d->messageText->setEmbossColors(Color(1, 1, 1, 0.55), Color(0, 0, 0, 0.08));
+  const double smallSize = mo.fontSize - 1;
+
+  if (quote) {
+    TextOptions qo;
+    qo.text = *quote;
+    qo.font = a.FONT2;
+    qo.fontSize = smallSize;
+    qo.width = 0.8 * pw;
+    qo.align = QStringLiteral("center");
+    d->quoteText = new Text(d->panel, qo);
+    d->quoteText->setTextColor(COLORS.red);
+    d->quoteIcon = new Image(d->panel, QStringLiteral("assets/images/Chatting/message-icon.png"), Folder::Resource, 9, 7);
+    d->quoteIcon->setTint(COLORS.blue);
+  }
+
+  if (checkBox) {
+    d->checkBox = new RoundedRect(d->panel, 0, 0, kCheckBoxSize, kCheckBoxSize, 3);
+    d->checkBox->setFill(COLORS.red);
+    d->tick = new Image(d->panel, QStringLiteral("assets/images/SettingScreen/tick.png"), Folder::Resource, 52, 40);
+    d->tick->hide();
+    TextOptions co;
+    co.text = checkBox->text;
+    co.font = a.FONT1;
+    co.fontSize = smallSize;
+    const double room = pw - 20 - kCheckBoxSize - 8;
+    if (Text::measure(co.text, co.font, co.fontSize).width() > room) co.width = room;
+    d->checkLabel = new Text(d->panel, co);
+    d->checkLabel->setTextColor(COLORS.red);
+    d->checkLabel->setAnchor(0, 0.5);
+    // A touch that ends on the box ticks or clears it; the dialog stays open.
+    RoundedRect* box = d->checkBox;
+    box->addEventListener(QStringLiteral("touch"), [self, box](Event& e) {
+      if (!self || self->closing_) return true;
+      if (e.phase == QLatin1String("began")) {
+        Runtime::instance().setFocus(box, e.id);
+      } else if (e.phase == QLatin1String("ended") || e.phase == QLatin1String("cancelled")) {
+        Runtime::instance().setFocus(nullptr, e.id);
+        const QRectF b = box->contentBounds();
+        if (e.phase == QLatin1String("ended") && b.contains(QPointF(e.x, e.y))) {
+          self->ticked = !self->ticked;
+          self->tick->setVisible(self->ticked);
+          if (self->checkBox_ && self->checkBox_->callback) self->checkBox_->callback(self->ticked);
+        }
+      }
+      return true;
+    });
+  }
+
+  // 5. The buttons, in label order (an empty list counts as none given).
+  QStringList labels = buttonLabels.value_or(QStringList{});
+  if (labels.isEmpty()) labels = QStringList{QStringLiteral("OK")};
+  for (int i = 0; i < labels.size(); ++i) {
+    newButton::Options bo;
+    bo.id = QStringLiteral("alertButton%1").arg(i + 1);
+    bo.label = labels[i];
+    bo.font = a.FONT1;
+    bo.fontSize = 14;
+    bo.width = kButtonWidth;
+    bo.height = kButtonHeight;
+    const int index = i + 1;
+    bo.onRelease = [self, index](Event&) {
+      if (self) self->close(index, false);
+      return true;
+    };
+    auto* b = newButton::create(d->panel, bo);
+    const double size = utils::stringFontSizeFromWidth(b->defaultLabel, kButtonWidth);
+    b->overLabel->setFontSize(size);
+    d->buttons.push_back(b);
+  }
+
+  d->layOut(int(labels.size()));
+
+  // 7. Pop in.
+  d->toFront();
+  a.isPopUp = true;
+  d->panel->show();
+  return d;
+}
+
+void CustomPopUp::layOut(int n) {
+  const AppState& a = app();
+  const double hT = titleText->height();
+  const double hQ = quoteText ? quoteText->height() : 0;
+  const double hC = checkBox ? std::max(kCheckBoxSize, checkLabel->height()) : 0;
+  const double stack = n > 0 ? (n - 1) * kButtonPitch + kButtonHeight : 0;
+
+  // 4. Message fit: on a screen that the dialog would overfill, the message is drawn
+  // smaller until the estimate is at most 310 units.
+  auto estimate = [&] { return 24.0 * n + 20 + hT + messageText->height() + (quoteText ? quoteText->height() : 0) + hC; };
+  if (estimate() > a.H - 10)
+    while (estimate() > 310 && messageText->fontSize() > kSmallestMessageSize)
+      messageText->setFontSize(messageText->fontSize() - 1);
+
+  // The panel must stay on the screen whatever the texts: what still does not fit is cut,
+  // the message first, keeping up to a third of the room for the quote.
+  const double limit = a.H - 20;
+  const double fixed = hT + hC + stack;
+  if (1.3 * (fixed + messageText->height() + hQ) > limit) {
+    const double room = std::max(0.0, limit / 1.3 - fixed);
+    if (quoteText) {
+      const double quoteRoom = std::max(room - messageText->height(), std::min(quoteText->height(), room / 3));
+      cutToHeight(messageText, room - quoteRoom);
+      cutToHeight(quoteText, room - messageText->height());
+    } else {
+      cutToHeight(messageText, room);
+    }
+  }
+
+  const double hM = messageText->height();
+  const double hQuote = quoteText ? quoteText->height() : 0;
+  const double sum = hT + hM + hQuote + hC + stack;
+  const double height = 1.3 * sum;
+  panel->update(height);
+
+  // 6. Top to bottom, the room left over shared out evenly between the parts.
+  const int parts = 2 + (quoteText ? 1 : 0) + (n > 0 ? 1 : 0) + (checkBox ? 1 : 0);
+  const double gap = 0.3 * sum / (parts + 1);
+  double y = -height / 2 + gap;
+  titleText->setPosition(0, y + hT / 2);
+  y += hT + gap;
+  messageText->setPosition(0, y + hM / 2);
+  y += hM + gap;
+  if (quoteText) {
+    quoteText->setPosition(0, y + hQuote / 2);
+    quoteIcon->setPosition(-0.4 * PopupBackground::kWidth, y + hQuote / 2);
+    y += hQuote + gap;
+  }
+  for (int i = 0; i < n; ++i) buttons[size_t(i)]->setPosition(0, y + kButtonHeight / 2 + i * kButtonPitch);
+  if (n > 0) y += stack + gap;
+  if (checkBox) {
+    const double line = kCheckBoxSize + 8 + checkLabel->width();
+    const double left = -line / 2;
+    const double cy = y + hC / 2;
+    checkBox->setPosition(left + kCheckBoxSize / 2, cy);
+    tick->setPosition(left + kCheckBoxSize / 2, cy);
+    checkLabel->setPosition(left + kCheckBoxSize + 8, cy);
+  }
+}
+
+void CustomPopUp::close(int index, bool byBackKey) {
+  if (closing_) return;
+  closing_ = true;
+  closedIndex_ = index;
+  closedByBackKey_ = byBackKey;
+  g_closing = this;
+  g_closingKept = kept_;
+  g_closingOwn = ownClose_;
+  QPointer<CustomPopUp> self(this);
+  panel->hide(100, [self] {
+    if (self) self->finish();
+  });
+  // A moment into the close the screen below takes touches again and another dialog
+  // may open.
+  timer::after(1, [self] {
+    if (self && self->modal) self->modal->disable();
+    app().isPopUp = false;
+  });
+}
+
+void CustomPopUp::finish() {
+  AppState& a = app();
+  // A newer action that took the slot meanwhile (a top bar's binding) stays.
+  if (a.globalBackButton == ownClose_) a.globalBackButton = kept_;
+  if (g_closing == this) {
+    g_closing = nullptr;
+    g_closingKept = nullptr;
+    g_closingOwn = nullptr;
+  }
+  const utils::AlertListener listener = listener_;
+  const QPointer<Scene> opener = opener_;
+  const int index = closedIndex_;
+  const bool byBackKey = closedByBackKey_;
+  kept_ = nullptr;
+  ownClose_ = nullptr;
+  removeSelf();
+  if (auto* screen = qobject_cast<AppScene*>(opener.data())) screen->alertClosed();
+  if (!listener) return;
+  if (!byBackKey)
+    listener(utils::AlertEvent{index});
+  else if (composer::getSceneName(QStringLiteral("current")) == QLatin1String("Match"))
+    // On the match screen the back key answers as the second button ("No" on its quit question).
+    listener(utils::AlertEvent{2});
+}
+
+}  // namespace varnelle
