@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "utilities/utilsData.h"
 #include "utilities/utilsScreen.h"
 
 namespace varnelle::utils {
@@ -16,14 +17,5 @@ void gotoMenu(const GotoMenuOptions& options = {});
 
 // Submits the score of a match that was ended by the app going away.
 void setScoreOfKilledMatch();
-
-}  // namespace varnelle::utils
-
-namespace varnelle::utils {
-
-// Lesson 1 always; another lesson when the picture and sound of its last word are there.
-bool isLessonPresent(int lesson);
-// Stores under `allLessonsDownloaded` whether lessons 2 to 30 are all present.
-bool isAllLessonsDownloaded();
 
 }  // namespace varnelle::utils
