@@ -286,6 +286,31 @@ class AlertTest : public QObject {
     QCOMPARE(before, 1);
   }
 
+  // The slot nests: a dialog over an open panel gives the panel's close back, and the
+  // panel then gives back the screen's action.
+  void slotNestsThroughPanelAndDialog() {
+    AppDriver d;
+    startHome(d);
+    int screen = 0;
+    app().globalBackButton = [&] { ++screen; };
+    utils::PanelOptions o;
+    o.location = "bottom";
+    utils::Panel* panel = utils::newPanel(o);
+    panel->show();
+    d.advance(600);
+    utils::showAlert("Share", "No mail account is set up.");
+    d.advance(300);
+    d.pressBack();  // closes the dialog
+    d.advance(150);
+    QVERIFY(!dialog(d));
+    QVERIFY(panel->isShown());
+    d.pressBack();  // closes the panel
+    QVERIFY(!panel->isShown());
+    QCOMPARE(screen, 0);
+    d.pressBack();
+    QCOMPARE(screen, 1);
+  }
+
   void checkBox() {
     AppDriver d;
     startHome(d);
