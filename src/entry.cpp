@@ -206,6 +206,8 @@ void startApp(const LaunchOptions& options) {
   ro.manualClock = options.manualClock;
   ro.showWindow = options.showWindow;
   Runtime::create(ro);
+  // The first frame shows the background and the launch picture: decode them meanwhile.
+  Image::preload({QStringLiteral("assets/images/bg.png"), QStringLiteral("assets/images/Default.png")});
   resetDevice();
   g_running = true;
 

@@ -7,6 +7,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegularExpression>
+
+#include <future>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -301,13 +303,15 @@ QString variantPath(const QString& fullPath, const QString& suffix) {
 }
 }  // namespace
 
-QPixmap Image::load(const QString& fullPath, double* factor) {
-  QString chosen = fullPath;
+namespace {
+// The file to read for a picture: the variant for the screen's scale, then any larger
+// one, then the base picture; factor gets the variant's pixels per unit.
+QString resolveVariant(const QString& fullPath, double* factor) {
   double f = 1;
+  QString chosen = fullPath;
   if (Runtime::exists()) {
     const QString suffix = Runtime::instance().imageSuffix();
     if (!suffix.isEmpty()) {
-      // Prefer the variant for this scale, then any larger one, then the base picture.
       QStringList candidates{variantPath(fullPath, suffix)};
       for (const auto& [s, scale] : Runtime::instance().options().imageSuffixes)
         if (scale > Runtime::instance().imageSuffixScale()) candidates << variantPath(fullPath, s);
@@ -323,15 +327,48 @@ QPixmap Image::load(const QString& fullPath, double* factor) {
     }
   }
   if (factor) *factor = f;
+  return chosen;
+}
+
+QHash<QString, std::shared_future<QImage>>& pending() {
+  static QHash<QString, std::shared_future<QImage>> p;
+  return p;
+}
+}  // namespace
+
+void Image::preload(const QStringList& paths, Folder base) {
+  for (const QString& path : paths) {
+    const QString chosen = resolveVariant(storage::pathForFile(path, base), nullptr);
+    if (pixmapCache().contains(chosen) || pending().contains(chosen)) continue;
+    // Decoding is the slow part of a large picture, and QImage may be read off the app thread.
+    pending().insert(chosen, std::async(std::launch::async, [chosen] {
+                               QImage img(chosen);
+                               return img.isNull() ? img : img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                             }).share());
+  }
+}
+
+QPixmap Image::load(const QString& fullPath, double* factor) {
+  const QString chosen = resolveVariant(fullPath, factor);
   auto& cache = pixmapCache();
   auto it = cache.constFind(chosen);
   if (it != cache.constEnd()) return it.value();
-  QPixmap p(chosen);
+  QPixmap p;
+  if (auto f = pending().find(chosen); f != pending().end()) {
+    p = QPixmap::fromImage(f->get());
+    pending().erase(f);
+  } else {
+    p = QPixmap(chosen);
+  }
   if (!p.isNull()) cache.insert(chosen, p);
   return p;
 }
 
-void Image::clearCache() { pixmapCache().clear(); }
+void Image::clearCache() {
+  for (auto& f : pending()) f.wait();
+  pending().clear();
+  pixmapCache().clear();
+}
 
 Image::Image(Group* parent, const QString& path, Folder base, double w, double h) : DisplayObject(parent), path_(path) {
   const QString full = storage::pathForFile(path, base);
