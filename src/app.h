@@ -77,6 +77,8 @@ struct AppState {
   int theirTurnCount = 0;
   bool isPopUp = false;
   bool isSharePopUp = false;
+  // The lesson deck's first sound of a run waits 500 ms; every later one plays at once.
+  bool deckSoundPlayed = false;
   // The one action of the hardware back key; empty when nothing takes it.
   BackAction globalBackButton;
 

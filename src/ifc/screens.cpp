@@ -1,6 +1,10 @@
 #include "ifc/screens.h"
 
+#include "ifc/Learning.h"
 #include "ifc/MainMenu.h"
+#include "ifc/Quiz.h"
+#include "ifc/QuizResult.h"
+#include "ifc/Result.h"
 #include "ifc/Splash.h"
 
 namespace varnelle {
@@ -8,6 +12,10 @@ namespace varnelle {
 void registerScreens() {
   Splash::registerScreen();
   MainMenu::registerScreen();
+  Learning::registerScreen();
+  Quiz::registerScreen();
+  QuizResult::registerScreen();
+  Result::registerScreen();
 }
 
 }  // namespace varnelle

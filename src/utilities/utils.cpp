@@ -4,6 +4,7 @@
 #include "platform/composer.h"
 #include "platform/log.h"
 #include "platform/storage.h"
+#include "utilities/updateData.h"
 
 namespace varnelle::utils {
 using namespace platform;
@@ -20,6 +21,11 @@ void setScoreOfKilledMatch() {
   // its score comes with the match screens.
   if (storage::exists(storage::pathForFile(QStringLiteral("matchKilled.txt"), Folder::Documents)))
     print(QStringLiteral("a killed match waits for its score upload"));
+}
+
+void donateCounterIncreament() {
+  UpdateData* store = app().updateData;
+  store->setValue(QStringLiteral("donateCounter"), store->getValue(QStringLiteral("donateCounter")).toInt(0) + 1);
 }
 
 }  // namespace varnelle::utils

@@ -18,4 +18,8 @@ void gotoMenu(const GotoMenuOptions& options = {});
 // Submits the score of a match that was ended by the app going away.
 void setScoreOfKilledMatch();
 
+// One more opening of the lesson word-card screen for the donation check under
+// `donateCounter`; an absent counter counts as 0.
+void donateCounterIncreament();
+
 }  // namespace varnelle::utils

@@ -129,6 +129,12 @@ void generateRandomTableofChapterList() {
   app().updateData->setValue(QStringLiteral("chapterTable"), table);
 }
 
+void shuffleTable(QList<int>& table) {
+  seedFromClock();
+  const int n = int(table.size());
+  for (int j = 0; j < n; ++j) table.swapItemsAt(j, j + pick(n - j));
+}
+
 void setClock(std::function<QDateTime()> now) { g_clock = std::move(now); }
 QDateTime currentTime() { return g_clock ? g_clock() : QDateTime::currentDateTimeUtc(); }
 void setRandomSource(RandomSource source) { g_random = std::move(source); }

@@ -44,6 +44,9 @@ QString getDaysFormat(const QString& isoTime);
 QList<int> generateRandomTableofTenValues(int absoluteChapter);
 // A random order of the chapters 1 to 300, stored under `chapterTable`.
 void generateRandomTableofChapterList();
+// Reseeds from the clock, then shuffles the table in place by Fisher–Yates from the
+// front: entry j swaps with an entry drawn from j to the end.
+void shuffleTable(QList<int>& table);
 
 // Where the time texts and the random draws take the time and their random numbers from.
 // The generator is reseeded with the time in whole seconds before every draw, so two

@@ -1,0 +1,55 @@
+#include "modules/chapterWords.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "app.h"
+#include "platform/display.h"
+#include "platform/log.h"
+#include "utilities/wordNumbering.h"
+
+namespace varnelle::chapterWords {
+using namespace platform;
+
+QList<Word> read(int lesson, int chapter) {
+  QList<Word> out;
+  if (lesson < 1 || lesson > words::kLessons || chapter < 1 || chapter > 10 || !app().db) return out;
+  const int k = words::wordsPerChapter(lesson);
+  try {
+    // The table name is made from the checked lesson number alone.
+    SQLite::Statement q(*app().db, ("SELECT ID, UrduMeaning, ArabicMeaning, Part, Surah FROM " +
+                                    words::lessonTable(lesson).toStdString() + " WHERE ID BETWEEN ? AND ? ORDER BY ID")
+                                       .c_str());
+    q.bind(1, k * (chapter - 1) + 1);
+    q.bind(2, k * chapter);
+    while (q.executeStep()) {
+      Word w;
+      w.Id = q.getColumn(0).getInt();
+      w.UrduMeaning = QString::fromStdString(q.getColumn(1).getString());
+      w.Meaning = QString::fromStdString(q.getColumn(2).getString());
+      w.Part = q.getColumn(3).getInt();
+      w.Sura = q.getColumn(4).getInt();
+      out << w;
+    }
+  } catch (const std::exception& e) {
+    print(QStringLiteral("the words of lesson %1 chapter %2 cannot be read: %3").arg(lesson).arg(chapter).arg(QString::fromUtf8(e.what())));
+    out.clear();
+  }
+  return out;
+}
+
+Folder folderOf(int lesson) { return lesson == 1 ? Folder::Resource : Folder::Documents; }
+
+QString wordFile(int lesson, int localId, const QString& extension) {
+  return words::wordFile(words::globalNumber(lesson, localId), extension);
+}
+
+void fitWordPicture(DisplayObject* picture) {
+  if (!picture) return;
+  const double vw = app().W, vh = app().H;
+  const double w = picture->width(), h = picture->height();
+  if (w <= 0 || h <= 0 || (w <= vw && h <= vh)) return;
+  const double s = w / vw > h / vh ? vw / 880 : vh / h;
+  picture->setScales(s, s);
+}
+
+}  // namespace varnelle::chapterWords

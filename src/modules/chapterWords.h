@@ -1,0 +1,37 @@
+#pragma once
+// The words of one chapter as the word cards and the chapter quiz read them, and where
+// their pictures and sounds are.
+#include <QList>
+#include <QString>
+
+#include "platform/storage.h"
+
+namespace platform {
+class DisplayObject;
+}
+
+namespace varnelle::chapterWords {
+
+struct Word {
+  int Id = 0;           // lesson-local id, the table's `ID`
+  QString UrduMeaning;  // `UrduMeaning`
+  QString Meaning;      // `ArabicMeaning`, which holds the English meaning
+  int Part = 0;         // `Part`
+  int Sura = 0;         // `Surah`
+};
+
+// The rows of chapter 1..10 of lesson 1..30 in ascending `ID`; nothing for a lesson or
+// chapter outside those ranges or a table that cannot be read.
+QList<Word> read(int lesson, int chapter);
+
+// Lesson 1's files are among the resources, every other lesson's in the documents folder.
+platform::Folder folderOf(int lesson);
+// The picture ("png") or sound ("mp3") of a lesson-local id.
+QString wordFile(int lesson, int localId, const QString& extension);
+
+// A word picture wider or taller than the content area is scaled on both axes: by
+// content width / 880 when its width is the larger share, else by content height / its
+// height. A picture that fits keeps its size.
+void fitWordPicture(platform::DisplayObject* picture);
+
+}  // namespace varnelle::chapterWords

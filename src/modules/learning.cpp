@@ -1,0 +1,509 @@
+#include "modules/learning.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <optional>
+
+#include "app.h"
+#include "platform/composer.h"
+#include "platform/log.h"
+#include "platform/media.h"
+#include "platform/runtime.h"
+#include "platform/storage.h"
+#include "modules/iconButton.h"
+#include "utilities/colors.h"
+#include "utilities/updateData.h"
+#include "utilities/wordNumbering.h"
+
+namespace varnelle::learning {
+using namespace platform;
+
+namespace {
+constexpr int kChannel = 1;
+
+int setting(const char* key, int absent) {
+  return app().updateData->getValue(QLatin1String(key)).toInt(absent);
+}
+
+// The lookup of a word's bookmark: the last row in `ID` order among those of its number.
+std::optional<int64_t> bookmarkRow(int number) {
+  if (!app().db) return std::nullopt;
+  try {
+    SQLite::Statement q(*app().db, "SELECT ID FROM Bookmark WHERE CardID = ? ORDER BY ID DESC LIMIT 1");
+    q.bind(1, number);
+    if (q.executeStep()) return q.getColumn(0).getInt64();
+  } catch (const std::exception& e) {
+    print(QStringLiteral("the bookmark of word %1 cannot be read: %2").arg(number).arg(QString::fromUtf8(e.what())));
+  }
+  return std::nullopt;
+}
+
+const Color kGrey = Palette::of(128, 128, 128);
+}  // namespace
+
+Deck* Deck::create(Group* parent, const QStringList& paths) {
+  auto* deck = new Deck(parent);
+  deck->name = QStringLiteral("learning");
+  deck->build(paths);
+  return deck;
+}
+
+Deck::~Deck() {
+  // Nothing of a deck that is gone may run.
+  cleaned_ = true;
+  timer::cancel(firstSound_);
+  timer::cancel(pendingPlay_);
+  timer::cancel(flipEnd_);
+  timer::cancel(shareStep_);
+  for (auto& t : guardClears_) timer::cancel(t);
+  transition::cancel(flipTween_);
+}
+
+void Deck::build(const QStringList& paths) {
+  const AppState& a = app();
+  lesson_ = setting("lesson_id", 1);
+  chapter_ = setting("chp_id_learing", 1);
+  practiceEnglish_ = setting("practiceEnglish", 1) == 1;
+  practiceUrdu_ = setting("practiceUrdu", 1) == 1;
+  reverse_ = setting("reverseTranslation", 0) == 1;
+  arabic_ = setting("arabicTranslation", 1) == 1;
+  auto_ = setting("autoTranslation", 1) == 1;
+  cardH_ = (!reverse_ && practiceEnglish_ && practiceUrdu_ ? 0.35 : 0.32) * a.H;
+
+  // 1. The word records; a card needs its record and its picture.
+  const QList<chapterWords::Word> records = chapterWords::read(lesson_, chapter_);
+  const Folder folder = chapterWords::folderOf(lesson_);
+  for (int i = 0; i < std::min<qsizetype>(records.size(), paths.size()); ++i) {
+    if (!storage::isReadable(storage::pathForFile(paths[i], folder))) {
+      print(QStringLiteral("no picture %1: the word gets no card").arg(paths[i]));
+      continue;
+    }
+    Card c;
+    c.word = records[i];
+    c.number = words::globalNumber(lesson_, words::localId(lesson_, chapter_, i + 1));
+    cards_.push_back(c);
+  }
+
+  // 2. The touch area; it alone takes the card touches.
+  touchArea = new Rect(this, a.w, 0.37 * a.H, 0.92 * a.W, 0.33 * a.H);
+  touchArea->name = QStringLiteral("touchArea");
+  touchArea->setFill(Color(1, 1, 1));
+  touchArea->setAlpha(0.01);
+
+  // 3. and 4. The part and surah pictures, the label and the counter in their circle.
+  showPictures();
+  auto* circle = new Image(this, QStringLiteral("assets/images/question-circal.png"), Folder::Resource, 69, 69);
+  circle->setScales(0.8, 0.8);
+  circle->setPosition(a.w, 0.1385 * a.H);
+  TextOptions label;
+  label.text = QStringLiteral("Question");
+  label.font = a.FONT1;
+  label.fontSize = 10;
+  label.x = a.w;
+  label.y = 0.125 * a.H;
+  auto* question = new Text(this, label);
+  question->setPosition(a.w, 0.125 * a.H);
+  question->setTextColor(COLORS.red);
+  TextOptions co = label;
+  co.text = QStringLiteral("1/%1").arg(count());
+  co.fontSize = 12;
+  counter = new Text(this, co);
+  counter->name = QStringLiteral("counter");
+  counter->setPosition(a.w, 0.152 * a.H);
+  counter->setTextColor(COLORS.red);
+
+  QPointer<Deck> self(this);
+
+  // 6. The hint along the bottom edge.
+  TextOptions ho;
+  ho.text = QStringLiteral("Tap to flip. Swipe for next card");
+  ho.font = a.FONT2;
+  ho.fontSize = 16;
+  hint = new Text(this, ho);
+  hint->setAnchor(0.5, 1);
+  hint->setPosition(a.w, a.H - 6);
+  hint->setTextColor(COLORS.red);
+
+  // 7. The cards: the first in the middle, the others waiting to the right.
+  for (int i = 0; i < count(); ++i) buildCard(cards_[size_t(i)], i + 1);
+
+  // 8. The bookmark button at the right end of the top bar.
+  bookmarkButton = newIconButton(this, QStringLiteral("assets/images/bookmark-icon.png"), 24, 35, COLORS.red, kGrey);
+  bookmarkButton->name = QStringLiteral("bookmark");
+  bookmarkButton->setPosition(a.W - 1.5 * 37 / 2, 37.0 / 2);
+  bookmarkButton->onRelease = [self](Event&) {
+    if (self) self->toggleBookmark();
+    return true;
+  };
+  paintBookmark();
+
+  // 9. The card touches.
+  touchArea->addEventListener(QStringLiteral("touch"), [self](Event& e) { return self ? self->onTouch(e) : false; });
+
+  // 10. The first card's sound.
+  if (arabic_ && auto_ && count() > 0)
+    firstSound_ = timer::after(kFirstSoundMs, [self] {
+      if (self && !self->cleaned_) self->playSound();
+    });
+}
+
+void Deck::buildCard(Card& c, int position) {
+  const AppState& a = app();
+  c.group = new Group(this);
+  c.group->name = QStringLiteral("card");
+  c.group->setPosition(position == 1 ? a.w : 1.5 * a.W, 0.38 * a.H);
+
+  c.back = new Image(c.group, QStringLiteral("assets/images/card.png"), Folder::Resource, 0.92 * a.W, cardH_);
+
+  c.arabicWord = new Image(c.group, words::wordFile(c.number, QStringLiteral("png")), chapterWords::folderOf(lesson_), 440, 230);
+  c.arabicWord->name = QStringLiteral("arabicWord");
+  chapterWords::fitWordPicture(c.arabicWord);
+  c.arabicWord->setVisible(!reverse_);
+
+  c.sound = newIconButton(c.group, QStringLiteral("assets/images/sound-icon.png"), 26, 23, COLORS.red, COLORS.blue);
+  c.sound->name = QStringLiteral("sound");
+  c.sound->setPosition(0.35 * a.W, -0.35 * cardH_);
+  c.sound->setVisible(arabic_);
+  QPointer<Deck> self(this);
+  c.sound->onRelease = [self](Event&) {
+    if (self && !self->cleaned_) self->playSound();
+    return true;
+  };
+
+  TextOptions uo;
+  uo.text = c.word.UrduMeaning;
+  uo.font = a.FONT_Urdu;
+  uo.fontSize = 20;
+  uo.width = 0.85 * a.W;
+  uo.align = QStringLiteral("center");
+  c.urdu = new Text(c.group, uo);
+  c.urdu->name = QStringLiteral("urdu");
+  c.urdu->setTextColor(COLORS.blue);
+  TextOptions eo = uo;
+  eo.text = c.word.Meaning;
+  eo.font = a.FONT1;
+  c.english = new Text(c.group, eo);
+  c.english->name = QStringLiteral("english");
+  c.english->setTextColor(COLORS.red);
+  placeMeanings(c);
+  showMeanings(c, reverse_);
+}
+
+void Deck::placeMeanings(Card& c) {
+  const bool both = practiceEnglish_ && practiceUrdu_;
+  double urduRow, englishRow;
+  if (reverse_) {
+    urduRow = both ? -0.15 : 0;
+    englishRow = both ? 0.15 : 0;
+  } else {
+    urduRow = both ? 0.15 : 0.20;
+    englishRow = both ? 0.30 : 0.25;
+  }
+  double uy = urduRow * cardH_, ey = englishRow * cardH_;
+  // A tall text gives itself room before it is made to fit.
+  if (c.urdu->height() > 40) uy -= 5;
+  if (c.english->height() > 44) ey += 5;
+  utils::stringFontSize(c.urdu, 40);
+  utils::stringFontSize(c.english, 45);
+  c.urdu->setPosition(0, uy);
+  c.english->setPosition(0, ey);
+}
+
+void Deck::showMeanings(Card& c, bool show) {
+  c.urdu->setVisible(show && practiceUrdu_);
+  c.english->setVisible(show && practiceEnglish_);
+}
+
+void Deck::showPictures() {
+  const AppState& a = app();
+  if (partPicture) partPicture->removeSelf();
+  if (surahPicture) surahPicture->removeSelf();
+  partPicture = surahPicture = nullptr;
+  const Card* c = cards_.empty() ? nullptr : &cards_[size_t(index_ - 1)];
+  if (!c) return;
+  partPicture = new Image(this, QStringLiteral("assets/images/parahs/%1.png").arg(c->word.Part), Folder::Resource, 0.3 * a.W,
+                          0.1 * a.H);
+  partPicture->name = QStringLiteral("part");
+  partPicture->setPosition(0.15 * a.W, 0.15 * a.H);
+  surahPicture = new Image(this, QStringLiteral("assets/images/surahs/%1.png").arg(c->word.Sura), Folder::Resource, 0.3 * a.W,
+                           0.1 * a.H);
+  surahPicture->name = QStringLiteral("surah");
+  surahPicture->setPosition(0.85 * a.W, 0.15 * a.H);
+}
+
+// --- Touches ------------------------------------------------------------------------
+
+void Deck::scheduleGuardClear() {
+  guardClears_.erase(std::remove_if(guardClears_.begin(), guardClears_.end(), [](const TimerHandle& t) { return !timer::isActive(t); }),
+                     guardClears_.end());
+  QPointer<Deck> self(this);
+  guardClears_.push_back(timer::after(kGuardMs, [self] {
+    if (self) self->isEnter_ = false;
+  }));
+}
+
+bool Deck::onTouch(Event& e) {
+  if (cleaned_) return true;
+  if (!listening_) return false;
+  Runtime& rt = Runtime::instance();
+  scheduleGuardClear();
+  if (e.phase == QLatin1String("began")) {
+    rt.setFocus(touchArea, e.id);
+    startPos_ = prevPos_ = e.x;
+    movedDistance_ = dragDistance_ = 0;
+    drag_ = true;
+    return true;
+  }
+  if (rt.focus(e.id) != touchArea) return true;
+  if (e.phase == QLatin1String("moved")) {
+    movedDistance_ = e.x - startPos_;
+    drag_ = movedDistance_ > kDragSlop || movedDistance_ < -kDragSlop;
+    const double dx = e.x - prevPos_;
+    for (int i = index_ - 1; i <= index_ + 1; ++i) {
+      if (Card* c = at(i)) {
+        transition::cancel(c->slide);
+        c->group->setX(c->group->x() + dx);
+      }
+    }
+    prevPos_ = e.x;
+    return true;
+  }
+  if (e.phase == QLatin1String("ended") || e.phase == QLatin1String("cancelled")) {
+    isEnter_ = true;
+    if (movedDistance_ == 0) drag_ = false;
+    if (drag_)
+      drag_ = false;
+    else if (!flipLock_)
+      flip();
+    dragDistance_ = e.x - startPos_;
+    if (e.phase == QLatin1String("cancelled"))
+      snapBack();
+    else if (dragDistance_ < -kSwipeDistance && index_ < count())
+      changeCard(+1);
+    else if (dragDistance_ > kSwipeDistance && index_ > 1)
+      changeCard(-1);
+    else
+      snapBack();
+    rt.setFocus(nullptr, e.id);
+  }
+  return true;
+}
+
+// --- Flip ---------------------------------------------------------------------------
+
+void Deck::flip() {
+  Card* c = current();
+  if (!c) return;
+  flipLock_ = true;
+  listening_ = false;
+  QPointer<Deck> self(this);
+  const int i = index_;
+  Tween first;
+  first.xScale = 0;
+  first.time = kFlipHalfMs;
+  first.onComplete = [self, i](DisplayObject*) {
+    if (!self || self->cleaned_) return;
+    Card* card = self->at(i);
+    if (!card) return;
+    // The faces change while the card is edge-on.
+    if (!self->reverse_) {
+      card->arabicWord->setY(self->flipped_ ? 0 : -0.15 * self->cardH_);
+      self->showMeanings(*card, !self->flipped_);
+    } else {
+      card->arabicWord->setY(0);
+      card->arabicWord->setVisible(!self->flipped_);
+      self->showMeanings(*card, self->flipped_);
+    }
+    Tween second;
+    second.xScale = 1;
+    second.time = kFlipHalfMs;
+    second.onComplete = [self](DisplayObject*) {
+      if (!self || self->cleaned_) return;
+      self->flipEnd_ = timer::after(self->reverse_ ? 400 : 1400, [self] {
+        if (!self || self->cleaned_) return;
+        self->drag_ = false;
+        self->listening_ = true;
+        self->flipLock_ = false;
+        self->flipped_ = !self->flipped_;
+      });
+    };
+    self->flipTween_ = transition::to(card->group, second);
+  };
+  flipTween_ = transition::to(c->group, first);
+}
+
+void Deck::stopFlip() {
+  // A card change ends a flip that still runs: the card leaves standing up.
+  if (!flipLock_) return;
+  transition::cancel(flipTween_);
+  timer::cancel(flipEnd_);
+  flipTween_.reset();
+  flipEnd_.reset();
+  for (Card& c : cards_) c.group->setXScale(1);
+  listening_ = true;
+}
+
+// --- Card changes -------------------------------------------------------------------
+
+void Deck::slide(Card& c, double x) {
+  // Each card has one slide at a time; a new one takes over from where the card is.
+  transition::cancel(c.slide);
+  Tween t;
+  t.x = x;
+  t.time = kSlideMs;
+  t.easing = QStringLiteral("outExpo");
+  c.slide = transition::to(c.group, t);
+}
+
+void Deck::changeCard(int step) {
+  Card* out = current();
+  Card* in = at(index_ + step);
+  if (!out || !in) return;
+  stopFlip();
+  drag_ = flipLock_ = flipped_ = false;
+  const AppState& a = app();
+  slide(*out, step > 0 ? -a.w : 1.5 * a.W);
+  slide(*in, a.w);
+  index_ += step;
+  counter->setText(QStringLiteral("%1/%2").arg(index_).arg(count()));
+  refresh();
+}
+
+void Deck::refresh() {
+  const AppState& a = app();
+  Card* c = current();
+  // The last word's sound does not go on over the new card, nor start after it.
+  timer::cancel(pendingPlay_);
+  media::pause(kChannel);
+  if (arabic_ && auto_) playSound();
+  if (reverse_) {
+    c->arabicWord->setVisible(false);
+    showMeanings(*c, true);
+  } else {
+    c->arabicWord->setVisible(true);
+    showMeanings(*c, false);
+  }
+  paintBookmark();
+  showPictures();
+  c->arabicWord->setY(0);
+  // The neighbours wait off the screen, unless they are still sliding there.
+  if (Card* next = at(index_ + 1); next && !transition::isActive(next->slide)) next->group->setX(1.5 * a.W);
+  if (Card* prev = at(index_ - 1); prev && !transition::isActive(prev->slide)) prev->group->setX(-a.w);
+}
+
+void Deck::snapBack() {
+  const AppState& a = app();
+  if (Card* c = current()) slide(*c, a.w);
+  if (Card* p = at(index_ - 1)) slide(*p, -a.w);
+  if (Card* n = at(index_ + 1)) slide(*n, 1.5 * a.W);
+}
+
+// --- Sound --------------------------------------------------------------------------
+
+void Deck::playSound() {
+  Card* c = current();
+  if (!c) return;
+  if (media::isChannelPlaying(kChannel) || media::isChannelPaused(kChannel)) media::stop(kChannel);
+  // A new sound replaces one that still waits to start.
+  timer::cancel(pendingPlay_);
+  const QString path = words::wordFile(c->number, QStringLiteral("mp3"));
+  const Folder folder = chapterWords::folderOf(lesson_);
+  const double delay = app().deckSoundPlayed ? 0 : kRunFirstSoundDelayMs;
+  app().deckSoundPlayed = true;
+  if (delay <= 0) {
+    media::play(path, folder, kChannel);
+    return;
+  }
+  pendingPlay_ = timer::after(delay, [path, folder] { media::play(path, folder, kChannel); });
+}
+
+void Deck::stopSound() {
+  timer::cancel(pendingPlay_);
+  timer::cancel(firstSound_);
+  media::stop(kChannel);
+}
+
+void Deck::onBackGroundApp() { stopSound(); }
+
+// --- Bookmarks ----------------------------------------------------------------------
+
+bool Deck::isBookmarked() const {
+  if (cards_.empty()) return false;
+  return bookmarkRow(cards_[size_t(index_ - 1)].number).has_value();
+}
+
+void Deck::paintBookmark() {
+  auto* normal = static_cast<Image*>(bookmarkButton->defaultFace.data());
+  auto* pressed = static_cast<Image*>(bookmarkButton->overFace.data());
+  if (isBookmarked()) {
+    normal->setTint(COLORS.red);
+    normal->setAlpha(1);
+    pressed->setTint(kGrey);
+  } else {
+    normal->setTint(kGrey);
+    normal->setAlpha(0.5);
+    pressed->setTint(COLORS.red);
+  }
+}
+
+void Deck::toggleBookmark() {
+  Card* c = current();
+  if (!c || !app().db || cleaned_) return;
+  try {
+    if (const auto row = bookmarkRow(c->number)) {
+      SQLite::Statement del(*app().db, "DELETE FROM Bookmark WHERE ID = ?");
+      del.bind(1, *row);
+      del.exec();
+    } else {
+      SQLite::Statement ins(*app().db, "INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Surah, Part) VALUES (?, ?, ?, ?, ?)");
+      ins.bind(1, c->number);
+      ins.bind(2, c->word.UrduMeaning.toStdString());
+      ins.bind(3, c->word.Meaning.toStdString());
+      ins.bind(4, c->word.Sura);
+      ins.bind(5, c->word.Part);
+      ins.exec();
+    }
+  } catch (const std::exception& e) {
+    print(QStringLiteral("the bookmark of word %1 cannot be written: %2").arg(c->number).arg(QString::fromUtf8(e.what())));
+  }
+  paintBookmark();
+}
+
+// --- Leaving ------------------------------------------------------------------------
+
+void Deck::onBckBtnRelease() {
+  if (isEnter_ || cleaned_) return;
+  composer::Options o;
+  o.effect = app().TransitionEffectLeft;
+  o.time = app().TransitionTime;
+  composer::gotoScene(QStringLiteral("Chapters"), o);
+}
+
+void Deck::ontakeTestEvent() {
+  if (isEnter_ || cleaned_) return;
+  UpdateData* store = app().updateData;
+  store->setValue(QStringLiteral("Attempts"), 1);
+  store->setValue(QStringLiteral("WrongQuestions"), 0);
+  store->setValue(QStringLiteral("chp_id_test"), chapter_);
+  composer::Options o;
+  o.effect = app().TransitionEffectRight;
+  o.time = app().TransitionTime;
+  composer::gotoScene(QStringLiteral("Quiz"), o);
+}
+
+void Deck::cleanUp() {
+  if (cleaned_) return;
+  stopSound();
+  cleaned_ = true;
+  listening_ = false;
+  timer::cancel(flipEnd_);
+  transition::cancel(flipTween_);
+  timer::cancel(shareStep_);
+  for (auto& t : guardClears_) timer::cancel(t);
+  guardClears_.clear();
+  // Only the current card goes out with the screen.
+  for (int i = 1; i <= count(); ++i)
+    if (i != index_) cards_[size_t(i - 1)].group->hide();
+}
+
+}  // namespace varnelle::learning

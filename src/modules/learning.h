@@ -1,0 +1,121 @@
+#pragma once
+// The lesson word-card deck: one card per word of a chapter, tapped to flip between the
+// word and its meanings, swiped to the next or previous card; the word's sound, its
+// bookmark, the part and surah pictures, the counter and the share button.
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+#include "modules/chapterWords.h"
+#include "platform/display.h"
+#include "platform/timer.h"
+#include "platform/transition.h"
+#include "utilities/utilsScreen.h"
+
+namespace varnelle::learning {
+
+// The touch guard after a card touch, and the flip's and slide's times.
+inline constexpr double kGuardMs = 800;
+inline constexpr double kFlipHalfMs = 400;
+inline constexpr double kSlideMs = 400;
+// How far a finger must move to count as a drag, and to change the card.
+inline constexpr double kDragSlop = 25;
+inline constexpr double kSwipeDistance = 40;
+// The first sound of a deck comes this long after it is built; the first sound of the
+// whole run waits a little longer for the audio to wake up.
+inline constexpr double kFirstSoundMs = 1800;
+inline constexpr double kRunFirstSoundDelayMs = 500;
+
+class Deck : public platform::Group {
+  Q_OBJECT
+ public:
+  struct Card {
+    platform::Group* group = nullptr;  // moved and scaled as one
+    platform::Image* back = nullptr;   // the card picture
+    utils::TouchButton* sound = nullptr;
+    platform::Image* arabicWord = nullptr;
+    platform::Text* urdu = nullptr;
+    platform::Text* english = nullptr;
+    chapterWords::Word word;
+    int number = 0;  // global word number
+    platform::TweenHandle slide;  // its running slide
+  };
+
+  // Reads `lesson_id` and `chp_id_learing` and builds the deck from the chapter's picture
+  // paths in word order; a word gets a card when it has both a picture and a record.
+  static Deck* create(platform::Group* parent, const QStringList& paths);
+  ~Deck() override;
+
+  // Back to the chapter picker, unless a card touch has just ended.
+  void onBckBtnRelease();
+  // The chapter's quiz, unless a card touch has just ended.
+  void ontakeTestEvent();
+  // The app goes to the background: the sound stops.
+  void onBackGroundApp();
+  // The screen is left: the sound stops, only the current card stays and nothing of the
+  // deck runs any more.
+  void cleanUp();
+
+  int lesson() const { return lesson_; }
+  int chapter() const { return chapter_; }
+  int index() const { return index_; }  // the current card, from 1
+  int count() const { return int(cards_.size()); }
+  bool isFlipped() const { return flipped_; }
+  bool isFlipping() const { return flipLock_; }
+  bool guardOn() const { return isEnter_; }
+  double cardHeight() const { return cardH_; }
+  const std::vector<Card>& cards() const { return cards_; }
+  bool isBookmarked() const;
+
+  platform::Rect* touchArea = nullptr;
+  platform::Image* partPicture = nullptr;
+  platform::Image* surahPicture = nullptr;
+  platform::Text* counter = nullptr;
+  utils::TouchButton* bookmarkButton = nullptr;
+  platform::Text* hint = nullptr;
+
+ private:
+  explicit Deck(platform::Group* parent) : Group(parent) {}
+  void build(const QStringList& paths);
+  void buildCard(Card& card, int position);
+  void placeMeanings(Card& card);
+  void showMeanings(Card& card, bool show);
+  bool onTouch(platform::Event& e);
+  void scheduleGuardClear();
+  void flip();
+  void stopFlip();
+  void changeCard(int step);
+  void refresh();
+  void snapBack();
+  void slide(Card& card, double x);
+  void playSound();
+  void stopSound();
+  void toggleBookmark();
+  void paintBookmark();
+  void showPictures();
+  Card* current() { return cards_.empty() ? nullptr : &cards_[size_t(index_ - 1)]; }
+  Card* at(int i) { return i >= 1 && i <= count() ? &cards_[size_t(i - 1)] : nullptr; }
+
+  int lesson_ = 1, chapter_ = 1;
+  bool practiceEnglish_ = true, practiceUrdu_ = true, reverse_ = false, arabic_ = true, auto_ = true;
+  double cardH_ = 0;
+  std::vector<Card> cards_;
+
+  // Deck state
+  int index_ = 1;
+  bool flipped_ = false, flipLock_ = false, drag_ = false, isEnter_ = false;
+  bool listening_ = true, cleaned_ = false;
+  double startPos_ = 0, prevPos_ = 0, movedDistance_ = 0, dragDistance_ = 0;
+  std::vector<platform::TweenHandle> slides_;  // of the last card change or snap back
+  platform::TweenHandle flipTween_;
+  platform::TimerHandle flipEnd_;
+  std::vector<platform::TimerHandle> guardClears_;
+  platform::TimerHandle firstSound_;
+  platform::TimerHandle pendingPlay_;
+  platform::TimerHandle shareStep_;
+};
+
+}  // namespace varnelle::learning

@@ -1,0 +1,255 @@
+#include "modules/quiz.h"
+
+#include <algorithm>
+
+#include "app.h"
+#include "platform/composer.h"
+#include "platform/log.h"
+#include "utilities/colors.h"
+#include "utilities/updateData.h"
+#include "utilities/utils.h"
+#include "utilities/wordNumbering.h"
+
+namespace varnelle::quiz {
+using namespace platform;
+
+QList<int> questionIds(int lesson, int chapter, bool wrongAnswersOnly, const QList<int>& wrongList) {
+  QList<int> ids;
+  if (lesson < 1 || lesson > words::kLessons || chapter < 1 || chapter > 10) return ids;
+  const int first = words::localId(lesson, chapter, 1), last = words::localId(lesson, chapter, words::wordsPerChapter(lesson));
+  if (!wrongAnswersOnly) {
+    for (int id = first; id <= last; ++id) ids << id;
+    return ids;
+  }
+  for (int id : wrongList)
+    if (id >= first && id <= last && !ids.contains(id)) ids << id;
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+namespace {
+// Off the screen to the right and to the left.
+double rightOff() { return 1.5 * app().W + 20; }
+double leftOff() { return -(app().W / 2 + 20); }
+}  // namespace
+
+Quiz* Quiz::create(Group* parent, const QStringList& pictures) {
+  auto* q = new Quiz(parent);
+  q->name = QStringLiteral("quiz");
+  q->build(pictures);
+  return q;
+}
+
+Quiz::~Quiz() {
+  ended_ = true;
+  timer::cancel(advance_);
+}
+
+void Quiz::build(const QStringList& pictureList) {
+  AppState& a = app();
+  UpdateData* store = a.updateData;
+  lesson_ = store->getValue(QStringLiteral("lesson_id")).toInt(1);
+  chapter_ = store->getValue(QStringLiteral("chp_id_test")).toInt(1);
+  const bool wrongOnly = store->getValue(QStringLiteral("WrongQuestions")).toInt(0) == 1;
+  english_ = store->getValue(QStringLiteral("testYourKnowledge")).toInt(1) != 0;
+
+  // a. The chapter, and the words to ask, each with its picture.
+  rows_ = chapterWords::read(lesson_, chapter_);
+  const QList<int> ids = questionIds(lesson_, chapter_, wrongOnly, a.wrongQ);
+  for (const chapterWords::Word& w : rows_)
+    if (ids.contains(w.Id) && questions_.size() < pictureList.size()) questions_ << w;
+
+  // b. The orders, each shuffled after reseeding.
+  for (int i = 1; i <= count(); ++i) order_ << i;
+  for (int i = 1; i <= int(rows_.size()); ++i) distractors_ << i;
+  places_ = {1, 2, 3, 4};
+  utils::shuffleTable(places_);
+  if (!wrongOnly) utils::shuffleTable(order_);
+  utils::shuffleTable(distractors_);
+
+  // c. and d. The four slots on their places, in the language of `testYourKnowledge`.
+  QPointer<Quiz> self(this);
+  for (int s = 0; s < 4; ++s) {
+    Slot& slot = slots_[size_t(s)];
+    slot.group = new Group(this);
+    slot.row = new RoundedRect(slot.group, 0, 0, 0.9 * a.W, 0.06 * a.H, 8);
+    slot.row->name = s == 0 ? QStringLiteral("CorrectAnswer") : QStringLiteral("WrongAnswer");
+    slot.row->setFill(COLORS.blue);
+    TextOptions eo;
+    eo.font = a.FONT1;
+    eo.fontSize = 16;
+    eo.align = QStringLiteral("center");
+    slot.english = new Text(slot.group, eo);
+    slot.english->setTextColor(COLORS.skin);
+    slot.english->setVisible(english_);
+    TextOptions uo = eo;
+    uo.font = a.FONT_Urdu;
+    uo.fontSize = 20;
+    slot.urdu = new Text(slot.group, uo);
+    slot.urdu->setTextColor(COLORS.skin);
+    slot.urdu->setVisible(!english_);
+    slot.row->addEventListener(QStringLiteral("touch"), [self, s](Event& e) { return self ? self->onRow(s + 1, e) : false; });
+  }
+  moveSlots();
+
+  // e. The first question, the counter in its circle above the card, the share button.
+  const double cardTop = 0.38 * a.H - 0.16 * a.H;
+  auto* circle = new Image(this, QStringLiteral("assets/images/lesson_btn_outline.png"), Folder::Resource, 74, 74);
+  circle->setPosition(a.w, cardTop - 40);
+  TextOptions lo;
+  lo.text = QStringLiteral("Question");
+  lo.font = a.FONT1;
+  lo.fontSize = 11;
+  auto* label = new Text(this, lo);
+  label->setPosition(a.w, cardTop - 48);
+  label->setTextColor(COLORS.red);
+  lo.text = QStringLiteral("1/%1").arg(count());
+  lo.fontSize = 13;
+  counter = new Text(this, lo);
+  counter->name = QStringLiteral("counter");
+  counter->setPosition(a.w, cardTop - 32);
+  counter->setTextColor(COLORS.red);
+  if (count() > 0) fill();
+
+  // f. This quiz's wrong answers start from nothing.
+  a.wrongQ.clear();
+
+  // g. and h. The cards, and the pictures in question order, the first in the middle.
+  const Folder folder = chapterWords::folderOf(lesson_);
+  for (int j = 1; j <= count(); ++j) {
+    const double x = j == 1 ? a.w : rightOff();
+    auto* card = new Image(this, QStringLiteral("assets/images/card.png"), Folder::Resource, 0.92 * a.W, 0.32 * a.H);
+    card->name = QStringLiteral("card");
+    card->setPosition(x, 0.38 * a.H);
+    cards.push_back(card);
+  }
+  for (int j = 1; j <= count(); ++j) {
+    auto* picture = new Image(this, pictureList[order_[j - 1] - 1], folder);
+    picture->name = QStringLiteral("arabicWord");
+    chapterWords::fitWordPicture(picture);
+    picture->setPosition(j == 1 ? a.w : rightOff(), 0.38 * a.H);
+    pictures.push_back(picture);
+  }
+  for (Slot& s : slots_) s.group->toFront();
+  listening_ = count() > 0;
+}
+
+void Quiz::moveSlots() {
+  const AppState& a = app();
+  for (int s = 0; s < 4; ++s) {
+    Slot& slot = slots_[size_t(s)];
+    slot.group->setPosition(a.w, kPlaces[size_t(places_[s] - 1)] * a.H);
+    slot.row->setFill(COLORS.blue);
+  }
+}
+
+// Steps 3, d and e: the distractors, the right answer, and every text made to fit its row.
+void Quiz::fill() {
+  const AppState& a = app();
+  utils::shuffleTable(distractors_);
+  const chapterWords::Word& word = asked();
+  shown_[0] = word;
+  auto rowAt = [&](int place) -> const chapterWords::Word* {
+    return place >= 1 && place <= int(distractors_.size()) ? &rows_[distractors_[place - 1] - 1] : nullptr;
+  };
+  for (int s = 0; s < 3; ++s) {
+    const chapterWords::Word* w = rowAt(kDistractorPlaces[size_t(s)]);
+    if (!w || w->Id == word.Id) w = rowAt(kDistractorPlaces[size_t(s)] + 1);
+    shown_[size_t(s + 1)] = w ? *w : chapterWords::Word{};
+  }
+  for (int s = 0; s < 4; ++s) {
+    Slot& slot = slots_[size_t(s)];
+    slot.english->setText(shown_[size_t(s)].Meaning);
+    slot.urdu->setText(shown_[size_t(s)].UrduMeaning);
+    slot.english->setFontSize(16);
+    slot.urdu->setFontSize(20);
+    utils::stringFontSizeFromWidth(slot.english, 0.9 * a.W);
+    utils::stringFontSizeFromWidth(slot.urdu, 0.9 * a.W);
+  }
+}
+
+void Quiz::show() {
+  AppState& a = app();
+  if (index_ > count()) {
+    ended_ = true;
+    listening_ = false;
+    composer::Options o;
+    o.effect = a.TransitionEffectRight;
+    o.time = a.TransitionTime;
+    composer::gotoScene(QStringLiteral("QuizResult"), o);
+    return;
+  }
+  utils::shuffleTable(places_);
+  moveSlots();
+  fill();
+  counter->setText(QStringLiteral("%1/%2").arg(index_).arg(count()));
+  // The next card waits to the right; the last one is on its way out to the left.
+  const size_t i = size_t(index_ - 1);
+  if (i + 1 < cards.size()) {
+    cards[i + 1]->setX(rightOff());
+    pictures[i + 1]->setX(rightOff());
+  }
+  answered_ = false;
+  listening_ = true;
+}
+
+bool Quiz::onRow(int slot, Event& e) {
+  if (!listening_ || ended_) return false;
+  if (!answered_) {
+    if (e.phase != QLatin1String("began")) return true;
+    slots_[size_t(slot - 1)].row->setFill(COLORS.red);
+    slots_[0].row->setFill(COLORS.green);
+    if (slot != 1) app().wrongQ << asked().Id;
+    answered_ = true;
+    return true;
+  }
+  // The touch after the answer locks the rows; the next question comes a second later.
+  listening_ = false;
+  QPointer<Quiz> self(this);
+  advance_ = timer::after(kAdvanceMs, [self] {
+    if (self && !self->ended_) self->advance();
+  });
+  return true;
+}
+
+void Quiz::advance() {
+  const AppState& a = app();
+  const size_t i = size_t(index_ - 1);
+  Tween out;
+  out.x = leftOff();
+  out.time = kSlideMs;
+  out.easing = QStringLiteral("outExpo");
+  transition::to(cards[i], out);
+  transition::to(pictures[i], out);
+  if (i + 1 < cards.size()) {
+    Tween in = out;
+    in.x = a.w;
+    transition::to(cards[i + 1], in);
+    transition::to(pictures[i + 1], in);
+  }
+  ++index_;
+  show();
+}
+
+void Quiz::onBckBtnRelease() {
+  listening_ = false;
+  ended_ = true;
+  timer::cancel(advance_);
+  composer::Options o;
+  o.effect = app().TransitionEffectLeft;
+  o.time = app().TransitionTime;
+  composer::gotoScene(QStringLiteral("Chapters"), o);
+}
+
+void Quiz::cleanUp() {
+  ended_ = true;
+  listening_ = false;
+  timer::cancel(advance_);
+  for (size_t j = 0; j < cards.size(); ++j) {
+    if (int(j) == index_ - 1) continue;
+    cards[j]->hide();
+    pictures[j]->hide();
+  }
+}
+
+}  // namespace varnelle::quiz
