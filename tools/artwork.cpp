@@ -395,6 +395,7 @@ const std::vector<Picture> &kitPictures(); // artwork_kit.cpp: the widget kit
 const std::vector<Picture> &homePictures(); // artwork_home.cpp: home screen, side menu
 const std::vector<Picture> &studyPictures(); // artwork_study.cpp: the word-study screens
 const std::vector<Picture> &avatarPictures(); // artwork_avatars.cpp: avatars, question timer
+const std::vector<Picture> &categoryPictures(); // artwork_categories.cpp: common-word categories
 
 const std::vector<Picture> &pictures()
 {
@@ -407,6 +408,7 @@ const std::vector<Picture> &pictures()
         t.insert(t.end(), homePictures().begin(), homePictures().end());
         t.insert(t.end(), studyPictures().begin(), studyPictures().end());
         t.insert(t.end(), avatarPictures().begin(), avatarPictures().end());
+        t.insert(t.end(), categoryPictures().begin(), categoryPictures().end());
         return t;
     }();
     return table;
