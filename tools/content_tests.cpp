@@ -373,7 +373,8 @@ void ContentTests::artworkPictures()
 // each written in the three scales with its exact pixel size and named once in
 // the table; the icons that the app tints hold nothing but greys (white where
 // they are full), round pictures leave their corners clear, the avatar mask is
-// opaque white in the middle, and no two part or surah plaques are alike.
+// opaque white in the middle, and no two part or surah plaques, nor two pictures
+// of the common-word categories, are alike.
 void ContentTests::screenArtwork()
 {
     enum Kind { Coloured, Round, Tinted, Mask };
@@ -411,10 +412,12 @@ void ContentTests::screenArtwork()
         expected.append({QStringLiteral("assets/images/parahs/%1").arg(n), {96, 57}, Coloured});
     for (int n = 1; n <= 114; ++n)
         expected.append({QStringLiteral("assets/images/surahs/%1").arg(n), {96, 57}, Coloured});
+    for (int n = 1; n <= 26; ++n)
+        expected.append({QStringLiteral("assets/images/CommonWords/%1").arg(n), {60, 60}, Tinted});
 
     QTemporaryDir dir;
     artwork::writeArtwork(dir.path());
-    QSet<QByteArray> plaques;
+    QSet<QByteArray> distinct; // the plaques and the category pictures
     for (const Expected &e : expected) {
         const auto named = std::count_if(artwork::pictures().begin(), artwork::pictures().end(),
                                          [&](const artwork::Picture &p) { return e.name == QString::fromUtf8(p.name); });
@@ -427,8 +430,9 @@ void ContentTests::screenArtwork()
         }
         const QString basePath = dir.filePath(e.name + QStringLiteral(".png"));
         const QImage image = QImage(dir.filePath(e.name + QStringLiteral("@2x.png"))).convertToFormat(QImage::Format_ARGB32);
-        if (e.name.contains(QLatin1String("/parahs/")) || e.name.contains(QLatin1String("/surahs/")))
-            plaques.insert(QCryptographicHash::hash(readAll(basePath), QCryptographicHash::Sha1));
+        if (e.name.contains(QLatin1String("/parahs/")) || e.name.contains(QLatin1String("/surahs/"))
+            || e.name.contains(QLatin1String("/CommonWords/")))
+            distinct.insert(QCryptographicHash::hash(readAll(basePath), QCryptographicHash::Sha1));
         QVERIFY2(inkBox(image).isValid(), qPrintable(e.name + QStringLiteral(" is empty")));
         if (e.kind == Tinted) {
             int white = 0;
@@ -455,7 +459,7 @@ void ContentTests::screenArtwork()
             QCOMPARE(image.pixel(image.width() / 2, image.height() / 10), qRgba(255, 255, 255, 255));
         }
     }
-    QCOMPARE(plaques.size(), 30 + 114);
+    QCOMPARE(distinct.size(), 30 + 114 + 26);
 }
 
 // The checks find what is wrong in a table: each case changes one line of
