@@ -140,11 +140,14 @@ public:
         solid(shapes);
     }
     void over(const Shape &shape) { over(Shapes{shape}); }
+    // Moves the whole icon, to centre it in the grid.
+    void shift(QPointF by) { offset = by; }
 
     void paint(QPainter &painter, const QSizeF &size) const
     {
         painter.save();
         painter.scale(size.width() / grid, size.height() / grid);
+        painter.translate(offset);
         // the shading runs from the top of the solid parts to their bottom
         QRectF ink;
         for (const Step &step : steps)
@@ -184,6 +187,7 @@ private:
         enum Kind { Solid, Soft, Clear } kind;
     };
     std::vector<Step> steps;
+    QPointF offset;
 
     static void paintShapes(QPainter &painter, const Shapes &shapes, const QBrush &brush)
     {
@@ -310,6 +314,7 @@ Icon bodyParts()
         icon.clear(bar({{x, 20}, {x, i == 2 ? 30.0 : 29.0}}, pitch - finger));
     }
     icon.clear(bar({{16.5, 38.5}, {12, 32.5}}, 1.2));
+    icon.shift({5.5, -0.5});
     return icon;
 }
 
@@ -368,7 +373,7 @@ Icon vegetables()
 {
     // drawn along the x axis from its top (0) to its tip, then laid aslant
     Icon icon;
-    const QTransform place = QTransform().translate(40.5, 19.5).rotate(135);
+    const QTransform place = QTransform().translate(35, 24.7).rotate(135).scale(0.9, 0.9);
     QPainterPath root;
     root.moveTo(0, -8.5);
     root.cubicTo(14, -7.8, 34, -3.5, 42, -0.9);
@@ -411,13 +416,13 @@ Icon animals()
 Icon birds()
 {
     Icon icon;
-    icon.soft(bar({{4, 51}, {56, 49}}, 3.4));
+    icon.soft(bar({{6, 51}, {54, 49}}, 3.4));
     QPainterPath bird;
     bird.moveTo(22, 9);                       // crown
     bird.cubicTo(28, 9, 31, 13, 31, 18.5);    // nape
     bird.cubicTo(36, 20, 43, 22, 49, 22);     // back
-    bird.lineTo(57, 19.5);                    // tail, upper edge
-    bird.lineTo(53, 28.5);
+    bird.lineTo(55.5, 19.5);                  // tail, upper edge
+    bird.lineTo(52, 28.5);
     bird.cubicTo(48, 38, 40, 44, 29, 44);     // rump and belly
     bird.cubicTo(19, 44, 13, 37, 13, 28);     // breast
     bird.cubicTo(13, 23, 14, 20.5, 14.5, 18); // throat
@@ -440,8 +445,8 @@ Icon birds()
 Icon nature()
 {
     Icon icon;
-    icon.soft(area(polygon({{43, 21}, {56.5, 51}, {31, 51}}), corner));
-    icon.solid(area(polygon({{26, 12}, {48, 51}, {4.5, 51}}), corner));
+    icon.soft(area(polygon({{42, 21}, {54.5, 51}, {31, 51}}), corner));
+    icon.solid(area(polygon({{26, 12}, {48, 51}, {6, 51}}), corner));
     icon.clear(bar({{16, 23.5}, {19.6, 23.5}, {23, 26.5}, {26, 23.8}, {29.2, 26.5}, {32.4, 23.5}, {36, 23.5}}, 2));
     icon.over({area(polygon({{15, 26}, {22.5, 38}, {18.5, 38}, {24, 47}, {6, 47}, {11.5, 38}, {7.5, 38}}), 0.9),
                bar({{15, 46}, {15, 54}}, 3.4)});
@@ -454,7 +459,7 @@ Icon houseAndHome()
     Icon icon;
     icon.solid(area(polygon({{14, 30}, {30, 16.5}, {46, 30}, {46, 53}, {14, 53}})));
     icon.solid(box(40, 9, 46.5, 24, 1.5));
-    icon.over(bar({{6, 30}, {30, 9.5}, {54, 30}}, 5.2));
+    icon.over(bar({{7, 30}, {30, 9.5}, {53, 30}}, 5.2));
     icon.clear(box(25, 37, 35, 60, 3.5));
     return icon;
 }
@@ -468,6 +473,7 @@ Icon weather()
     for (const qreal degrees : {-45.0, 0.0, 45.0, 90.0})
         icon.solid(bar({onCircle(sun, 12.6, degrees), onCircle(sun, 16.2, degrees)}, 3.2));
     icon.over({circle({20, 37}, 9.5), circle({32, 31.5}, 11.5), circle({44, 38.5}, 8.5), box(10.5, 34, 52.5, 47, 6.5)});
+    icon.shift({-2.5, 5});
     return icon;
 }
 
@@ -475,8 +481,8 @@ Icon weather()
 Icon clothes()
 {
     Icon icon;
-    icon.solid(area(polygon({{22.5, 9}, {30, 15.5}, {37.5, 9}, {47.5, 12}, {55, 23}, {47, 29}, {45, 26.5},
-                             {45, 53}, {15, 53}, {15, 26.5}, {13, 29}, {5, 23}, {12.5, 12}}),
+    icon.solid(area(polygon({{22.5, 9}, {30, 15.5}, {37.5, 9}, {47.5, 12}, {53.5, 23}, {46.5, 28.5}, {45, 26.5},
+                             {45, 53}, {15, 53}, {15, 26.5}, {13.5, 28.5}, {6.5, 23}, {12.5, 12}}),
                     corner));
     for (qreal side : {-1.0, 1.0})
         icon.clear(bar({{30 + side * 15, 27.5}, {30 + side * 12.5, 13.5}}, 1.8));
@@ -520,6 +526,7 @@ Icon commonVerbs()
                 bar({{21, 27.5}, {28, 19.5}, {36.5, 21}, {41, 28.5}, {47, 29}}),
                 bar({{27, 34.5}, {36, 40}, {34, 52.5}, {38, 53}}), bar({{27, 34.5}, {20.5, 44}, {10, 43}})});
     icon.soft({bar({{6, 21}, {15, 21}}, 3), bar({{4, 29}, {14, 29}}, 3), bar({{6, 37}, {13, 37}}, 3)});
+    icon.shift({4, 0});
     return icon;
 }
 
@@ -527,9 +534,10 @@ Icon commonVerbs()
 Icon adjectives()
 {
     Icon icon;
-    icon.solid(roundStar({22, 32}, 20));
-    icon.soft(roundStar({47, 41}, 10));
+    icon.solid(roundStar({24, 31}, 19.5));
+    icon.soft(roundStar({46, 41}, 9.5));
     icon.solid(area(starShape({46, 14}, 6, 1.6, 4), 0.5));
+    icon.shift({0, 2});
     return icon;
 }
 
@@ -560,6 +568,7 @@ Icon school()
     icon.over(area(polygon({{30, 9.5}, {54.5, 20}, {30, 30.5}, {5.5, 20}}), 1.2));
     icon.solid(bar({{49.5, 22.5}, {49.5, 37}}, 1.8));
     icon.solid(area(polygon({{49.5, 35}, {52.5, 45}, {46.5, 45}}), 1));
+    icon.shift({0, 3});
     return icon;
 }
 
@@ -588,7 +597,7 @@ Icon travel()
     plane.lineTo(-3.8, -6);
     plane.lineTo(-3.8, -16);
     plane.cubicTo(-3.8, -21, -3.2, -26, 0, -26);
-    icon.solid(mapped(QTransform().translate(30, 30).rotate(45), area(plane, 1.1)));
+    icon.solid(mapped(QTransform().translate(32.5, 27.5).rotate(45), area(plane, 1.1)));
     return icon;
 }
 
@@ -629,7 +638,7 @@ Icon technology()
     icon.solid(box(10, 10, 50, 40, 4));
     icon.clear(box(14, 14, 46, 36, 1.5));
     icon.soft(box(14, 14, 46, 36, 1.5));
-    icon.solid(area(polygon({{5, 43}, {55, 43}, {53, 49}, {7, 49}}), 1.5));
+    icon.solid(area(polygon({{6.5, 43}, {53.5, 43}, {51.5, 49}, {8.5, 49}}), 1.5));
     icon.clear(box(25, 41, 35, 44.5, 1.5));
     return icon;
 }
