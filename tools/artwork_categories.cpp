@@ -3,7 +3,7 @@
 //
 // The app tints them with its red (the tint multiplies), so they are drawn in white:
 // solid glyphs with their inner detail cut out and secondary parts in translucent
-// white. All of them share one grid: the glyph stays inside 4..56, strokes are `line`
+// white. All of them share one grid: the glyph keeps within 4..57, strokes are `line`
 // wide, cut-out detail `cut` wide, gaps between overlapping parts `gap` wide, corners
 // rounded by `corner`.
 #include "artwork_ornaments.h"
