@@ -358,7 +358,9 @@ QPixmap Image::load(const QString& fullPath, double* factor) {
     p = QPixmap::fromImage(f->get());
     pending().erase(f);
   } else {
-    p = QPixmap(chosen);
+    // Not QPixmap(file): Qt's own pixmap cache would hand back the old picture of a file
+    // that was replaced within the same second.
+    p = QPixmap::fromImage(QImage(chosen));
   }
   if (!p.isNull()) cache.insert(chosen, p);
   return p;
@@ -368,6 +370,17 @@ void Image::clearCache() {
   for (auto& f : pending()) f.wait();
   pending().clear();
   pixmapCache().clear();
+}
+
+void Image::forget(const QString& path, Folder base) {
+  const QString full = storage::pathForFile(path, base);
+  for (const QString& key : {full, resolveVariant(full, nullptr)}) {
+    if (auto f = pending().find(key); f != pending().end()) {
+      f->wait();
+      pending().erase(f);
+    }
+    pixmapCache().remove(key);
+  }
 }
 
 Image::Image(Group* parent, const QString& path, Folder base, double w, double h) : DisplayObject(parent), path_(path) {
