@@ -5,7 +5,9 @@
 #include <QGraphicsScene>
 #include <QHash>
 #include <QLinearGradient>
+#include <QBuffer>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QRegularExpression>
 
 #include <future>
@@ -427,7 +429,15 @@ void PixmapObject::draw(QPainter* painter) {
 
 QFont Text::makeFont(const QString& family, double size) {
   QFont f;
-  if (!family.isEmpty()) f.setFamily(family);
+  // A family named with "-Bold" (the platforms' name of their bold system font,
+  // "Helvetica-Bold") is the bold face of the family before it.
+  static const QString bold = QStringLiteral("-Bold");
+  if (family.endsWith(bold) && family.size() > bold.size()) {
+    f.setFamily(family.chopped(bold.size()));
+    f.setBold(true);
+  } else if (!family.isEmpty()) {
+    f.setFamily(family);
+  }
   // Qt takes whole pixels; content units are the scene's pixels.
   f.setPixelSize(std::max(1, int(std::lround(size))));
   f.setHintingPreference(QFont::PreferNoHinting);
@@ -579,6 +589,50 @@ bool isShown(const DisplayObject* object) {
     if (!i->isVisible() || i->opacity() <= 0) return false;
   }
   return !object->removed();
+}
+
+namespace {
+void paintTree(QPainter* p, QGraphicsItem* item, const QTransform& toImage, double opacity) {
+  if (!item->isVisible()) return;
+  const double o = opacity * item->opacity();
+  if (o <= 0) return;
+  p->save();
+  p->setTransform(item->sceneTransform() * toImage);
+  p->setOpacity(o);
+  QStyleOptionGraphicsItem option;
+  option.exposedRect = item->boundingRect();
+  if (!(item->flags() & QGraphicsItem::ItemHasNoContents)) item->paint(p, &option, nullptr);
+  if (item->flags() & QGraphicsItem::ItemClipsChildrenToShape) p->setClipPath(item->shape(), Qt::IntersectClip);
+  for (QGraphicsItem* child : item->childItems()) paintTree(p, child, toImage, o);
+  p->restore();
+}
+}  // namespace
+
+QImage renderObject(const DisplayObject* object, double pixelsPerUnit) {
+  if (!object) return {};
+  const QRectF bounds = object->mapRectToScene(object->boundingRect() | object->childrenBoundingRect());
+  const double k = pixelsPerUnit > 0 ? pixelsPerUnit : 1;
+  QImage img(QSize(std::max(1, int(std::lround(bounds.width() * k))), std::max(1, int(std::lround(bounds.height() * k)))),
+             QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+  QTransform toImage;
+  toImage.scale(k, k);
+  toImage.translate(-bounds.left(), -bounds.top());
+  // The object's own opacity counts; that of the groups around it does not.
+  paintTree(&p, const_cast<DisplayObject*>(object), toImage, 1.0);
+  return img;
+}
+
+bool saveObject(const DisplayObject* object, const QString& path, double pixelsPerUnit) {
+  const QImage img = renderObject(object, pixelsPerUnit);
+  if (img.isNull()) return false;
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!img.save(&buffer, "PNG")) return false;
+  return storage::writeFileAtomically(path, png);
 }
 
 }  // namespace platform

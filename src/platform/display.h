@@ -313,6 +313,12 @@ class EmbossedText : public Text {
 // image), run across and then down; the edges repeat their outermost pixels.
 QImage gaussianBlur(const QImage& image, int horizontalSize, double horizontalSigma, int verticalSize, double verticalSigma);
 
+// Renders an object and everything it holds, and nothing else, on a transparent ground
+// at the given pixels per content unit; the picture covers the object's bounds. The
+// second form saves that picture as a PNG file, written atomically.
+QImage renderObject(const DisplayObject* object, double pixelsPerUnit);
+bool saveObject(const DisplayObject* object, const QString& path, double pixelsPerUnit);
+
 // Finders for tests and tools: every object under a root, depth first, in drawing order.
 void forEachObject(DisplayObject* root, const std::function<void(DisplayObject*)>& fn);
 // True when the object and all its ancestors are visible and not fully transparent.

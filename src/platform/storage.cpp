@@ -54,6 +54,11 @@ bool isReadable(const QString& path) {
 
 bool makeDir(const QString& path) { return QDir().mkpath(path); }
 
+bool makePrivateDir(const QString& path) {
+  if (!QDir().mkpath(path)) return false;
+  return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 bool removeFile(const QString& path) { return QFile::remove(path); }
 
 bool renameFile(const QString& from, const QString& to) {

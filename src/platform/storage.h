@@ -17,6 +17,8 @@ QString pathForFile(const QString& name, Folder base = Folder::Resource);
 bool exists(const QString& path);
 bool isReadable(const QString& path);
 bool makeDir(const QString& path);
+// Creates the folder if need be and leaves it open to its owner only (rwx------).
+bool makePrivateDir(const QString& path);
 bool removeFile(const QString& path);
 // rename(2): replaces an existing destination atomically.
 bool renameFile(const QString& from, const QString& to);
