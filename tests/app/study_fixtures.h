@@ -1,0 +1,64 @@
+#pragma once
+// Small fixtures of the word-study tests: a lesson's files in the documents folder, the
+// screens of other parts of the app stood in for when they are not there, and a screen
+// opened straight from the settings keys that its opener would have written.
+#include <QDir>
+#include <QFile>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+
+#include "app.h"
+#include "ifc/AppScene.h"
+#include "platform/composer.h"
+#include "platform/display.h"
+#include "support/driver.h"
+#include "utilities/updateData.h"
+#include "utilities/wordNumbering.h"
+
+namespace studyfixtures {
+
+// Puts a picture and a sound for every word of the given chapters of a lesson into its
+// folder, and the lesson's last word unless told not to (which makes the lesson present).
+// The files are copies of lesson 1's first word.
+inline void installLesson(const QString& documents, int lesson, const QList<int>& chapters, bool lastPicture = true,
+                          bool lastSound = true) {
+  namespace words = varnelle::words;
+  const QString dir = documents + QStringLiteral("/lesson%1/").arg(lesson);
+  QDir().mkpath(dir);
+  const QString src = testsupport::resourcesDir() + QStringLiteral("/assets/lesson1/1.");
+  auto put = [&](int n, bool png, bool mp3) {
+    if (png) QFile::copy(src + "png", dir + QStringLiteral("%1.png").arg(n));
+    if (mp3) QFile::copy(src + "mp3", dir + QStringLiteral("%1.mp3").arg(n));
+  };
+  for (int c : chapters)
+    for (int w = 1; w <= words::wordsPerChapter(lesson); ++w) put(words::globalNumber(lesson, words::localId(lesson, c, w)), true, true);
+  put(words::lastWord(lesson), lastPicture, lastSound);
+}
+
+// A screen that stands in for one another part of the app builds.
+class Stand : public varnelle::AppScene {
+ public:
+  static void registerUnless(const QString& name) {
+    if (!platform::composer::isRegistered(name)) platform::composer::registerScene(name, [] { return new Stand; });
+  }
+};
+
+inline void standInForNeighbours() {
+  for (const char* n : {"Chapters", "Lessons", "MainMenu"}) Stand::registerUnless(QString::fromLatin1(n));
+}
+
+// Writes the keys, opens the screen at once and lets it settle.
+inline void open(testsupport::AppDriver& d, const QString& screen, const QJsonObject& keys) {
+  for (auto it = keys.begin(); it != keys.end(); ++it) varnelle::app().updateData->setValue(it.key(), it.value());
+  platform::composer::gotoScene(screen, {});
+  d.advance(20);
+}
+
+template <class T>
+T* scene(const QString& name) {
+  return qobject_cast<T*>(platform::composer::getScene(name));
+}
+
+}  // namespace studyfixtures

@@ -1,0 +1,568 @@
+// The lesson word-card deck: gestures, the touch guard, the flip, card changes, the
+// bookmark, the sounds asked of the sound channel, and leaving the screen.
+#include <QtTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "app.h"
+#include "ifc/Learning.h"
+#include "modules/learning.h"
+#include "platform/composer.h"
+#include "platform/media.h"
+#include "platform/runtime.h"
+#include "study_fixtures.h"
+#include "support/driver.h"
+#include "utilities/colors.h"
+#include "utilities/updateData.h"
+
+using namespace testsupport;
+using namespace platform;
+using varnelle::app;
+using varnelle::Learning;
+using varnelle::learning::Deck;
+namespace fx = studyfixtures;
+
+namespace {
+
+double now() { return Runtime::instance().now(); }
+
+// Starts the app, waits for the home screen and opens the deck with the keys.
+Deck* openDeck(AppDriver& d, QJsonObject keys, bool start = true) {
+  if (start) {
+    d.start();
+    d.advance(700);
+    fx::standInForNeighbours();
+    media::clearRequests();
+  }
+  if (!keys.contains("lesson_id")) keys["lesson_id"] = 1;
+  if (!keys.contains("chp_id_learing")) keys["chp_id_learing"] = 3;
+  fx::open(d, "Learning", keys);
+  auto* s = fx::scene<Learning>("Learning");
+  return s ? s->deck() : nullptr;
+}
+
+QPointF areaCentre(Deck* deck) { return AppDriver::centreOf(deck->touchArea); }
+
+// A touch on the card that moves by the given offsets from where it began, one frame
+// apart, and ends (or is cancelled) where it last was.
+void gesture(AppDriver& d, Deck* deck, const QList<double>& offsets, const QString& end = "ended") {
+  const QPointF at = areaCentre(deck);
+  d.touchAt("began", at.x(), at.y());
+  double x = at.x();
+  for (double dx : offsets) {
+    d.advance(16);
+    x = at.x() + dx;
+    d.touchAt("moved", x, at.y());
+  }
+  d.advance(16);
+  d.touchAt(end, x, at.y());
+  d.advance(16);
+}
+
+void swipeTo(AppDriver& d, Deck* deck, int index) {
+  while (deck->index() < index) {
+    gesture(d, deck, {-30, -60});
+    d.advance(900);
+  }
+}
+
+// The meanings show on the card; the picture stands raised above them or alone.
+bool meaningsShown(const Deck::Card& c) { return c.english->isVisible() || c.urdu->isVisible(); }
+
+QList<media::Request> plays() {
+  QList<media::Request> out;
+  for (const auto& r : media::requests())
+    if (r.action == "play") out << r;
+  return out;
+}
+
+QString soundOf(int n) { return n <= 250 ? QString("assets/lesson1/%1.mp3").arg(n) : QString(); }
+
+}  // namespace
+
+class LearningTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // --- Gestures ---------------------------------------------------------------------
+
+  void gestures_data() {
+    QTest::addColumn<int>("from");  // the card the gesture starts on; 0 is the last
+    QTest::addColumn<QList<double>>("offsets");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("flips");
+    QTest::addColumn<int>("to");  // 0 is the last
+    QTest::newRow("a tap flips") << 1 << QList<double>{} << "ended" << true << 1;
+    QTest::newRow("30 left snaps back") << 1 << QList<double>{-10, -20, -30} << "ended" << false << 1;
+    QTest::newRow("30 right snaps back") << 2 << QList<double>{10, 20, 30} << "ended" << false << 2;
+    QTest::newRow("41 left: the next card") << 1 << QList<double>{-20, -41} << "ended" << false << 2;
+    QTest::newRow("41 left on the last card snaps back") << 0 << QList<double>{-20, -41} << "ended" << false << 0;
+    QTest::newRow("41 right: the card before") << 2 << QList<double>{20, 41} << "ended" << false << 1;
+    QTest::newRow("41 right on the first card snaps back") << 1 << QList<double>{20, 41} << "ended" << false << 1;
+    QTest::newRow("out 30 and back within 25 is a tap") << 1 << QList<double>{-15, -30, -20} << "ended" << true << 1;
+    QTest::newRow("a cancelled swipe snaps back") << 1 << QList<double>{-20, -60} << "cancelled" << false << 1;
+  }
+  void gestures() {
+    QFETCH(int, from);
+    QFETCH(QList<double>, offsets);
+    QFETCH(QString, end);
+    QFETCH(bool, flips);
+    QFETCH(int, to);
+    AppDriver d;
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}});
+    QVERIFY(deck);
+    QCOMPARE(deck->count(), 25);
+    swipeTo(d, deck, from == 0 ? deck->count() : from);
+    d.advance(900);
+    const int expected = to == 0 ? deck->count() : to;
+    gesture(d, deck, offsets, end);
+    QCOMPARE(deck->isFlipping(), flips);
+    QCOMPARE(deck->index(), expected);
+    QCOMPARE(deck->counter->text(), QString("%1/25").arg(expected));
+    d.advance(500);
+    // Whatever the gesture, the current card ends up in the middle, its neighbours off the screen.
+    const auto& cards = deck->cards();
+    QCOMPARE(cards[size_t(expected - 1)].group->x(), app().w);
+    if (expected > 1) QCOMPARE(cards[size_t(expected - 2)].group->x(), -app().w);
+    if (expected < deck->count()) QCOMPARE(cards[size_t(expected)].group->x(), 1.5 * app().W);
+  }
+
+  void cardsFollowTheFinger() {
+    AppDriver d;
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}});
+    const QPointF at = areaCentre(deck);
+    d.touchAt("began", at.x(), at.y());
+    d.advance(16);
+    d.touchAt("moved", at.x() - 70, at.y());
+    QCOMPARE(deck->cards()[0].group->x(), app().w - 70);
+    QCOMPARE(deck->cards()[1].group->x(), 1.5 * app().W - 70);
+    QCOMPARE(deck->cards()[2].group->x(), 1.5 * app().W);  // only the neighbours move along
+    d.touchAt("ended", at.x() - 70, at.y());
+  }
+
+  // --- The guard ----------------------------------------------------------------------
+
+  void backAndTakeTestWaitForTheGuard() {
+    AppDriver d;
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}});
+    d.advance(600);  // the top bar has bound the back key
+    const QPointF at = areaCentre(deck);
+    const double began = now();
+    d.touchAt("began", at.x(), at.y());
+    d.advance(50);
+    d.touchAt("ended", at.x(), at.y());
+    d.pressBack();
+    QVERIFY(d.tap(fx::scene<Learning>("Learning")->takeTest()));
+    QCOMPARE(d.currentScene(), QString("Learning"));
+    QVERIFY(d.setting("WrongQuestions").isUndefined());
+    d.advance(began + 780 - now());
+    QVERIFY(deck->guardOn());
+    d.pressBack();
+    QCOMPARE(d.currentScene(), QString("Learning"));
+    d.advance(began + 810 - now());
+    QVERIFY(!deck->guardOn());
+    d.pressBack();
+    QCOMPARE(d.currentScene(), QString("Chapters"));
+  }
+
+  void takeTestWritesTheQuizKeys() {
+    AppDriver d;
+    openDeck(d, {{"lesson_id", 1}, {"chp_id_learing", 4}, {"Attempts", 3}, {"WrongQuestions", 1}});
+    d.advance(300);
+    QVERIFY(d.tapText("Take Test"));
+    d.advance(400);
+    QCOMPARE(d.currentScene(), QString("Quiz"));
+    QCOMPARE(d.setting("Attempts").toInt(), 1);
+    QCOMPARE(d.setting("WrongQuestions").toInt(), 0);
+    QCOMPARE(d.setting("chp_id_test").toInt(), 4);
+  }
+
+  // --- The flip -----------------------------------------------------------------------
+
+  void flipTiming_data() {
+    QTest::addColumn<int>("reverse");
+    QTest::addColumn<double>("wait");
+    QTest::newRow("word side first: 1400 ms") << 0 << 1400.0;
+    QTest::newRow("meaning side first: 400 ms") << 1 << 400.0;
+  }
+  void flipTiming() {
+    QFETCH(int, reverse);
+    QFETCH(double, wait);
+    AppDriver d;
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}, {"reverseTranslation", reverse}});
+    const Deck::Card& c = deck->cards()[0];
+    const double h = deck->cardHeight();
+    // The front: the word alone, or the meanings alone.
+    QCOMPARE(meaningsShown(c), reverse == 1);
+    QCOMPARE(c.arabicWord->isVisible(), reverse == 0);
+
+    const QPointF at = areaCentre(deck);
+    d.touchAt("began", at.x(), at.y());
+    d.advance(50);
+    d.touchAt("ended", at.x(), at.y());
+    const double started = now();
+    d.advance(380);
+    QVERIFY(c.group->xScale() > 0 && c.group->xScale() < 0.1);
+    QCOMPARE(meaningsShown(c), reverse == 1);  // still the front
+    d.advance(started + 420 - now());
+    // The back: the meanings under the raised word, or the word alone.
+    QCOMPARE(meaningsShown(c), reverse == 0);
+    QVERIFY(c.arabicWord->isVisible());
+    QCOMPARE(c.arabicWord->y(), reverse == 0 ? -0.15 * h : 0.0);
+    d.advance(started + 850 - now());
+    QCOMPARE(c.group->xScale(), 1.0);
+
+    // Until the end step the card takes no touch.
+    d.advance(started + 800 + wait - 60 - now());
+    QVERIFY(deck->isFlipping());
+    QVERIFY(!deck->isFlipped());
+    gesture(d, deck, {});
+    d.advance(started + 800 + wait + 80 - now());
+    QVERIFY(!deck->isFlipping());
+    QVERIFY(deck->isFlipped());
+    QCOMPARE(meaningsShown(c), reverse == 0);
+
+    // A second tap turns the card back to its front.
+    gesture(d, deck, {});
+    d.advance(450);
+    QCOMPARE(meaningsShown(c), reverse == 1);
+    QCOMPARE(c.arabicWord->isVisible(), reverse == 0);
+    QCOMPARE(c.arabicWord->y(), 0.0);
+  }
+
+  void aCardComesBackOnItsFront() {
+    AppDriver d;
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}});
+    gesture(d, deck, {});
+    d.advance(2400);
+    QVERIFY(deck->isFlipped());
+    QVERIFY(meaningsShown(deck->cards()[0]));
+    gesture(d, deck, {-30, -60});
+    d.advance(600);
+    QVERIFY(!deck->isFlipped());
+    gesture(d, deck, {30, 60});
+    d.advance(600);
+    QCOMPARE(deck->index(), 1);
+    QVERIFY(!meaningsShown(deck->cards()[0]));
+    QCOMPARE(deck->cards()[0].arabicWord->y(), 0.0);
+
+    // A new deck starts unflipped on card 1.
+    gesture(d, deck, {});
+    d.advance(2400);
+    QVERIFY(deck->isFlipped());
+    composer::gotoScene("Chapters", {});
+    d.advance(50);
+    deck = openDeck(d, {}, false);
+    QCOMPARE(deck->index(), 1);
+    QVERIFY(!deck->isFlipped());
+    QVERIFY(!meaningsShown(deck->cards()[0]));
+  }
+
+  void swipingDuringAFlipLeavesTheNextCardStanding() {
+    AppDriver d;
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}});
+    // The finger comes back near its start and then jumps on as it lifts: a tap and a swipe at once.
+    const QPointF at = areaCentre(deck);
+    d.touchAt("began", at.x(), at.y());
+    d.advance(16);
+    d.touchAt("moved", at.x() - 10, at.y());
+    d.advance(16);
+    d.touchAt("ended", at.x() - 60, at.y());
+    d.advance(2500);
+    QCOMPARE(deck->index(), 2);
+    QVERIFY(!deck->isFlipping());
+    QCOMPARE(deck->cards()[0].group->xScale(), 1.0);
+    gesture(d, deck, {});
+    QVERIFY(deck->isFlipping());  // the new card takes touches again
+  }
+
+  void practiceKeysChooseTheMeanings() {
+    AppDriver d;
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}, {"practiceEnglish", 0}});
+    QCOMPARE(deck->cardHeight(), 0.32 * app().H);
+    const Deck::Card& c = deck->cards()[0];
+    QCOMPARE(c.back->height(), 0.32 * app().H);
+    gesture(d, deck, {});
+    d.advance(500);
+    QVERIFY(c.urdu->isVisible());
+    QVERIFY(!c.english->isVisible());
+    const bool tall = Text::measure(c.word.UrduMeaning, app().FONT_Urdu, 20).height() > 40;
+    QCOMPARE(c.urdu->y(), 0.20 * deck->cardHeight() - (tall ? 5 : 0));
+  }
+
+  void meaningsFitTheirRows() {
+    AppDriver d;
+    d.start();
+    d.advance(700);
+    {
+      auto db = d.openDatabase();
+      SQLite::Statement u(*db, "UPDATE Lesson01 SET ArabicMeaning = ? WHERE ID = 51");
+      u.bind(1, "the one who is very patient and forgiving with those who wronged him long ago");
+      u.exec();
+    }
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}, {"reverseTranslation", 1}}, false);
+    const Deck::Card& c = deck->cards()[0];
+    QVERIFY(c.english->height() <= 45);
+    QVERIFY(c.english->fontSize() < 20);
+    QVERIFY(c.urdu->height() <= 40);
+    QCOMPARE(c.english->y(), 0.15 * deck->cardHeight() + 5);  // it was taller than 44 at first
+  }
+
+  // --- Cards, counter and pictures ---------------------------------------------------------
+
+  void aWordWithoutItsPictureGetsNoCard() {
+    AppDriver d;
+    fx::installLesson(d.documents(), 18, {2});
+    QFile::remove(d.documents() + "/lesson18/4273.png");
+    Deck* deck = openDeck(d, {{"lesson_id", 18}, {"chp_id_learing", 2}, {"autoTranslation", 0}});
+    QCOMPARE(deck->count(), 19);
+    QCOMPARE(deck->counter->text(), QString("1/19"));
+    QCOMPARE(deck->cards()[2].number, 4274);
+    QVERIFY(d.findText("Chapter 172"));
+  }
+
+  void partAndSurahFollowTheWord() {
+    AppDriver d;
+    fx::installLesson(d.documents(), 18, {2});
+    Deck* deck = openDeck(d, {{"lesson_id", 18}, {"chp_id_learing", 2}, {"autoTranslation", 0}});
+    auto db = d.openDatabase();
+    for (int i = 1; i <= 3; ++i) {
+      SQLite::Statement q(*db, "SELECT Part, Surah FROM Lesson18 WHERE ID = ?");
+      q.bind(1, 20 + i);
+      QVERIFY(q.executeStep());
+      QCOMPARE(deck->partPicture->path(), QString("assets/images/parahs/%1.png").arg(q.getColumn(0).getInt()));
+      QCOMPARE(deck->surahPicture->path(), QString("assets/images/surahs/%1.png").arg(q.getColumn(1).getInt()));
+      QVERIFY(deck->partPicture->loaded() && deck->surahPicture->loaded());
+      gesture(d, deck, {-30, -60});
+      d.advance(600);
+    }
+  }
+
+  // --- Bookmarks ----------------------------------------------------------------------
+
+  void bookmarkStoresTheGlobalNumber() {
+    AppDriver d;
+    fx::installLesson(d.documents(), 18, {2});
+    d.start();
+    d.advance(700);
+    fx::standInForNeighbours();
+    // A meaning that would break a statement made of text.
+    const std::string tricky = "it's'); DELETE FROM Bookmark; --";
+    {
+      auto db = d.openDatabase();
+      SQLite::Statement u(*db, "UPDATE Lesson18 SET ArabicMeaning = ? WHERE ID = 25");
+      u.bind(1, tricky);
+      u.exec();
+      db->exec("INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (1, 'x', 'y', 1, 1)");
+    }
+    Deck* deck = openDeck(d, {{"lesson_id", 18}, {"chp_id_learing", 2}, {"autoTranslation", 0}}, false);
+    swipeTo(d, deck, 5);
+    QVERIFY(!deck->isBookmarked());
+    QVERIFY(d.tap(deck->bookmarkButton));
+    auto db = d.openDatabase();
+    {
+      SQLite::Statement q(*db, "SELECT CardID, UrduMeaning, ArabicMeaning, Part, Surah FROM Bookmark WHERE CardID <> 1");
+      QVERIFY(q.executeStep());
+      QCOMPARE(q.getColumn(0).getInt(), 4275);
+      QCOMPARE(q.getColumn(2).getString(), tricky);
+      SQLite::Statement w(*db, "SELECT UrduMeaning, Part, Surah FROM Lesson18 WHERE ID = 25");
+      QVERIFY(w.executeStep());
+      QCOMPARE(q.getColumn(1).getString(), w.getColumn(0).getString());
+      QCOMPARE(q.getColumn(3).getInt(), w.getColumn(1).getInt());
+      QCOMPARE(q.getColumn(4).getInt(), w.getColumn(2).getInt());
+      QVERIFY(!q.executeStep());
+    }
+    QVERIFY(deck->isBookmarked());
+    auto* face = static_cast<Image*>(deck->bookmarkButton->defaultFace.data());
+    QCOMPARE(face->alpha(), 1.0);
+
+    QVERIFY(d.tap(deck->bookmarkButton));
+    QCOMPARE(db->execAndGet("SELECT COUNT(*) FROM Bookmark WHERE CardID = 4275").getInt(), 0);
+    QCOMPARE(db->execAndGet("SELECT COUNT(*) FROM Bookmark").getInt(), 1);  // the other word's stays
+    QVERIFY(!deck->isBookmarked());
+    QCOMPARE(face->alpha(), 0.5);
+  }
+
+  void theLastOfSeveralBookmarksIsTheOneRemoved() {
+    AppDriver d;
+    d.start();
+    d.advance(700);
+    fx::standInForNeighbours();
+    {
+      auto db = d.openDatabase();
+      db->exec("INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (51, 'a', 'first', 1, 1)");
+      db->exec("INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (51, 'a', 'second', 1, 1)");
+    }
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}}, false);
+    QVERIFY(deck->isBookmarked());
+    QVERIFY(d.tap(deck->bookmarkButton));
+    auto db = d.openDatabase();
+    QCOMPARE(db->execAndGet("SELECT ArabicMeaning FROM Bookmark WHERE CardID = 51").getString(), std::string("first"));
+    QVERIFY(deck->isBookmarked());
+  }
+
+  // --- Sounds -------------------------------------------------------------------------
+
+  void automaticSound_data() {
+    QTest::addColumn<int>("arabic");
+    QTest::addColumn<int>("automatic");
+    QTest::newRow("both on") << 1 << 1;
+    QTest::newRow("sound button only") << 1 << 0;
+    QTest::newRow("no sound") << 0 << 1;
+  }
+  void automaticSound() {
+    QFETCH(int, arabic);
+    QFETCH(int, automatic);
+    AppDriver d;
+    Deck* deck = openDeck(d, {{"arabicTranslation", arabic}, {"autoTranslation", automatic}});
+    const double built = now();
+    QCOMPARE(deck->cards()[0].sound->isVisible(), arabic == 1);
+    d.advance(3000);
+    const bool autoPlays = arabic == 1 && automatic == 1;
+    QCOMPARE(plays().size(), autoPlays ? 1 : 0);
+    if (autoPlays) {
+      // 1800 ms after the deck, and the first sound of the run waits 500 ms more.
+      QCOMPARE(plays()[0].path, soundOf(51));
+      QVERIFY(qAbs(plays()[0].time - (built + 1800 + 500)) < 20);
+      // Swiping plays the next word at once.
+      gesture(d, deck, {-30, -60});
+      QCOMPARE(plays().size(), 2);
+      QCOMPARE(plays()[1].path, soundOf(52));
+    } else if (arabic == 1) {
+      QVERIFY(d.tap(deck->cards()[0].sound));
+      const double pressed = now();
+      d.advance(600);
+      QCOMPARE(plays().size(), 1);
+      QVERIFY(qAbs(plays()[0].time - (pressed + 500)) < 20);
+      gesture(d, deck, {-30, -60});
+      QCOMPARE(plays().size(), 1);  // no sound by itself on the next card
+    }
+  }
+
+  void theRunWaitsOnceForItsFirstSound() {
+    AppDriver d;
+    openDeck(d, {});
+    d.advance(3000);
+    QCOMPARE(plays().size(), 1);
+    composer::gotoScene("Chapters", {});
+    d.advance(50);
+    openDeck(d, {}, false);
+    const double built = now();
+    d.advance(2000);
+    QCOMPARE(plays().size(), 2);
+    QVERIFY(qAbs(plays()[1].time - (built + 1800)) < 20);
+  }
+
+  // A swipe while the run's first sound still waits its 500 ms.
+  void anEarlierWordNeverSoundsAfterTheCurrentOne_data() {
+    QTest::addColumn<int>("automatic");
+    QTest::newRow("sound button") << 0;
+    QTest::newRow("automatic sound") << 1;
+  }
+  void anEarlierWordNeverSoundsAfterTheCurrentOne() {
+    QFETCH(int, automatic);
+    AppDriver d;
+    Deck* deck = openDeck(d, {{"autoTranslation", automatic}});
+    if (automatic)
+      d.advance(1800 + 100);
+    else
+      QVERIFY(d.tap(deck->cards()[0].sound));
+    d.advance(100);
+    gesture(d, deck, {-30, -60});
+    d.advance(1000);
+    QCOMPARE(plays().size(), automatic);
+    if (automatic) QCOMPARE(plays()[0].path, soundOf(52));
+    QVERIFY(d.tap(deck->cards()[1].sound));
+    QCOMPARE(plays().size(), automatic + 1);
+    QCOMPARE(plays().back().path, soundOf(52));
+  }
+
+  void leavingStopsTheSound_data() {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("back") << "back";
+    QTest::newRow("take test") << "take test";
+    QTest::newRow("another screen") << "other";
+    QTest::newRow("suspended") << "suspend";
+  }
+  void leavingStopsTheSound() {
+    QFETCH(QString, road);
+    AppDriver d;
+    Deck* deck = openDeck(d, {});
+    d.advance(2400);
+    QCOMPARE(plays().size(), 1);
+    gesture(d, deck, {-30, -60});  // the next word plays at once
+    QCOMPARE(plays().size(), 2);
+    d.advance(900);
+    if (road == "back") d.pressBack();
+    else if (road == "take test") d.tapText("Take Test");
+    else if (road == "other") composer::gotoScene("MainMenu", {});
+    else d.sendSystemEvent("applicationSuspend");
+    d.advance(400);
+    QCOMPARE(d.currentScene(), road == "back" ? QString("Chapters") : road == "take test" ? QString("Quiz")
+                                 : road == "other" ? QString("MainMenu") : QString("Learning"));
+    const auto& r = media::requests();
+    QCOMPARE(r.back().action, QString("stop"));
+    QCOMPARE(r.back().channel, 1);
+    QVERIFY(!media::isChannelPlaying(1));
+  }
+
+  void leavingBeforeTheFirstSoundPlaysNothing() {
+    AppDriver d;
+    openDeck(d, {});
+    d.advance(1000);
+    composer::gotoScene("MainMenu", {});
+    d.advance(3000);
+    QCOMPARE(plays().size(), 0);
+  }
+
+  void cleanUpLeavesOnlyTheCurrentCard() {
+    AppDriver d;
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}});
+    swipeTo(d, deck, 3);
+    gesture(d, deck, {});  // a flip whose end step is still to come
+    d.advance(900);
+    QPointer<Deck> keep(deck);
+    composer::gotoScene("MainMenu", {{"slideRight"}, 250});
+    d.advance(16);
+    int shown = 0;
+    for (const auto& c : deck->cards()) shown += c.group->isVisible() ? 1 : 0;
+    QCOMPARE(shown, 1);
+    QVERIFY(deck->cards()[2].group->isVisible());
+    d.advance(2000);
+    QVERIFY(!keep);  // the screen went, and nothing of its deck ran after it
+  }
+
+  // --- The donation count -------------------------------------------------------------
+
+  void everyDeckCountsForTheDonationCheck() {
+    AppDriver d;
+    openDeck(d, {{"donateCounter", 8}});
+    QCOMPARE(d.setting("donateCounter").toInt(), 9);
+    composer::gotoScene("Chapters", {});
+    d.advance(50);
+    openDeck(d, {}, false);
+    QCOMPARE(d.setting("donateCounter").toInt(), 10);
+    composer::gotoScene("Chapters", {});
+    d.advance(50);
+    openDeck(d, {{"neverDonate", true}}, false);
+    QCOMPARE(d.setting("donateCounter").toInt(), 10);
+  }
+
+  // --- Screenshots --------------------------------------------------------------------
+
+  void screenshots() {
+    AppDriver d;
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}});
+    d.advance(300);
+    QVERIFY(d.screenshot(AppDriver::shotPath("learning-card-front")));
+    gesture(d, deck, {});
+    d.advance(900);
+    QVERIFY(d.findText("island"));
+    QVERIFY(deck->cards()[0].urdu->isVisible());
+    QCOMPARE(deck->cards()[0].urdu->fontName(), app().FONT_Urdu);
+    QVERIFY(d.screenshot(AppDriver::shotPath("learning-card-back")));
+  }
+};
+
+QTEST_MAIN(LearningTest)
+#include "test_learning.moc"

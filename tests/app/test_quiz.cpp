@@ -1,0 +1,379 @@
+// The chapter quiz: which words it asks and in what order, the distractors, the answer
+// language and fitting, the marking and the lock, the advance and the back road.
+#include <QtTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QTimeZone>
+
+#include <set>
+
+#include "app.h"
+#include "ifc/Quiz.h"
+#include "modules/quiz.h"
+#include "platform/composer.h"
+#include "platform/runtime.h"
+#include "study_fixtures.h"
+#include "support/driver.h"
+#include "utilities/colors.h"
+#include "utilities/updateData.h"
+#include "utilities/utils.h"
+
+using namespace testsupport;
+using namespace platform;
+using varnelle::app;
+using varnelle::COLORS;
+namespace fx = studyfixtures;
+namespace utils = varnelle::utils;
+using Engine = varnelle::quiz::Quiz;
+
+namespace {
+
+Engine* openQuiz(AppDriver& d, QJsonObject keys, bool start = true) {
+  if (start) {
+    d.start();
+    d.advance(700);
+    fx::standInForNeighbours();
+  }
+  for (const char* k : {"lesson_id", "chp_id_test"})
+    if (!keys.contains(k)) keys[k] = k == QLatin1String("lesson_id") ? 1 : 3;
+  if (!keys.contains("WrongQuestions")) keys["WrongQuestions"] = 0;
+  fx::open(d, "Quiz", keys);
+  auto* s = fx::scene<varnelle::Quiz>("Quiz");
+  return s ? s->engine() : nullptr;
+}
+
+RoundedRect* row(Engine* q, int slot) { return q->answerSlots()[size_t(slot - 1)].row; }
+
+// A finger on a slot's row; it lifts unless told to stay.
+void touchRow(AppDriver& d, Engine* q, int slot, bool lift = true) {
+  const QPointF c = AppDriver::centreOf(row(q, slot));
+  d.touchAt("began", c.x(), c.y());
+  if (!lift) return;
+  d.advance(16);
+  d.touchAt("ended", c.x(), c.y());
+}
+
+// Answers the question on show with the slot and waits for the next one.
+void answer(AppDriver& d, Engine* q, int slot) {
+  touchRow(d, q, slot);
+  d.advance(1100);
+}
+
+QString fill(Engine* q, int slot) {
+  const QPointer<RoundedRect> r = row(q, slot);
+  const Color c = r->fill().color;
+  return c == COLORS.green ? "green" : c == COLORS.red ? "red" : c == COLORS.blue ? "blue" : "other";
+}
+QString fills(Engine* q) { return QStringList{fill(q, 1), fill(q, 2), fill(q, 3), fill(q, 4)}.join(' '); }
+
+// Every shuffle keeps its order: each Fisher–Yates step swaps an entry with itself.
+struct KeptOrder {
+  KeptOrder() { utils::setRandomSource({[](quint32) {}, [](int) { return 0; }}); }
+  ~KeptOrder() { utils::setRandomSource({}); }
+};
+
+}  // namespace
+
+class QuizTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // --- What is asked ------------------------------------------------------------------
+
+  void chapterSizeAndTitle() {
+    AppDriver d;
+    fx::installLesson(d.documents(), 18, {2});
+    Engine* q = openQuiz(d, {{"lesson_id", 1}, {"chp_id_test", 3}});
+    QCOMPARE(q->count(), 25);
+    QCOMPARE(q->counter->text(), QString("1/25"));
+    QVERIFY(d.findText("Chapter 3"));
+    // A 20-word chapter after it in the same run.
+    composer::gotoScene("Chapters", {});
+    d.advance(50);
+    q = openQuiz(d, {{"lesson_id", 18}, {"chp_id_test", 2}}, false);
+    QCOMPARE(q->count(), 20);
+    QCOMPARE(q->counter->text(), QString("1/20"));
+    QVERIFY(d.findText("Chapter 172"));
+    QVERIFY(!d.findText("Chapter 3"));
+    std::set<int> asked;
+    for (size_t i = 0; i < q->pictures.size(); ++i) {
+      QVERIFY(q->pictures[i]->loaded());
+      QVERIFY(q->pictures[i]->path().startsWith("lesson18/"));
+    }
+    for (int i = 1; i <= 20; ++i) {
+      QCOMPARE(q->counter->text(), QString("%1/20").arg(i));
+      asked.insert(q->asked().Id);
+      answer(d, q, 1);
+    }
+    QCOMPARE(int(asked.size()), 20);
+    QCOMPARE(*asked.begin(), 21);
+    QCOMPARE(*asked.rbegin(), 40);
+    QCOMPARE(d.currentScene(), QString("QuizResult"));
+  }
+
+  void wrongAnswersQuizAsksThemInOrder() {
+    AppDriver d;
+    d.start();
+    d.advance(700);
+    fx::standInForNeighbours();
+    app().wrongQ = {7, 3, 12};
+    Engine* q = openQuiz(d, {{"lesson_id", 1}, {"chp_id_test", 1}, {"WrongQuestions", 1}}, false);
+    QCOMPARE(q->count(), 3);
+    QVERIFY(app().wrongQ.isEmpty());  // read, then emptied for this round
+    QList<int> asked;
+    std::set<int> distractors;
+    for (int i = 1; i <= 3; ++i) {
+      QCOMPARE(q->counter->text(), QString("%1/3").arg(i));
+      asked << q->asked().Id;
+      // The picture shown is the asked word's.
+      QCOMPARE(q->pictures[size_t(i - 1)]->path(), QString("assets/lesson1/%1.png").arg(q->asked().Id));
+      for (int s = 2; s <= 4; ++s) distractors.insert(q->shownIn(s).Id);
+      answer(d, q, i == 2 ? 4 : 1);
+    }
+    QCOMPARE(asked, (QList<int>{3, 7, 12}));
+    QCOMPARE(app().wrongQ, QList<int>{7});
+    // The distractors come from the whole chapter, not from the three asked words.
+    QVERIFY(*distractors.begin() >= 1 && *distractors.rbegin() <= 25);
+    QVERIFY(std::any_of(distractors.begin(), distractors.end(), [](int id) { return id != 3 && id != 7 && id != 12; }));
+    QCOMPARE(d.currentScene(), QString("QuizResult"));
+  }
+
+  void wrongAnswersOfAnotherChapterAreNotAsked() {
+    AppDriver d;
+    d.start();
+    d.advance(700);
+    fx::standInForNeighbours();
+    // Ids of another list (a common-words quiz's) do not belong to this chapter.
+    app().wrongQ = {3, 40, 300};
+    Engine* q = openQuiz(d, {{"lesson_id", 1}, {"chp_id_test", 1}, {"WrongQuestions", 1}}, false);
+    QCOMPARE(q->count(), 1);
+    QCOMPARE(q->asked().Id, 3);
+    QCOMPARE(int(q->pictures.size()), 1);
+
+    // Nothing of the chapter to ask: the whole chapter, never an empty quiz.
+    composer::gotoScene("Chapters", {});
+    d.advance(50);
+    app().wrongQ = {40};
+    q = openQuiz(d, {{"lesson_id", 1}, {"chp_id_test", 1}, {"WrongQuestions", 1}}, false);
+    QCOMPARE(q->count(), 25);
+    QCOMPARE(d.setting("WrongQuestions").toInt(), 0);
+  }
+
+  // --- Distractors --------------------------------------------------------------------
+
+  // With every order kept, question j asks the chapter's word j, which stands at
+  // distractor place j: so every place is tried, 9, 13 and 17 among them.
+  void distractorsForEveryPlace_data() {
+    QTest::addColumn<int>("lesson");
+    QTest::newRow("25 words") << 1;
+    QTest::newRow("20 words") << 18;
+  }
+  void distractorsForEveryPlace() {
+    QFETCH(int, lesson);
+    KeptOrder kept;
+    AppDriver d;
+    if (lesson == 18) fx::installLesson(d.documents(), 18, {2});
+    Engine* q = openQuiz(d, {{"lesson_id", lesson}, {"chp_id_test", 2}});
+    const int k = q->count(), first = k + 1;  // chapter 2 starts at id K + 1
+    for (int j = 1; j <= k; ++j) {
+      QCOMPARE(q->asked().Id, first + j - 1);
+      QCOMPARE(q->shownIn(1).Id, q->asked().Id);
+      QCOMPARE(q->shownIn(2).Id, first - 1 + (j == 9 ? 10 : 9));
+      QCOMPARE(q->shownIn(3).Id, first - 1 + (j == 17 ? 18 : 17));
+      QCOMPARE(q->shownIn(4).Id, first - 1 + (j == 13 ? 14 : 13));
+      for (int s = 1; s <= 4; ++s) QCOMPARE(q->placeOf(s), s);
+      answer(d, q, 1);
+    }
+  }
+
+  void distractorsAreThreeOthers_data() {
+    QTest::addColumn<int>("lesson");
+    QTest::newRow("25 words") << 1;
+    QTest::newRow("20 words") << 18;
+  }
+  void distractorsAreThreeOthers() {
+    QFETCH(int, lesson);
+    AppDriver d;
+    if (lesson == 18) fx::installLesson(d.documents(), 18, {2});
+    // A clock that moves on a second at every reading gives every shuffle a seed of its own.
+    qint64 second = 1700000000;
+    utils::setClock([&second] { return QDateTime::fromSecsSinceEpoch(second++, QTimeZone::utc()); });
+    Engine* q = openQuiz(d, {{"lesson_id", lesson}, {"chp_id_test", 2}});
+    const int k = q->count();
+    std::set<int> asked;
+    for (int j = 1; j <= k; ++j) {
+      std::set<int> ids;
+      for (int s = 1; s <= 4; ++s) {
+        const int id = q->shownIn(s).Id;
+        QVERIFY(id > k && id <= 2 * k);
+        ids.insert(id);
+      }
+      QCOMPARE(int(ids.size()), 4);
+      asked.insert(q->asked().Id);
+      // The slots stand on four different places.
+      std::set<int> places;
+      for (int s = 1; s <= 4; ++s) places.insert(q->placeOf(s));
+      QCOMPARE(int(places.size()), 4);
+      QCOMPARE(row(q, 1)->parentGroup()->y(), varnelle::quiz::kPlaces[size_t(q->placeOf(1) - 1)] * app().H);
+      answer(d, q, 1);
+    }
+    utils::setClock({});
+    QCOMPARE(int(asked.size()), k);
+  }
+
+  // --- Answers ------------------------------------------------------------------------
+
+  void marking() {
+    AppDriver d;
+    Engine* q = openQuiz(d, {});
+    QCOMPARE(fills(q), QString("blue blue blue blue"));
+    // A right answer shows green alone; the next touch on any row changes nothing.
+    touchRow(d, q, 1, false);
+    QCOMPARE(fills(q), QString("green blue blue blue"));
+    QVERIFY(app().wrongQ.isEmpty());
+    d.touchAt("ended", AppDriver::centreOf(row(q, 1)).x(), AppDriver::centreOf(row(q, 1)).y());
+    touchRow(d, q, 3);
+    QCOMPARE(fills(q), QString("green blue blue blue"));
+    d.advance(1100);
+    QCOMPARE(q->index(), 2);
+    QCOMPARE(fills(q), QString("blue blue blue blue"));
+
+    // A wrong one: the touched row red, the right one green, the id noted once.
+    const int id = q->asked().Id;
+    touchRow(d, q, 3);
+    QCOMPARE(fills(q), QString("green blue red blue"));
+    touchRow(d, q, 2);
+    touchRow(d, q, 4);
+    QCOMPARE(fills(q), QString("green blue red blue"));
+    QCOMPARE(app().wrongQ, QList<int>{id});
+    d.advance(1100);
+    QCOMPARE(q->index(), 3);
+  }
+
+  void theNextQuestionWaitsForTheFinger() {
+    AppDriver d;
+    Engine* q = openQuiz(d, {});
+    touchRow(d, q, 2, false);  // held still on the row
+    d.advance(3000);
+    QCOMPARE(q->index(), 1);
+    QVERIFY(q->answered());
+    const QPointF c = AppDriver::centreOf(row(q, 2));
+    d.touchAt("moved", c.x() + 3, c.y());
+    const double lockedAt = Runtime::instance().now();
+    QVERIFY(!q->listening());
+    d.advance(lockedAt + 980 - Runtime::instance().now());
+    QCOMPARE(q->index(), 1);
+    d.advance(40);
+    QCOMPARE(q->index(), 2);
+    d.touchAt("ended", c.x() + 3, c.y());
+    QVERIFY(!q->answered());  // the lift of the old finger finds the new question waiting
+  }
+
+  void aFingerThatSlidesOntoARowAnswersNothing() {
+    AppDriver d;
+    Engine* q = openQuiz(d, {});
+    const QPointF card = AppDriver::centreOf(q->cards[0]);
+    const QPointF r = AppDriver::centreOf(row(q, 2));
+    d.touchAt("began", card.x(), card.y());
+    d.advance(16);
+    d.touchAt("moved", r.x(), r.y());
+    d.advance(16);
+    d.touchAt("ended", r.x(), r.y());
+    d.advance(1500);
+    QVERIFY(!q->answered());
+    QCOMPARE(fills(q), QString("blue blue blue blue"));
+    QCOMPARE(q->index(), 1);
+  }
+
+  void backWithinTheAdvanceOpensOnlyTheChapters() {
+    AppDriver d;
+    d.start();
+    d.advance(700);
+    fx::standInForNeighbours();
+    app().wrongQ = {5};
+    Engine* q = openQuiz(d, {{"lesson_id", 1}, {"chp_id_test", 1}, {"WrongQuestions", 1}}, false);
+    d.advance(600);
+    touchRow(d, q, 1);  // the last question, answered and locked
+    d.advance(500);
+    d.pressBack();
+    QCOMPARE(d.currentScene(), QString("Chapters"));
+    d.advance(2000);
+    QCOMPARE(d.currentScene(), QString("Chapters"));
+    QVERIFY(!composer::getScene("QuizResult"));
+    QCOMPARE(composer::getSceneName("previous"), QString("Quiz"));
+  }
+
+  void leavingCancelsThePendingAdvance() {
+    AppDriver d;
+    Engine* q = openQuiz(d, {});
+    QPointer<Engine> keep(q);
+    touchRow(d, q, 2);
+    composer::gotoScene("MainMenu", {{"slideRight"}, 250});
+    d.advance(16);
+    int shown = 0;
+    for (Image* c : q->cards) shown += c->isVisible() ? 1 : 0;
+    QCOMPARE(shown, 1);
+    d.advance(2000);
+    QVERIFY(!keep);
+    QCOMPARE(d.currentScene(), QString("MainMenu"));
+  }
+
+  // --- Language and fitting -----------------------------------------------------------
+
+  void answerLanguage_data() {
+    QTest::addColumn<int>("testYourKnowledge");
+    QTest::newRow("English") << 1;
+    QTest::newRow("Urdu") << 0;
+  }
+  void answerLanguage() {
+    QFETCH(int, testYourKnowledge);
+    AppDriver d;
+    Engine* q = openQuiz(d, {{"testYourKnowledge", testYourKnowledge}});
+    for (int s = 1; s <= 4; ++s) {
+      const auto& slot = q->answerSlots()[size_t(s - 1)];
+      QCOMPARE(isShown(slot.english), testYourKnowledge == 1);
+      QCOMPARE(isShown(slot.urdu), testYourKnowledge == 0);
+    }
+    QCOMPARE(q->answerSlots()[0].urdu->text(), q->asked().UrduMeaning);
+    QCOMPARE(q->answerSlots()[0].urdu->fontName(), app().FONT_Urdu);
+    QCOMPARE(q->answerSlots()[0].english->text(), q->asked().Meaning);
+  }
+
+  void aLongMeaningFitsItsRowOnTheFirstQuestion() {
+    KeptOrder kept;
+    AppDriver d;
+    d.start();
+    d.advance(700);
+    fx::standInForNeighbours();
+    {
+      auto db = d.openDatabase();
+      SQLite::Statement u(*db, "UPDATE Lesson01 SET ArabicMeaning = ? WHERE ID = 51");
+      u.bind(1, "the one who is very patient and forgiving with those who wronged him");
+      u.exec();
+    }
+    Engine* q = openQuiz(d, {}, false);
+    QCOMPARE(q->asked().Id, 51);
+    Text* t = q->answerSlots()[0].english;
+    QVERIFY(t->fontSize() < 16);
+    QVERIFY(t->width() <= 0.9 * app().W);
+    QVERIFY(Text::measure(t->text(), t->fontName(), t->fontSize() + 1).width() > 0.9 * app().W);
+    answer(d, q, 1);
+    // The next question starts again from 16 points.
+    QCOMPARE(q->answerSlots()[0].english->fontSize(), 16.0);
+  }
+
+  // --- Screenshot ---------------------------------------------------------------------
+
+  void screenshotAfterAWrongAnswer() {
+    AppDriver d;
+    Engine* q = openQuiz(d, {});
+    d.advance(300);
+    touchRow(d, q, 3);
+    d.advance(100);
+    QVERIFY(d.screenshot(AppDriver::shotPath("quiz-wrong-answer")));
+  }
+};
+
+QTEST_MAIN(QuizTest)
+#include "test_quiz.moc"
