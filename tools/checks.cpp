@@ -47,6 +47,22 @@ bool isArabicText(const QString &text)
     return letter && text == text.simplified();
 }
 
+// The letters and vowel marks of Arabic itself (hamza .. ya, fathatan ..
+// sukun, the dagger alif), with single spaces between words: no Urdu or
+// Persian letters (keheh, Farsi yeh, heh goal, ...), no tatweel.
+bool isArabicWriting(const QString &text)
+{
+    bool letter = false;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x0621 && u <= 0x063A) || (u >= 0x0641 && u <= 0x064A))
+            letter = true;
+        else if (!((u >= 0x064B && u <= 0x0652) || u == 0x0670 || u == u' '))
+            return false;
+    }
+    return letter && text == text.simplified();
+}
+
 // English: Latin letters, digits, spaces and a little punctuation.
 bool isEnglishText(const QString &text)
 {
@@ -119,12 +135,12 @@ QStringList checkCommonWords(const QString &path)
 {
     return guarded([&] {
         QStringList problems;
-        const Table table = readTable(path, {QStringLiteral("category"), QStringLiteral("urdu"), QStringLiteral("english")});
+        const Table table = readTable(path, commonWordColumns());
         if (int(table.rows.size()) != kCommonWords)
             problems << QStringLiteral("%1: %2 words, expected %3").arg(path).arg(table.rows.size()).arg(kCommonWords);
         std::map<int, int> counts;
         QSet<QString> seen;
-        int previous = 1, emptyUrdu = 0;
+        int previous = 1, emptyUrdu = 0, vowelled = 0;
         for (std::size_t i = 0; i < table.rows.size(); ++i) {
             const QStringList &r = table.rows[i];
             bool ok = false;
@@ -143,6 +159,11 @@ QStringList checkCommonWords(const QString &path)
                 problems << where(table, i) + QStringLiteral("Urdu \"%1\" is not in Urdu script").arg(r[1]);
             if (!isEnglishText(r[2]))
                 problems << where(table, i) + QStringLiteral("English \"%1\" is not plain English").arg(r[2]);
+            if (r[3].isEmpty())
+                problems << where(table, i) + QStringLiteral("no Arabic word for \"%1\"").arg(r[2]);
+            else if (!isArabicWriting(r[3]))
+                problems << where(table, i) + QStringLiteral("Arabic \"%1\" is not in Arabic script").arg(r[3]);
+            vowelled += bareArabic(r[3]) != r[3];
             const QString key = r[0] + QLatin1Char('\t') + r[2].toLower();
             if (seen.contains(key))
                 problems << where(table, i) + QStringLiteral("\"%1\" comes twice in category %2").arg(r[2]).arg(category);
@@ -152,6 +173,9 @@ QStringList checkCommonWords(const QString &path)
             if (counts[category] != wordsInCategory(category))
                 problems << QStringLiteral("%1: category %2 has %3 words, expected %4")
                                 .arg(path).arg(category).arg(counts[category]).arg(wordsInCategory(category));
+        if (vowelled != 0 && vowelled != int(table.rows.size()))
+            problems << QStringLiteral("%1: %2 of %3 Arabic words have vowel marks: all or none must")
+                            .arg(path).arg(vowelled).arg(table.rows.size());
         if (emptyUrdu != 1)
             problems << QStringLiteral("%1: %2 words without an Urdu meaning, expected exactly 1").arg(path).arg(emptyUrdu);
         return problems;

@@ -475,11 +475,22 @@ void ContentTests::contentChecks_data()
     QTest::newRow("a word of category 13 missing")
         << "common_words.tsv" << "^13\t.*" << "" << "category 13 has 23 words";
     QTest::newRow("category order broken")
-        << "common_words.tsv" << "^2\t.*" << "26\t\u0645\u0646\u0632\u0644\tdestination" << "not in category order";
+        << "common_words.tsv" << "^2\t.*" << "26\t\u0645\u0646\u0632\u0644\tdestination\t\u0648\u062c\u0647\u0629" << "not in category order";
     QTest::newRow("the empty Urdu meaning filled")
         << "common_words.tsv" << "^(\\d+)\t\t(.*)$" << "\\1\t\u0645\u0648\u0628\u0627\u0626\u0644\t\\2" << "0 words without an Urdu meaning";
     QTest::newRow("English in the Urdu column")
         << "common_words.tsv" << "^1\t[^\t]+\t(.*)$" << "1\tone\t\\1" << "is not in Urdu script";
+    QTest::newRow("a word without its Arabic")
+        << "common_words.tsv" << "^3\t([^\t]*\t[^\t]*)\t.*$" << "3\t\\1\t" << "no Arabic word for";
+    QTest::newRow("the Urdu word in the Arabic column")
+        << "common_words.tsv" << "^21\t(\\S+)\tbook\t.*$" << "21\t\\1\tbook\t\\1" << "is not in Arabic script";
+    QTest::newRow("English in the Arabic column")
+        << "common_words.tsv" << "^5\t([^\t]+)\tred\t.*$" << "5\t\\1\tred\tred" << "is not in Arabic script";
+    QTest::newRow("vowel marks on one word only")
+        << "common_words.tsv" << "^1\t([^\t]+)\tone\t.*$" << "1\t\\1\tone\t\u0648\u064e\u0627\u062d\u0650\u062f"
+        << "1 of 344 Arabic words have vowel marks";
+    QTest::newRow("the table without its Arabic column")
+        << "common_words.tsv" << "^category\t.*" << "category\turdu\tenglish" << "header must be";
     QTest::newRow("a category without its Urdu title")
         << "common_categories.tsv" << "^3\t(.*)\t.*$" << "3\t\\1\t" << "is not in Urdu script";
     QTest::newRow("category ids out of step")

@@ -57,4 +57,27 @@ std::vector<VocabularyEntry> readVocabulary(const QString &path)
     return entries;
 }
 
+const QStringList &commonWordColumns()
+{
+    static const QStringList columns = {QStringLiteral("category"), QStringLiteral("urdu"),
+                                        QStringLiteral("english"), QStringLiteral("arabic")};
+    return columns;
+}
+
+std::vector<CommonWord> readCommonWords(const QString &path)
+{
+    const Table table = readTable(path, commonWordColumns());
+    std::vector<CommonWord> words;
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        const QStringList &r = table.rows[i];
+        bool ok = false;
+        CommonWord w{r[0].toInt(&ok), r[1].trimmed(), r[2].trimmed(), r[3].trimmed()};
+        if (!ok || w.arabic.isEmpty())
+            throw ContentError(QStringLiteral("%1:%2: a common word needs its category and its Arabic word")
+                                   .arg(path).arg(table.lineNumbers[i]).toStdString());
+        words.push_back(std::move(w));
+    }
+    return words;
+}
+
 } // namespace varnelle

@@ -33,6 +33,21 @@ struct VocabularyEntry {
 // The vocabulary table: columns word, english, urdu; at least one row.
 std::vector<VocabularyEntry> readVocabulary(const QString &path);
 
+// The common words: columns category, urdu, english, arabic. The word of
+// data row n (from 1) is the common word with ID n.
+struct CommonWord {
+    int category;
+    QString urdu; // empty for one word
+    QString english;
+    QString arabic; // Arabic script, never empty
+};
+
+const QStringList &commonWordColumns();
+
+// The rows of the common-word table; throws when a row has no Arabic word or
+// no category number.
+std::vector<CommonWord> readCommonWords(const QString &path);
+
 // The entry the global word number n (1..6850) takes: rows in order, cycling.
 inline int vocabularyIndex(int n, int vocabularySize) { return (n - 1) % vocabularySize; }
 
