@@ -49,6 +49,8 @@ Deck* Deck::create(Group* parent, const QStringList& paths) {
 }
 
 Deck::~Deck() {
+  // A deck's pictures are not kept for the next one: a chapter's take tens of megabytes.
+  for (const QString& p : picturePaths()) Image::forget(p, chapterWords::folderOf(lesson_));
   // Nothing of a deck that is gone may run.
   cleaned_ = true;
   timer::cancel(firstSound_);
@@ -83,6 +85,9 @@ void Deck::build(const QStringList& paths) {
     c.number = words::globalNumber(lesson_, words::localId(lesson_, chapter_, i + 1));
     cards_.push_back(c);
   }
+
+  // The word pictures decode side by side while the rest is built.
+  Image::preload(picturePaths(), folder);
 
   // 2. The touch area; it alone takes the card touches.
   touchArea = new Rect(this, a.w, 0.37 * a.H, 0.92 * a.W, 0.33 * a.H);
@@ -145,6 +150,12 @@ void Deck::build(const QStringList& paths) {
     firstSound_ = timer::after(kFirstSoundMs, [self] {
       if (self && !self->cleaned_) self->playSound();
     });
+}
+
+QStringList Deck::picturePaths() const {
+  QStringList out;
+  for (const Card& c : cards_) out << words::wordFile(c.number, QStringLiteral("png"));
+  return out;
 }
 
 void Deck::buildCard(Card& c, int position) {

@@ -81,6 +81,7 @@ class Deck : public platform::Group {
   explicit Deck(platform::Group* parent) : Group(parent) {}
   void build(const QStringList& paths);
   void buildCard(Card& card, int position);
+  QStringList picturePaths() const;
   void placeMeanings(Card& card);
   void showMeanings(Card& card, bool show);
   bool onTouch(platform::Event& e);

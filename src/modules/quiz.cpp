@@ -41,6 +41,8 @@ Quiz* Quiz::create(Group* parent, const QStringList& pictures) {
 }
 
 Quiz::~Quiz() {
+  // The pictures are not kept for the next quiz: a chapter's take tens of megabytes.
+  for (const QString& p : pictureList_) Image::forget(p, chapterWords::folderOf(lesson_));
   ended_ = true;
   timer::cancel(advance_);
 }
@@ -116,6 +118,8 @@ void Quiz::build(const QStringList& pictureList) {
 
   // g. and h. The cards, and the pictures in question order, the first in the middle.
   const Folder folder = chapterWords::folderOf(lesson_);
+  for (int j = 1; j <= count(); ++j) pictureList_ << pictureList[order_[j - 1] - 1];
+  Image::preload(pictureList_, folder);
   for (int j = 1; j <= count(); ++j) {
     const double x = j == 1 ? a.w : rightOff();
     auto* card = new Image(this, QStringLiteral("assets/images/card.png"), Folder::Resource, 0.92 * a.W, 0.32 * a.H);
@@ -124,7 +128,7 @@ void Quiz::build(const QStringList& pictureList) {
     cards.push_back(card);
   }
   for (int j = 1; j <= count(); ++j) {
-    auto* picture = new Image(this, pictureList[order_[j - 1] - 1], folder);
+    auto* picture = new Image(this, pictureList_[j - 1], folder);
     picture->name = QStringLiteral("arabicWord");
     chapterWords::fitWordPicture(picture);
     picture->setPosition(j == 1 ? a.w : rightOff(), 0.38 * a.H);

@@ -76,6 +76,7 @@ class Quiz : public platform::Group {
   QList<chapterWords::Word> rows_;       // the chapter: the pool of distractors
   QList<chapterWords::Word> questions_;  // the asked words, ascending id
   QList<int> order_, distractors_, places_;
+  QStringList pictureList_;  // in question order
   std::array<Slot, 4> slots_;
   std::array<chapterWords::Word, 4> shown_;
   int index_ = 1;

@@ -1,0 +1,177 @@
+// The word-card deck on a 720 × 1280 screen, in the app itself (offscreen, raster):
+//
+//   DeckEntry        opening the deck of a 25-word chapter, from the screen change to the
+//                    first complete frame drawn: firstOfRun:1 with no picture decoded yet,
+//                    firstOfRun:0 with the app's own pictures (card, icons, parts, surahs)
+//                    decoded by an earlier visit; a deck's word pictures are always new
+//   SlideFrame       one frame while a card slides in: the touch that ends the swipe (in the
+//                    frame it falls in), the frame's timers and tweens, the whole screen drawn
+//   FlipFrame        one frame while a card flips, the same way
+//
+// Each frame figure is the median and the 99th percentile of single frames, beside the
+// 16.7 ms that a frame has at 60 frames a second.
+//
+//   build/bench/deck_frames [--benchmark_…]       bench/deck-frames.sh prints the table
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "app.h"
+#include "entry.h"
+#include "ifc/AppScene.h"
+#include "ifc/Learning.h"
+#include "modules/learning.h"
+#include "platform/composer.h"
+#include "platform/display.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+#include "utilities/updateData.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+using namespace platform;
+constexpr double kFrameMs = 1000.0 / 60;
+constexpr double kBudgetMs = 16.7;
+
+double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+class Park : public varnelle::AppScene {};
+
+// The app, started once for every benchmark, on the home screen.
+struct App {
+  QTemporaryDir dir;
+  App() {
+    log::setEnabled(false);
+    varnelle::LaunchOptions o;
+    o.documents = dir.filePath("documents");
+    o.temporary = dir.filePath("temporary");
+    o.manualClock = true;
+    o.showWindow = false;
+    o.screen = QSize(720, 1280);
+    varnelle::startApp(o);
+    log::setEnabled(false);
+    Runtime::instance().advance(700);
+    composer::registerScene("Park", [] { return new Park; });
+    auto* store = varnelle::app().updateData;
+    store->setValue("lesson_id", 1);
+    store->setValue("chp_id_learing", 3);
+    store->setValue("autoTranslation", 0);
+    store->setValue("neverDonate", true);
+  }
+  ~App() { varnelle::stopApp(); }
+};
+
+// One frame of the app: its timers and tweens, then the whole screen drawn.
+void frame() {
+  Runtime& rt = Runtime::instance();
+  rt.advance(kFrameMs);
+  QImage shot = rt.renderScreen(QSize(720, 1280));
+  benchmark::DoNotOptimize(shot.constBits());
+}
+
+varnelle::learning::Deck* openDeck() {
+  composer::gotoScene("Learning", {});
+  frame();
+  auto* s = qobject_cast<varnelle::Learning*>(composer::getScene("Learning"));
+  return s ? s->deck() : nullptr;
+}
+
+void leave() {
+  composer::gotoScene("Park", {});
+  Runtime::instance().advance(3 * kFrameMs);
+}
+
+void report(benchmark::State& state, std::vector<double> samples) {
+  if (samples.empty()) return;
+  std::sort(samples.begin(), samples.end());
+  const double median = samples[samples.size() / 2];
+  const double p99 = samples[std::min(samples.size() - 1, size_t(0.99 * double(samples.size())))];
+  state.counters["median_ms"] = median;
+  state.counters["p99_ms"] = p99;
+  state.counters["p99_of_budget"] = p99 / kBudgetMs;
+  state.counters["frames"] = double(samples.size());
+}
+
+void BM_DeckEntry(benchmark::State& state) {
+  App app;
+  const bool cold = state.range(0) == 1;
+  std::vector<double> samples;
+  if (!cold) {
+    openDeck();  // the first visit decodes what every later one finds ready
+    leave();
+  }
+  for (auto _ : state) {
+    if (cold) Image::clearCache();
+    const auto t0 = Clock::now();
+    openDeck();
+    const auto t1 = Clock::now();
+    state.SetIterationTime(ms(t0, t1) / 1000);
+    samples.push_back(ms(t0, t1));
+    leave();
+  }
+  report(state, samples);
+}
+
+// Frames of a motion that `start` begins and that lasts `frames` frames; `settle` is the
+// untimed time before the next one may start.
+template <class Start>
+void motionFrames(benchmark::State& state, Start start, int frames, double settle) {
+  App app;
+  varnelle::learning::Deck* deck = openDeck();
+  Runtime& rt = Runtime::instance();
+  std::vector<double> samples;
+  int left = 0, motion = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    if (left == 0) {
+      start(rt, deck, motion++);
+      left = frames;
+    }
+    frame();
+    const auto t1 = Clock::now();
+    state.SetIterationTime(ms(t0, t1) / 1000);
+    samples.push_back(ms(t0, t1));
+    if (--left == 0) rt.advance(settle);
+  }
+  report(state, samples);
+  leave();
+}
+
+void touch(Runtime& rt, varnelle::learning::Deck* deck, double dx) {
+  const QPointF at = deck->touchArea->contentBounds().center();
+  rt.touch("began", at.x(), at.y());
+  if (dx != 0) rt.touch("moved", at.x() + dx / 2, at.y());
+  rt.touch("ended", at.x() + dx, at.y());
+}
+
+void BM_SlideFrame(benchmark::State& state) {
+  // Forth and back between cards 1 and 2: every slide brings a card in.
+  motionFrames(state, [](Runtime& rt, varnelle::learning::Deck* deck, int n) { touch(rt, deck, n % 2 == 0 ? -80 : 80); },
+               24, 900);
+}
+
+void BM_FlipFrame(benchmark::State& state) {
+  // A flip is two 400 ms halves; the card takes the next tap after its 1400 ms wait.
+  motionFrames(state, [](Runtime& rt, varnelle::learning::Deck* deck, int) { touch(rt, deck, 0); }, 48, 1500);
+}
+
+}  // namespace
+
+BENCHMARK(BM_DeckEntry)->Arg(1)->Arg(0)->ArgName("firstOfRun")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_SlideFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(24 * 40);
+BENCHMARK(BM_FlipFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(48 * 20);
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  QApplication qapp(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
