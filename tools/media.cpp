@@ -52,11 +52,8 @@ void run(const std::vector<QByteArray> &argv)
 
 } // namespace
 
-QImage renderWordPicture(const QString &word)
+QPainterPath wordPicturePath(const QString &word)
 {
-    QImage image(kWordPictureWidth, kWordPictureHeight, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-
     // The largest size at which the word's outline fits the picture with a
     // margin; long words shrink, short ones stop at the cap.
     const QRectF room(40, 30, kWordPictureWidth - 80, kWordPictureHeight - 60);
@@ -74,26 +71,37 @@ QImage renderWordPicture(const QString &word)
     const QRectF box = path.boundingRect();
     path.translate(room.center() - box.center());
     path.setFillRule(Qt::WindingFill); // joined letters overlap
+    return path;
+}
 
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(path, kWordColour);
-    painter.end();
-
-    // One colour at 256 levels of cover: a palette picture holds it exactly
-    // and takes a third of the bytes.
+QImage onePaletteColour(const QImage &image, const QColor &colour)
+{
     QImage indexed(image.size(), QImage::Format_Indexed8);
     QList<QRgb> colours;
     for (int a = 0; a < 256; ++a)
-        colours.append(qRgba(kWordColour.red(), kWordColour.green(), kWordColour.blue(), a));
+        colours.append(qRgba(colour.red(), colour.green(), colour.blue(), a));
     indexed.setColorTable(colours);
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb *from = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb *from = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
         uchar *to = indexed.scanLine(y);
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < argb.width(); ++x)
             to[x] = uchar(qAlpha(from[x]));
     }
     return indexed;
+}
+
+QImage renderWordPicture(const QString &word)
+{
+    QImage image(kWordPictureWidth, kWordPictureHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(wordPicturePath(word), kWordColour);
+    painter.end();
+    // One colour at 256 levels of cover: a palette picture holds it exactly
+    // and takes a third of the bytes.
+    return onePaletteColour(image, kWordColour);
 }
 
 QByteArray encodePng(const QImage &image, int quality)

@@ -4,7 +4,9 @@
 #include "tables.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
+#include <QPainterPath>
 #include <QString>
 #include <vector>
 
@@ -16,6 +18,15 @@ constexpr int kWordPictureHeight = 460;
 // The word, large and centred, in Noto Naskh Arabic, dark red on transparent,
 // antialiased: a palette picture of the one colour at 256 levels of alpha.
 QImage renderWordPicture(const QString &word);
+
+// The outline that renderWordPicture fills, in the pixels of its 880 x 460
+// picture: the word at the largest size (up to 320 pixels) that keeps a
+// margin of 40 x 30 pixels, its ink centred.
+QPainterPath wordPicturePath(const QString &word);
+
+// A picture of one colour, each pixel's cover (its alpha) kept, as a palette
+// picture of that colour at 256 levels of alpha.
+QImage onePaletteColour(const QImage &image, const QColor &colour);
 
 // PNG bytes of a picture; no time or text chunks, so the bytes follow from
 // the pixels alone. `quality` is Qt's: 0 packs tightest, 100 not at all.
