@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QtMath>
 
+#include <atomic>
 #include <thread>
 
 namespace varnelle::artwork {
@@ -395,7 +396,6 @@ const std::vector<Picture> &kitPictures(); // artwork_kit.cpp: the widget kit
 const std::vector<Picture> &homePictures(); // artwork_home.cpp: home screen, side menu
 const std::vector<Picture> &studyPictures(); // artwork_study.cpp: the word-study screens
 const std::vector<Picture> &avatarPictures(); // artwork_avatars.cpp: avatars, question timer
-const std::vector<Picture> &categoryPictures(); // artwork_categories.cpp: common-word categories
 
 const std::vector<Picture> &pictures()
 {
@@ -408,7 +408,6 @@ const std::vector<Picture> &pictures()
         t.insert(t.end(), homePictures().begin(), homePictures().end());
         t.insert(t.end(), studyPictures().begin(), studyPictures().end());
         t.insert(t.end(), avatarPictures().begin(), avatarPictures().end());
-        t.insert(t.end(), categoryPictures().begin(), categoryPictures().end());
         return t;
     }();
     return table;
@@ -426,44 +425,48 @@ QImage renderPicture(const Picture &picture, int scale)
     return image;
 }
 
-void writeArtwork(const QString &resourcesDir)
+void writePictureFiles(std::vector<PictureFile> files)
 {
-    fonts::loadFonts();
-    struct Job {
-        const Picture *picture;
-        int scale;
-        QString path;
-        QByteArray png;
-    };
-    std::vector<Job> jobs;
-    const QDir root(resourcesDir);
-    for (const Picture &picture : pictures())
-        for (const auto &[scale, suffix] : {std::pair{1, ""}, std::pair{2, "@2x"}, std::pair{4, "@4x"}})
-            jobs.push_back({&picture, scale,
-                            root.filePath(QString::fromUtf8(picture.name) + QString::fromUtf8(suffix)
-                                          + QStringLiteral(".png")),
-                            {}});
-
-    // Each picture at each scale is drawn and packed in a thread of its own.
-    std::vector<std::thread> threads;
-    for (Job &job : jobs)
-        threads.emplace_back([&job] {
+    // The pictures are drawn and packed on all cores, then written in order.
+    std::vector<QByteArray> pngs(files.size());
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t k; (k = next++) < files.size();) {
             try {
-                job.png = encodePng(renderPicture(*job.picture, job.scale));
+                pngs[k] = encodePng(files[k].render(), files[k].quality);
             } catch (const ContentError &) {
-                job.png.clear(); // reported below
+                pngs[k].clear(); // reported below
             }
-        });
+        }
+    };
+    const unsigned count = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < std::min<std::size_t>(count, files.size()); ++t)
+        threads.emplace_back(worker);
     for (std::thread &t : threads)
         t.join();
 
-    for (const Job &job : jobs) {
-        QDir().mkpath(QFileInfo(job.path).absolutePath());
-        QSaveFile file(job.path);
-        if (job.png.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(job.png) != job.png.size()
-            || !file.commit())
-            throw ContentError(QStringLiteral("%1: cannot write").arg(job.path).toStdString());
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        const QString &path = files[k].path;
+        const QByteArray &png = pngs[k];
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile file(path);
+        if (png.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
+            throw ContentError(QStringLiteral("%1: cannot write").arg(path).toStdString());
     }
+}
+
+void writeArtwork(const QString &resourcesDir)
+{
+    fonts::loadFonts();
+    std::vector<PictureFile> files;
+    const QDir root(resourcesDir);
+    for (const Picture &picture : pictures())
+        for (const Variant &variant : kVariants)
+            files.push_back({root.filePath(QString::fromUtf8(picture.name) + QString::fromUtf8(variant.suffix)
+                                           + QStringLiteral(".png")),
+                             [&picture, scale = variant.scale] { return renderPicture(picture, scale); }});
+    writePictureFiles(std::move(files));
 }
 
 } // namespace varnelle::artwork

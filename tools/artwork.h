@@ -16,6 +16,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -48,9 +49,43 @@ const std::vector<Picture> &pictures();
 // The picture drawn at `scale` pixels per unit (1, 2 or 4).
 QImage renderPicture(const Picture &picture, int scale);
 
-// Writes every picture of the table under `resourcesDir` as <name>.png,
-// <name>@2x.png and <name>@4x.png.
+// The three files of a picture: <name>.png at 1 pixel per unit, <name>@2x.png
+// at 2 and <name>@4x.png at 4.
+struct Variant {
+    int scale;
+    const char *suffix;
+};
+inline constexpr Variant kVariants[] = {{1, ""}, {2, "@2x"}, {4, "@4x"}};
+
+// Writes every picture of the table under `resourcesDir` in its three variants.
 void writeArtwork(const QString &resourcesDir);
+
+// A picture file to write: `render` draws it, encodePng packs it at `quality`.
+struct PictureFile {
+    QString path;
+    std::function<QImage()> render;
+    int quality = 20;
+};
+
+// Draws and packs the files on all cores, then writes each (creating its
+// folder); throws when one cannot be drawn or written.
+void writePictureFiles(std::vector<PictureFile> files);
+
+// --- The word cards of the common words (artwork_words.cpp) ----------------
+
+// The size at which the word cards show a word picture, like the lesson
+// word pictures (880 x 460 pixels shown at 440 x 230 units).
+inline const QSizeF kWordCardPictureSize{440, 230};
+
+// The picture of a common word at `scale` pixels per unit (1, 2 or 4): the
+// Arabic word laid out as a lesson word picture lays it out (the @2x picture
+// covers the very pixels of renderWordPicture), in white on transparent for
+// the app's tint, as a palette picture.
+QImage renderCommonWordPicture(const QString &arabic, int scale);
+
+// Writes assets/images/CommonWords/<ID>.png, <ID>@2x.png and <ID>@4x.png under
+// `resourcesDir` for ID 1..N, the N rows of the common-word table in order.
+void writeCommonWordPictures(const QString &resourcesDir, const QString &commonWordsTable);
 
 // --- Helpers for drawing pictures in the app's style ---------------------
 

@@ -5,6 +5,7 @@
 #include "artwork.h"
 #include "checks.h"
 #include "dictionary.h"
+#include "fonts.h"
 #include "lessons.h"
 #include "media.h"
 #include "numbering.h"
@@ -120,6 +121,9 @@ private slots:
 
     void artworkPictures();
     void screenArtwork();
+    void commonWordPictures();
+    void commonWordInk_data();
+    void commonWordInk();
 
     void contentChecks_data();
     void contentChecks();
@@ -373,8 +377,7 @@ void ContentTests::artworkPictures()
 // each written in the three scales with its exact pixel size and named once in
 // the table; the icons that the app tints hold nothing but greys (white where
 // they are full), round pictures leave their corners clear, the avatar mask is
-// opaque white in the middle, and no two part or surah plaques, nor two pictures
-// of the common-word categories, are alike.
+// opaque white in the middle, and no two part or surah plaques are alike.
 void ContentTests::screenArtwork()
 {
     enum Kind { Coloured, Round, Tinted, Mask };
@@ -412,12 +415,10 @@ void ContentTests::screenArtwork()
         expected.append({QStringLiteral("assets/images/parahs/%1").arg(n), {96, 57}, Coloured});
     for (int n = 1; n <= 114; ++n)
         expected.append({QStringLiteral("assets/images/surahs/%1").arg(n), {96, 57}, Coloured});
-    for (int n = 1; n <= 26; ++n)
-        expected.append({QStringLiteral("assets/images/CommonWords/%1").arg(n), {60, 60}, Tinted});
 
     QTemporaryDir dir;
     artwork::writeArtwork(dir.path());
-    QSet<QByteArray> distinct; // the plaques and the category pictures
+    QSet<QByteArray> distinct; // the plaques
     for (const Expected &e : expected) {
         const auto named = std::count_if(artwork::pictures().begin(), artwork::pictures().end(),
                                          [&](const artwork::Picture &p) { return e.name == QString::fromUtf8(p.name); });
@@ -430,8 +431,7 @@ void ContentTests::screenArtwork()
         }
         const QString basePath = dir.filePath(e.name + QStringLiteral(".png"));
         const QImage image = QImage(dir.filePath(e.name + QStringLiteral("@2x.png"))).convertToFormat(QImage::Format_ARGB32);
-        if (e.name.contains(QLatin1String("/parahs/")) || e.name.contains(QLatin1String("/surahs/"))
-            || e.name.contains(QLatin1String("/CommonWords/")))
+        if (e.name.contains(QLatin1String("/parahs/")) || e.name.contains(QLatin1String("/surahs/")))
             distinct.insert(QCryptographicHash::hash(readAll(basePath), QCryptographicHash::Sha1));
         QVERIFY2(inkBox(image).isValid(), qPrintable(e.name + QStringLiteral(" is empty")));
         if (e.kind == Tinted) {
@@ -459,7 +459,107 @@ void ContentTests::screenArtwork()
             QCOMPARE(image.pixel(image.width() / 2, image.height() / 10), qRgba(255, 255, 255, 255));
         }
     }
-    QCOMPARE(distinct.size(), 30 + 114 + 26);
+    QCOMPARE(distinct.size(), 30 + 114);
+}
+
+// The word cards' pictures of the common words, as the program writes them:
+// CommonWords/<ID> for every row of the table, each in the three scales of
+// 440 x 230 units; white on clear for the app's tint; the @2x picture has the
+// very cover of the lesson word picture of the row's Arabic; as many
+// different pictures as different words; a second run writes the same bytes.
+void ContentTests::commonWordPictures()
+{
+    const QString table = QDir(QStringLiteral(VARNELLE_TEST_CONTENT_DIR)).filePath(QStringLiteral("common_words.tsv"));
+    const std::vector<CommonWord> words = readCommonWords(table);
+    QCOMPARE(int(words.size()), 344);
+    QTemporaryDir dir;
+    QCOMPARE(generate({QStringLiteral("common-words"), table, dir.path()}), 0);
+    const QDir folder(dir.filePath(QStringLiteral("assets/images/CommonWords")));
+    auto file = [&](int n, const char *suffix) {
+        return folder.filePath(QStringLiteral("%1%2.png").arg(n).arg(QString::fromUtf8(suffix)));
+    };
+    QStringList expected;
+    for (int n = 1; n <= 344; ++n)
+        for (const char *suffix : {"", "@2x", "@4x"})
+            expected << QFileInfo(file(n, suffix)).fileName();
+    QStringList names = folder.entryList(QDir::Files);
+    names.sort();
+    expected.sort();
+    QCOMPARE(names, expected);
+
+    QSet<QString> texts;
+    QSet<QByteArray> pictures;
+    for (int n = 1; n <= 344; ++n) {
+        for (const auto &[scale, suffix] : {std::pair{1, ""}, std::pair{2, "@2x"}, std::pair{4, "@4x"}}) {
+            const QImage image = QImage(file(n, suffix)).convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(image.size(), QSize(440, 230) * scale);
+            int solid = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qAlpha(line[x]) > 0 && (qRed(line[x]) != 255 || qGreen(line[x]) != 255 || qBlue(line[x]) != 255))
+                        QFAIL(qPrintable(QStringLiteral("%1: pixel %2,%3 is not white").arg(file(n, suffix)).arg(x).arg(y)));
+                    solid += qAlpha(line[x]) == 255;
+                }
+            }
+            QVERIFY2(solid > 200 * scale * scale, qPrintable(file(n, suffix) + QStringLiteral(" holds no word")));
+        }
+        const QImage cover = renderWordPicture(words[n - 1].arabic);
+        const QImage twice = QImage(file(n, "@2x")).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < cover.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(twice.constScanLine(y));
+            const uchar *index = cover.constScanLine(y);
+            for (int x = 0; x < cover.width(); ++x)
+                if (qAlpha(line[x]) != index[x])
+                    QFAIL(qPrintable(QStringLiteral("%1: pixel %2,%3 is not the lesson picture's").arg(file(n, "@2x")).arg(x).arg(y)));
+        }
+        texts.insert(words[n - 1].arabic);
+        pictures.insert(QCryptographicHash::hash(readAll(file(n, "")), QCryptographicHash::Sha1));
+    }
+    QVERIFY(texts.size() > 300);
+    QCOMPARE(pictures.size(), texts.size());
+
+    QTemporaryDir again;
+    artwork::writeCommonWordPictures(again.path(), table);
+    for (int n = 1; n <= 344; ++n)
+        for (const char *suffix : {"", "@2x", "@4x"}) {
+            const QString other = QDir(again.path()).filePath(
+                QStringLiteral("assets/images/CommonWords/%1%2.png").arg(n).arg(QString::fromUtf8(suffix)));
+            if (readAll(other) != readAll(file(n, suffix)))
+                QFAIL(qPrintable(QStringLiteral("picture %1%2 differs from run to run").arg(n).arg(QString::fromUtf8(suffix))));
+        }
+}
+
+void ContentTests::commonWordInk_data()
+{
+    QTest::addColumn<QString>("arabic");
+    QTest::newRow("one word") << QStringLiteral(u"واحد");
+    QTest::newRow("two letters") << QStringLiteral(u"يد");
+    QTest::newRow("two words") << QStringLiteral(u"ضوء الشمس");
+    QTest::newRow("three words") << QStringLiteral(u"السلام عليكم ورحمة الله");
+}
+
+// A common word's ink, large and centred within the margins of a lesson word
+// picture at 2 pixels per unit, is half that size in the base picture and
+// twice it in the @4x one, at the same place.
+void ContentTests::commonWordInk()
+{
+    QFETCH(QString, arabic);
+    fonts::loadFonts();
+    const QRect middle = inkBox(artwork::renderCommonWordPicture(arabic, 2));
+    QVERIFY(middle.left() >= 20 && middle.top() >= 20 && middle.right() <= 859 && middle.bottom() <= 439);
+    QVERIFY(std::abs(middle.center().x() - 440) <= 3 && std::abs(middle.center().y() - 230) <= 3);
+    QVERIFY2(middle.width() >= 500 || middle.height() >= 160,
+             qPrintable(QStringLiteral("the word's ink is only %1 x %2").arg(middle.width()).arg(middle.height())));
+    for (const auto &[scale, factor] : {std::pair{1, 0.5}, std::pair{4, 2.0}}) {
+        const QRect box = inkBox(artwork::renderCommonWordPicture(arabic, scale));
+        const QRectF expected(middle.x() * factor, middle.y() * factor, middle.width() * factor, middle.height() * factor);
+        QVERIFY2(std::abs(box.x() - expected.x()) <= 2 && std::abs(box.y() - expected.y()) <= 2
+                     && std::abs(box.width() - expected.width()) <= 3 && std::abs(box.height() - expected.height()) <= 3,
+                 qPrintable(QStringLiteral("ink %1,%2 %3x%4 at %5 pixels per unit; at 2: %6,%7 %8x%9")
+                                .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height()).arg(scale)
+                                .arg(middle.x()).arg(middle.y()).arg(middle.width()).arg(middle.height())));
+    }
 }
 
 // The checks find what is wrong in a table: each case changes one line of

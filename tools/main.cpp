@@ -3,6 +3,8 @@
 //   varnelle-content [--vocabulary FILE] dictionary OUT      the word database TehmarDictionary
 //   varnelle-content [--vocabulary FILE] lesson1 OUTDIR      lesson 1's <n>.png and <n>.mp3
 //   varnelle-content artwork OUTDIR                          the artwork under OUTDIR/assets/images
+//   varnelle-content common-words TABLE OUTDIR               the common words' pictures
+//                                                            OUTDIR/assets/images/CommonWords/<ID>.png
 //   varnelle-content [--vocabulary FILE] archives OUTDIR [N...]
 //                                                            lesson<N>.zip, N = 2..30 by default
 //   varnelle-content check-content DIR                       checks the tables of a content folder
@@ -25,6 +27,11 @@
 // <n>.png (drawn in Noto Naskh Arabic) and the sound <n>.mp3 (spoken by
 // espeak-ng, encoded by lame). Part and Surah are not in the table: they
 // follow from the word's place in the book (placeOfWord, dictionary.cpp).
+//
+// The common-word table (content/common_words.tsv: category, urdu, english,
+// arabic) gives the word cards of its rows their pictures: the word with ID n
+// is data row n, and its Arabic is drawn white (the app tints it), laid out
+// as a lesson word picture, in three scales of 440 x 230 units.
 //
 // All output is byte-for-byte the same for the same inputs and tools.
 
@@ -53,6 +60,7 @@ int usage()
     std::fputs("usage: varnelle-content [--vocabulary FILE] dictionary OUT\n"
                "       varnelle-content [--vocabulary FILE] lesson1 OUTDIR\n"
                "       varnelle-content artwork OUTDIR\n"
+               "       varnelle-content common-words TABLE OUTDIR\n"
                "       varnelle-content [--vocabulary FILE] archives OUTDIR [N...]\n"
                "       varnelle-content check-content DIR\n",
                stderr);
@@ -83,6 +91,12 @@ int run(QStringList args)
         if (args.size() != 2)
             return usage();
         artwork::writeArtwork(target);
+        return 0;
+    }
+    if (command == QLatin1String("common-words")) {
+        if (args.size() != 3)
+            return usage();
+        artwork::writeCommonWordPictures(args[2], target);
         return 0;
     }
 
