@@ -10,6 +10,7 @@
 #include "config.h"
 #include "ifc/AppScene.h"
 #include "ifc/screens.h"
+#include "modules/lessonDownloads.h"
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/log.h"
@@ -224,6 +225,7 @@ void stopApp() {
   if (!g_running) return;
   if (!Runtime::instance().exiting()) Runtime::instance().dispatchSystem(QStringLiteral("applicationExit"));
   composer::reset();
+  lessonDownloads::reset();
   media::reset();
   timer::cancelAll();
   transition::cancelAll();

@@ -1,6 +1,8 @@
 #include "ifc/screens.h"
 
+#include "ifc/Chapters.h"
 #include "ifc/Learning.h"
+#include "ifc/Lessons.h"
 #include "ifc/MainMenu.h"
 #include "ifc/Quiz.h"
 #include "ifc/QuizResult.h"
@@ -16,6 +18,8 @@ void registerScreens() {
   Quiz::registerScreen();
   QuizResult::registerScreen();
   Result::registerScreen();
+  Lessons::registerScreen();
+  Chapters::registerScreen();
 }
 
 }  // namespace varnelle

@@ -31,6 +31,7 @@ struct Pending {
   bool stalled = false;
   bool writeFailed = false;
   qint64 written = 0;
+  qint64 reported = 0;               // the bytes of the last download progress report
 };
 
 QPointer<QNetworkAccessManager> g_manager;
@@ -175,6 +176,15 @@ void report(const std::shared_ptr<Pending>& p, const QString& phase, qint64 done
   keep->listener(e);
 }
 
+// Qt holds back download progress that comes sooner than its report interval after the
+// last one, so the bytes of a burst that ends a while before the reply does would go
+// unreported; the body's own reads report them too. Each report has more bytes than the last.
+void reportDownload(const std::shared_ptr<Pending>& p, qint64 received, qint64 total) {
+  if (p->progress != Progress::Download || received <= p->reported) return;
+  p->reported = received;
+  report(p, QStringLiteral("progress"), received, total);
+}
+
 }  // namespace
 
 int request(const Request& r, Listener listener) {
@@ -246,7 +256,13 @@ int request(const Request& r, Listener listener) {
     }
   });
   QObject::connect(reply, &QNetworkReply::readyRead, reply, [id] {
-    if (auto q = find(id)) readBody(q);
+    auto q = find(id);
+    if (!q) return;
+    readBody(q);
+    if (!q->out || !q->reply) return;
+    restartStall(q);
+    const QVariant length = q->reply->header(QNetworkRequest::ContentLengthHeader);
+    reportDownload(q, q->written + q->errorBody.size(), length.isValid() ? length.toLongLong() : -1);
   });
   QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [id](qint64 sent, qint64 total) {
     auto q = find(id);
@@ -258,7 +274,7 @@ int request(const Request& r, Listener listener) {
     auto q = find(id);
     if (!q) return;
     restartStall(q);
-    if (q->progress == Progress::Download && received > 0) report(q, QStringLiteral("progress"), received, total);
+    if (received > 0) reportDownload(q, received, total);
   });
   QObject::connect(reply, &QNetworkReply::finished, reply, [id] { finished(id); });
   return id;

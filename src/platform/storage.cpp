@@ -61,6 +61,13 @@ bool makePrivateDir(const QString& path) {
 
 bool removeFile(const QString& path) { return QFile::remove(path); }
 
+bool removeTree(const QString& path) {
+  const QFileInfo info(path);
+  if (info.isSymLink() || (info.exists() && !info.isDir())) return QFile::remove(path);
+  if (!info.exists()) return true;
+  return QDir(path).removeRecursively();
+}
+
 bool renameFile(const QString& from, const QString& to) {
   return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }

@@ -20,6 +20,8 @@ bool makeDir(const QString& path);
 // Creates the folder if need be and leaves it open to its owner only (rwx------).
 bool makePrivateDir(const QString& path);
 bool removeFile(const QString& path);
+// Removes a folder with everything in it (links are removed, not followed); true when it is gone.
+bool removeTree(const QString& path);
 // rename(2): replaces an existing destination atomically.
 bool renameFile(const QString& from, const QString& to);
 // Writes the bytes to a temporary file beside the target, flushes it to disk and
