@@ -49,6 +49,18 @@ inline void standInForNeighbours() {
   for (const char* n : {"Chapters", "Lessons", "MainMenu"}) Stand::registerUnless(QString::fromLatin1(n));
 }
 
+// Starts the app and waits for the home screen; its first-launch offer to download every
+// lesson is declined, and the screens of other parts are stood in for where missing.
+inline void startAtHome(testsupport::AppDriver& d) {
+  d.start();
+  d.advance(700);
+  if (varnelle::app().isPopUp && d.findText(QStringLiteral("No"))) {
+    d.tapText(QStringLiteral("No"));
+    d.advance(400);
+  }
+  standInForNeighbours();
+}
+
 // Writes the keys, opens the screen at once and lets it settle.
 inline void open(testsupport::AppDriver& d, const QString& screen, const QJsonObject& keys) {
   for (auto it = keys.begin(); it != keys.end(); ++it) varnelle::app().updateData->setValue(it.key(), it.value());

@@ -29,9 +29,7 @@ double now() { return Runtime::instance().now(); }
 // Starts the app, waits for the home screen and opens the deck with the keys.
 Deck* openDeck(AppDriver& d, QJsonObject keys, bool start = true) {
   if (start) {
-    d.start();
-    d.advance(700);
-    fx::standInForNeighbours();
+    fx::startAtHome(d);
     media::clearRequests();
   }
   if (!keys.contains("lesson_id")) keys["lesson_id"] = 1;
@@ -60,7 +58,7 @@ void gesture(AppDriver& d, Deck* deck, const QList<double>& offsets, const QStri
 }
 
 void swipeTo(AppDriver& d, Deck* deck, int index) {
-  while (deck->index() < index) {
+  for (int tries = 0; deck->index() < index && tries < 30; ++tries) {
     gesture(d, deck, {-30, -60});
     d.advance(900);
   }
@@ -292,8 +290,7 @@ class LearningTest : public QObject {
 
   void meaningsFitTheirRows() {
     AppDriver d;
-    d.start();
-    d.advance(700);
+    fx::startAtHome(d);
     {
       auto db = d.openDatabase();
       SQLite::Statement u(*db, "UPDATE Lesson01 SET ArabicMeaning = ? WHERE ID = 51");
@@ -343,9 +340,7 @@ class LearningTest : public QObject {
   void bookmarkStoresTheGlobalNumber() {
     AppDriver d;
     fx::installLesson(d.documents(), 18, {2});
-    d.start();
-    d.advance(700);
-    fx::standInForNeighbours();
+    fx::startAtHome(d);
     // A meaning that would break a statement made of text.
     const std::string tricky = "it's'); DELETE FROM Bookmark; --";
     {
@@ -385,9 +380,7 @@ class LearningTest : public QObject {
 
   void theLastOfSeveralBookmarksIsTheOneRemoved() {
     AppDriver d;
-    d.start();
-    d.advance(700);
-    fx::standInForNeighbours();
+    fx::startAtHome(d);
     {
       auto db = d.openDatabase();
       db->exec("INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (51, 'a', 'first', 1, 1)");

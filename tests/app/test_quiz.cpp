@@ -31,9 +31,7 @@ namespace {
 
 Engine* openQuiz(AppDriver& d, QJsonObject keys, bool start = true) {
   if (start) {
-    d.start();
-    d.advance(700);
-    fx::standInForNeighbours();
+    fx::startAtHome(d);
   }
   for (const char* k : {"lesson_id", "chp_id_test"})
     if (!keys.contains(k)) keys[k] = k == QLatin1String("lesson_id") ? 1 : 3;
@@ -66,6 +64,13 @@ QString fill(Engine* q, int slot) {
   return c == COLORS.green ? "green" : c == COLORS.red ? "red" : c == COLORS.blue ? "blue" : "other";
 }
 QString fills(Engine* q) { return QStringList{fill(q, 1), fill(q, 2), fill(q, 3), fill(q, 4)}.join(' '); }
+
+// A lesson of 25-word chapters and one of 20-word chapters.
+void chapterSizes() {
+  QTest::addColumn<int>("lesson");
+  QTest::newRow("25 words") << 1;
+  QTest::newRow("20 words") << 18;
+}
 
 // Every shuffle keeps its order: each Fisher–Yates step swaps an entry with itself.
 struct KeptOrder {
@@ -114,9 +119,7 @@ class QuizTest : public QObject {
 
   void wrongAnswersQuizAsksThemInOrder() {
     AppDriver d;
-    d.start();
-    d.advance(700);
-    fx::standInForNeighbours();
+    fx::startAtHome(d);
     app().wrongQ = {7, 3, 12};
     Engine* q = openQuiz(d, {{"lesson_id", 1}, {"chp_id_test", 1}, {"WrongQuestions", 1}}, false);
     QCOMPARE(q->count(), 3);
@@ -141,9 +144,7 @@ class QuizTest : public QObject {
 
   void wrongAnswersOfAnotherChapterAreNotAsked() {
     AppDriver d;
-    d.start();
-    d.advance(700);
-    fx::standInForNeighbours();
+    fx::startAtHome(d);
     // Ids of another list (a common-words quiz's) do not belong to this chapter.
     app().wrongQ = {3, 40, 300};
     Engine* q = openQuiz(d, {{"lesson_id", 1}, {"chp_id_test", 1}, {"WrongQuestions", 1}}, false);
@@ -164,11 +165,7 @@ class QuizTest : public QObject {
 
   // With every order kept, question j asks the chapter's word j, which stands at
   // distractor place j: so every place is tried, 9, 13 and 17 among them.
-  void distractorsForEveryPlace_data() {
-    QTest::addColumn<int>("lesson");
-    QTest::newRow("25 words") << 1;
-    QTest::newRow("20 words") << 18;
-  }
+  void distractorsForEveryPlace_data() { chapterSizes(); }
   void distractorsForEveryPlace() {
     QFETCH(int, lesson);
     KeptOrder kept;
@@ -187,11 +184,7 @@ class QuizTest : public QObject {
     }
   }
 
-  void distractorsAreThreeOthers_data() {
-    QTest::addColumn<int>("lesson");
-    QTest::newRow("25 words") << 1;
-    QTest::newRow("20 words") << 18;
-  }
+  void distractorsAreThreeOthers_data() { chapterSizes(); }
   void distractorsAreThreeOthers() {
     QFETCH(int, lesson);
     AppDriver d;
@@ -288,9 +281,7 @@ class QuizTest : public QObject {
 
   void backWithinTheAdvanceOpensOnlyTheChapters() {
     AppDriver d;
-    d.start();
-    d.advance(700);
-    fx::standInForNeighbours();
+    fx::startAtHome(d);
     app().wrongQ = {5};
     Engine* q = openQuiz(d, {{"lesson_id", 1}, {"chp_id_test", 1}, {"WrongQuestions", 1}}, false);
     d.advance(600);
@@ -343,9 +334,7 @@ class QuizTest : public QObject {
   void aLongMeaningFitsItsRowOnTheFirstQuestion() {
     KeptOrder kept;
     AppDriver d;
-    d.start();
-    d.advance(700);
-    fx::standInForNeighbours();
+    fx::startAtHome(d);
     {
       auto db = d.openDatabase();
       SQLite::Statement u(*db, "UPDATE Lesson01 SET ArabicMeaning = ? WHERE ID = 51");

@@ -24,12 +24,6 @@ namespace {
 
 using Row = QPair<int, int>;  // ChapResult, Attempts
 
-void start(AppDriver& d) {
-  d.start();
-  d.advance(700);
-  fx::standInForNeighbours();
-}
-
 void storeResult(AppDriver& d, int chapter, int best, int attempts) {
   auto db = d.openDatabase();
   SQLite::Statement u(*db, "UPDATE Result SET ChapResult = ?, Attempts = ? WHERE ID = ?");
@@ -93,7 +87,7 @@ class QuizResultTest : public QObject {
     QFETCH(QString, correct);
     QFETCH(Row, after);
     AppDriver d;
-    start(d);
+    fx::startAtHome(d);
     const int chapter = words::absoluteChapter(lesson, 2);
     storeResult(d, chapter, before.first, before.second);
     openQuizResult(d, lesson, 2, wrong, attempts);
@@ -115,7 +109,7 @@ class QuizResultTest : public QObject {
 
   void aZeroScoreLeavesNoResult() {
     AppDriver d;
-    start(d);
+    fx::startAtHome(d);
     openQuizResult(d, 1, 4, 25, 1);
     QVERIFY(d.findText("0%"));
     fx::open(d, "Result", {{"chp_id_result", 4}});
@@ -140,7 +134,7 @@ class QuizResultTest : public QObject {
     QFETCH(int, attempts);
     QFETCH(int, wrongQuestions);
     AppDriver d;
-    start(d);
+    fx::startAtHome(d);
     varnelle::app().updateData->setValue("FromMenu", "Quiz");
     openQuizResult(d, 1, 3, 3, 2);
     d.advance(600);
@@ -180,7 +174,7 @@ class QuizResultTest : public QObject {
     QFETCH(QString, shown);
     QFETCH(QString, correct);
     AppDriver d;
-    start(d);
+    fx::startAtHome(d);
     const int chapter = words::absoluteChapter(lesson, 6);
     storeResult(d, chapter, best, attempts);
     fx::open(d, "Result", {{"lesson_id", lesson}, {"chp_id_result", 6}});
@@ -209,7 +203,7 @@ class QuizResultTest : public QObject {
     QFETCH(bool, opens);
     AppDriver d;
     if (picture || sound) fx::installLesson(d.documents(), 25, {7}, picture, sound);
-    start(d);
+    fx::startAtHome(d);
     fx::open(d, "Result", {{"lesson_id", 25}, {"chp_id_result", 7}, {"chp_id_test", 2}, {"FromMenu", "Results"},
                            {"WrongQuestions", 1}, {"Attempts", 1}});
     d.advance(300);
@@ -235,7 +229,7 @@ class QuizResultTest : public QObject {
 
   void resultBackGoesToTheChapters() {
     AppDriver d;
-    start(d);
+    fx::startAtHome(d);
     fx::open(d, "Result", {{"lesson_id", 1}, {"chp_id_result", 1}});
     d.advance(600);
     d.pressBack();
@@ -244,7 +238,7 @@ class QuizResultTest : public QObject {
 
   void screenshot() {
     AppDriver d;
-    start(d);
+    fx::startAtHome(d);
     openQuizResult(d, 1, 3, 5, 1);
     d.advance(300);
     QVERIFY(d.screenshot(AppDriver::shotPath("quiz-result")));
