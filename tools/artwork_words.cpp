@@ -37,8 +37,7 @@ void writeCommonWordPictures(const QString &resourcesDir, const QString &commonW
             files.push_back({folder.filePath(QStringLiteral("%1%2.png").arg(i + 1).arg(QString::fromUtf8(variant.suffix))),
                              [arabic = words[i].arabic, scale = variant.scale] {
                                  return renderCommonWordPicture(arabic, scale);
-                             },
-                             0});
+                             }});
     writePictureFiles(std::move(files));
 }
 

@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 #include <zip.h>
 
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -99,6 +100,34 @@ QRect inkBox(const QImage &image)
             if (qAlpha(argb.pixel(x, y)) > 0)
                 box |= QRect(x, y, 1, 1);
     return box;
+}
+
+// Whether a picture holds nothing but white (at any alpha) and at least
+// `solid` opaque pixels.
+bool whiteOnly(const QImage &picture, int solid)
+{
+    const QImage image = picture.format() == QImage::Format_Indexed8 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+    std::vector<bool> opaque;
+    if (image.format() == QImage::Format_Indexed8) {
+        // a palette picture holds only its palette's colours
+        for (QRgb c : image.colorTable()) {
+            if (qAlpha(c) > 0 && (qRed(c) != 255 || qGreen(c) != 255 || qBlue(c) != 255))
+                return false;
+            opaque.push_back(qAlpha(c) == 255);
+        }
+    }
+    for (int y = 0; y < image.height() && (opaque.empty() || solid > 0); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (!opaque.empty()) {
+                solid -= opaque[image.constScanLine(y)[x]];
+                continue;
+            }
+            const QRgb p = reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
+            if (qAlpha(p) > 0 && (qRed(p) != 255 || qGreen(p) != 255 || qBlue(p) != 255))
+                return false;
+            solid -= qAlpha(p) == 255;
+        }
+    return solid <= 0;
 }
 
 } // namespace
@@ -472,6 +501,7 @@ void ContentTests::commonWordPictures()
     const QString table = QDir(QStringLiteral(VARNELLE_TEST_CONTENT_DIR)).filePath(QStringLiteral("common_words.tsv"));
     const std::vector<CommonWord> words = readCommonWords(table);
     QCOMPARE(int(words.size()), 344);
+    fonts::loadFonts(); // for the lesson pictures drawn here
     QTemporaryDir dir;
     QCOMPARE(generate({QStringLiteral("common-words"), table, dir.path()}), 0);
     const QDir folder(dir.filePath(QStringLiteral("assets/images/CommonWords")));
@@ -491,28 +521,15 @@ void ContentTests::commonWordPictures()
     QSet<QByteArray> pictures;
     for (int n = 1; n <= 344; ++n) {
         for (const auto &[scale, suffix] : {std::pair{1, ""}, std::pair{2, "@2x"}, std::pair{4, "@4x"}}) {
-            const QImage image = QImage(file(n, suffix)).convertToFormat(QImage::Format_ARGB32);
+            const QImage image(file(n, suffix));
             QCOMPARE(image.size(), QSize(440, 230) * scale);
-            int solid = 0;
-            for (int y = 0; y < image.height(); ++y) {
-                const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-                for (int x = 0; x < image.width(); ++x) {
-                    if (qAlpha(line[x]) > 0 && (qRed(line[x]) != 255 || qGreen(line[x]) != 255 || qBlue(line[x]) != 255))
-                        QFAIL(qPrintable(QStringLiteral("%1: pixel %2,%3 is not white").arg(file(n, suffix)).arg(x).arg(y)));
-                    solid += qAlpha(line[x]) == 255;
-                }
-            }
-            QVERIFY2(solid > 200 * scale * scale, qPrintable(file(n, suffix) + QStringLiteral(" holds no word")));
+            QVERIFY2(whiteOnly(image, 200 * scale * scale), qPrintable(file(n, suffix) + QStringLiteral(" is not a white word")));
         }
         const QImage cover = renderWordPicture(words[n - 1].arabic);
-        const QImage twice = QImage(file(n, "@2x")).convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < cover.height(); ++y) {
-            const QRgb *line = reinterpret_cast<const QRgb *>(twice.constScanLine(y));
-            const uchar *index = cover.constScanLine(y);
-            for (int x = 0; x < cover.width(); ++x)
-                if (qAlpha(line[x]) != index[x])
-                    QFAIL(qPrintable(QStringLiteral("%1: pixel %2,%3 is not the lesson picture's").arg(file(n, "@2x")).arg(x).arg(y)));
-        }
+        const QImage twice = QImage(file(n, "@2x")).convertToFormat(QImage::Format_Alpha8);
+        for (int y = 0; y < cover.height(); ++y)
+            if (std::memcmp(twice.constScanLine(y), cover.constScanLine(y), std::size_t(cover.width())) != 0)
+                QFAIL(qPrintable(QStringLiteral("%1: line %2 is not the lesson picture's").arg(file(n, "@2x")).arg(y)));
         texts.insert(words[n - 1].arabic);
         pictures.insert(QCryptographicHash::hash(readAll(file(n, "")), QCryptographicHash::Sha1));
     }
