@@ -110,7 +110,7 @@ void Deck::build(const QStringList& paths) {
   question->setPosition(a.w, 0.125 * a.H);
   question->setTextColor(COLORS.red);
   TextOptions co = label;
-  co.text = QStringLiteral("1/%1").arg(count());
+  co.text = QStringLiteral("%1/%2").arg(std::min(1, count())).arg(count());
   co.fontSize = 12;
   counter = new Text(this, co);
   counter->name = QStringLiteral("counter");

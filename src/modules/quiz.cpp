@@ -105,7 +105,7 @@ void Quiz::build(const QStringList& pictureList) {
   auto* label = new Text(this, lo);
   label->setPosition(a.w, cardTop - 48);
   label->setTextColor(COLORS.red);
-  lo.text = QStringLiteral("1/%1").arg(count());
+  lo.text = QStringLiteral("%1/%2").arg(std::min(1, count())).arg(count());
   lo.fontSize = 13;
   counter = new Text(this, lo);
   counter->name = QStringLiteral("counter");

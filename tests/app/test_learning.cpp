@@ -318,6 +318,19 @@ class LearningTest : public QObject {
     QVERIFY(d.findText("Chapter 172"));
   }
 
+  void aChapterWithoutFilesHasNoCards() {
+    AppDriver d;
+    Deck* deck = openDeck(d, {{"lesson_id", 20}, {"chp_id_learing", 1}});
+    QCOMPARE(deck->count(), 0);
+    QCOMPARE(deck->counter->text(), QString("0/0"));
+    gesture(d, deck, {});
+    gesture(d, deck, {-30, -60});
+    QVERIFY(d.tap(deck->bookmarkButton));
+    d.advance(3000);
+    QCOMPARE(d.openDatabase()->execAndGet("SELECT COUNT(*) FROM Bookmark").getInt(), 0);
+    QCOMPARE(int(media::requests().size()), 0);
+  }
+
   void partAndSurahFollowTheWord() {
     AppDriver d;
     fx::installLesson(d.documents(), 18, {2});
