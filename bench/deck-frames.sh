@@ -18,6 +18,7 @@ names = {
     "BM_DeckEntry/firstOfRun:0": "deck entry, later",
     "BM_SlideFrame": "frame during a slide",
     "BM_FlipFrame": "frame during a flip",
+    "BM_StillFrame": "frame, nothing moving",
 }
 print(f"{'ms at 720 x 1280':32}{'median':>9}{'p99':>9}{'p99/16.7':>10}{'samples':>9}")
 for key, label in names.items():

@@ -7,6 +7,8 @@
 //   SlideFrame       one frame while a card slides in: the touch that ends the swipe (in the
 //                    frame it falls in), the frame's timers and tweens, the whole screen drawn
 //   FlipFrame        one frame while a card flips, the same way
+//   StillFrame       one frame of the deck with nothing moving: the cost of drawing the
+//                    screen alone, for reference
 //
 // Each frame figure is the median and the 99th percentile of single frames, beside the
 // 16.7 ms that a frame has at 60 frames a second.
@@ -137,7 +139,7 @@ void motionFrames(benchmark::State& state, Start start, int frames, double settl
     const auto t1 = Clock::now();
     state.SetIterationTime(ms(t0, t1) / 1000);
     samples.push_back(ms(t0, t1));
-    if (--left == 0) rt.advance(settle);
+    if (--left == 0 && settle > 0) rt.advance(settle);
   }
   report(state, samples);
   leave();
@@ -161,11 +163,16 @@ void BM_FlipFrame(benchmark::State& state) {
   motionFrames(state, [](Runtime& rt, varnelle::learning::Deck* deck, int) { touch(rt, deck, 0); }, 48, 1500);
 }
 
+void BM_StillFrame(benchmark::State& state) {
+  motionFrames(state, [](Runtime&, varnelle::learning::Deck*, int) {}, 48, 0);
+}
+
 }  // namespace
 
 BENCHMARK(BM_DeckEntry)->Arg(1)->Arg(0)->ArgName("firstOfRun")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_SlideFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(24 * 40);
 BENCHMARK(BM_FlipFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(48 * 20);
+BENCHMARK(BM_StillFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(48 * 20);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
