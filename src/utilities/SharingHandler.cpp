@@ -1,0 +1,195 @@
+#include "utilities/SharingHandler.h"
+
+#include "app.h"
+#include "config.h"
+#include "modules/sharing.h"
+#include "platform/composer.h"
+#include "platform/log.h"
+#include "platform/share.h"
+#include "platform/storage.h"
+#include "platform/timer.h"
+#include "utilities/TransparentButton.h"
+#include "utilities/colors.h"
+#include "utilities/device.h"
+#include "utilities/newButton.h"
+
+namespace varnelle {
+using namespace platform;
+
+namespace {
+const QString kCapture = QStringLiteral("Screen_Captured.png");
+
+QString tempFile(const QString& name) { return storage::pathForFile(name, Folder::Temporary); }
+
+void cannotShare(const QString& service) {
+  if (device().isSimulator) {
+    utils::showCustomAlert(QStringLiteral("Varnelle"),
+                           QStringLiteral("Sharing is not supported in the simulator. Please try it on a device."));
+    return;
+  }
+  utils::showCustomAlert(QStringLiteral("Varnelle"),
+                         QStringLiteral("Cannot send %1 message.Please setup your %1 account or check your network connection.").arg(service),
+                         QStringList{QStringLiteral("OK")});
+}
+}  // namespace
+
+QString SharingHandler::shareText() { return QStringLiteral("Check out this amazing Varnelle app for learning Tehmar"); }
+
+SharingHandler* SharingHandler::create(const Options& options) {
+  const AppState& a = app();
+  auto* h = new SharingHandler(nullptr);
+  h->name = QStringLiteral("SharingHandler");
+  h->options_ = options;
+  const double height = device().isAndroid ? 110 : 220;
+
+  // 1. The sliding panel along the bottom edge; it holds the back key while it is open.
+  utils::PanelOptions po;
+  po.location = QStringLiteral("bottom");
+  po.width = a.W;
+  po.height = height;
+  po.speed = 250;
+  po.inEasing = QStringLiteral("outExpo");
+  po.outEasing = QStringLiteral("outExpo");
+  QPointer<SharingHandler> self(h);
+  po.onCall = [self](bool hiding) {
+    if (!hiding || !self) return;
+    app().isSharePopUp = false;
+    if (self->options_.onCancel) self->options_.onCancel(QVariantMap{{QStringLiteral("value"), true}});
+    // The group goes once the panel is out of sight.
+    timer::after(250, [self] {
+      if (self) self->removeSelf();
+    });
+  };
+  h->panel_ = utils::newPanel(po, h);
+
+  // 2. The row background.
+  TransparentButton::Options bo;
+  bo.width = a.W;
+  bo.height = height;
+  TransparentButton::create(h->panel_->content(), bo)->setBackgroundColor(Color(1, 1, 1, 0.5));
+
+  // 3. The platform's buttons.
+  auto add = [h](const QString& label, const QString& target, std::optional<double> w, std::optional<double> bh,
+                 std::optional<Paint> face, std::optional<Paint> pressed) {
+    newButton::Options o;
+    o.id = target;
+    o.label = label;
+    o.width = w;
+    if (bh) o.height = *bh;
+    o.fillColorDefault = face;
+    o.fillColorOver = pressed;
+    QPointer<SharingHandler> s(h);
+    o.onRelease = [s, target](Event&) {
+      if (s) s->release(target);
+      return true;
+    };
+    newButton::Button* b = newButton::create(h->panel_->content(), o);
+    h->buttons_ << b;
+    return b;
+  };
+  if (device().isAndroid) {
+    newButton::Button* share = add(QStringLiteral("Share"), QStringLiteral("mail"), {}, {}, {}, {});
+    share->setPosition(0, -0.75 * 32);
+    newButton::Button* cancel = add(QStringLiteral("Cancel"), QString(), {}, {}, {}, {});
+    cancel->setPosition(0, 0.75 * 32);
+  } else {
+    const Paint pressed = Paint::gradient(Palette::of(90, 90, 90), Palette::of(24, 24, 24), QStringLiteral("down"));
+    double y = -0.33 * height;
+    newButton::Button* facebook = add(QStringLiteral("Facebook"), QStringLiteral("facebook"), 302, 31,
+                                      Paint::solid(Palette::of(69, 101, 167)), pressed);
+    facebook->setPosition(0, y);
+    y += 1.4 * 31;
+    add(QStringLiteral("Twitter"), QStringLiteral("twitter"), 302, 31, Paint::solid(Palette::of(0, 172, 237)), pressed)->setPosition(0, y);
+    y += 1.4 * 31;
+    add(QStringLiteral("Email"), QStringLiteral("mail"), 302, 31,
+        Paint::gradient(Palette::of(70, 45, 28), Palette::of(75, 50, 20), QStringLiteral("down")), pressed)
+        ->setPosition(0, y);
+    y += 1.4 * 31;
+    add(QStringLiteral("Cancel"), QString(), {}, {}, {}, {})->setPosition(0, y);
+  }
+
+  // 4. In it slides.
+  h->panel_->show();
+  return h;
+}
+
+void SharingHandler::holdPreview(DisplayObject* preview) {
+  if (!panel_ || !preview) return;
+  panel_->insert(preview);
+  panel_->body()->toFront();
+}
+
+SharingHandler::~SharingHandler() {
+  if (panel_ && panel_->isShown()) app().isSharePopUp = false;
+}
+
+void SharingHandler::release(const QString& target) {
+  // 1. The panel closes; its onCall clears the flag and takes the preview away.
+  if (panel_) panel_->hide();
+  // 2. The target.
+  if (target.isEmpty()) return;
+  const QString picture = tempFile(QStringLiteral("share.png"));
+  const QString link = config::shareLink();
+  if (target == QLatin1String("mail")) {
+    if (!share::canShowMail()) {
+      cannotShare(QStringLiteral("mail"));
+      return;
+    }
+    share::MailRequest m;
+    m.body = shareText() + QStringLiteral(" @ ") + link;
+    m.attachment = picture;
+    m.attachmentType = QStringLiteral("image/png");
+    share::showMail(m);
+    return;
+  }
+  if (!share::canShowSocial(target)) {
+    cannotShare(target);
+    return;
+  }
+  share::SocialRequest r;
+  r.service = target;
+  r.message = shareText();
+  r.image = picture;
+  r.url = link;
+  share::showSocial(r);
+}
+
+void SharingHandler::shareScreen(Group* view, const utils::CaptureBounds& bounds) {
+  AppState& a = app();
+  // 1. One share at a time.
+  if (a.isSharePopUp || !view) return;
+  a.isSharePopUp = true;
+  // 2. The capture, into a folder that only the user can read; an earlier capture goes
+  // first, so that a capture that fails cannot bring back an old one.
+  storage::makePrivateDir(storage::folder(Folder::Temporary));
+  storage::removeFile(tempFile(kCapture));
+  utils::captureScreen(bounds);
+  // 3. The preview and the panel, for the screen of the press only.
+  QPointer<Group> screen(view);
+  const QString scene = composer::getSceneName(QStringLiteral("current"));
+  timer::after(250, [screen, scene] {
+    AppState& s = app();
+    if (!screen || screen->removed() || composer::getSceneName(QStringLiteral("current")) != scene ||
+        !storage::isReadable(tempFile(kCapture))) {
+      s.isSharePopUp = false;
+      return;
+    }
+    sharing::Preview* preview = sharing::create(nullptr);
+    if (!preview) {
+      s.isSharePopUp = false;
+      return;
+    }
+    QPointer<sharing::Preview> shown(preview);
+    Options o;
+    o.onCancel = [shown](const QVariantMap&) {
+      if (shown) shown->hide(true);
+    };
+    SharingHandler* handler = SharingHandler::create(o);
+    screen->insert(handler);
+    handler->holdPreview(preview);
+    preview->setPosition(s.w, -300);
+    preview->showWithTrans();
+  });
+}
+
+}  // namespace varnelle
