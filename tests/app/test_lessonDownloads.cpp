@@ -415,6 +415,9 @@ class LessonDownloadsTest : public QObject {
     f.confirmDownload(3);
     QVERIFY(f.d.waitUntil([&] { return server.holding(2) && server.holding(3) && f.entry(2).isString() && f.entry(3).isString(); }));
     QVERIFY(f.coverShown(2) && f.coverShown(3));
+    f.picker()->scroll()->scrollToPosition(0, 0);
+    f.d.advance(20);
+    QVERIFY(f.d.screenshot(AppDriver::shotPath("lessons-two-downloads")));
     server.cut(3);
     QVERIFY(f.d.waitUntil([&] { return !downloads::isDownloading(3); }));
     f.d.advance(300);

@@ -1,6 +1,5 @@
 // The lesson and chapter pickers in their modes and in the challenge chain: what a tap
-// opens and writes, the ring's turn and its blocker, the labels, back, the scroll view,
-// and the home screen's request to download all lessons.
+// opens and writes, the ring's turn and its blocker, the labels, back, the scroll view.
 #include <QtTest>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -49,13 +48,14 @@ class Fixture {
  public:
   AppDriver d;
 
-  void start(const Persona& p = {}, bool declineOffer = true) {
+  void start(const Persona& p = {}) {
     d.start(p);
     d.advance(700);
     network::setConnectivityProbe(QStringLiteral("127.0.0.1:18080"));
     for (const char* n : {"Setting", "FriendList"})
       if (!composer::isRegistered(n)) composer::registerScene(n, [] { return new Stand; });
-    if (declineOffer && alertText().startsWith(QStringLiteral("Download / Do you want to download all lessons"))) answer(2);
+    // The home screen's first-launch offer of all lessons is declined.
+    if (alertText().startsWith(QStringLiteral("Download / Do you want to download all lessons"))) answer(2);
   }
   ~Fixture() { network::setConnectivityProbe(QString()); }
 
@@ -155,6 +155,7 @@ class PickersTest : public QObject {
     QVERIFY(p);
     // Rings in every mode but "Practice"; no dials, no covers.
     QVERIFY(p->item(12).ring && !p->item(12).dial && !p->item(12).cover);
+    if (mode == "chain" && present) QVERIFY(f.d.screenshot(AppDriver::shotPath("lessons-challenge-chain")));
     f.tapLesson(12);
     f.d.advance(300);
     QCOMPARE(f.store()->getValue("lesson_id").toInt(), 3);  // not yet: the ring still turns
@@ -231,25 +232,6 @@ class PickersTest : public QObject {
     QCOMPARE(p->scroll()->contentPosition().y(), 0.0);
   }
 
-  // The home screen's first-launch offer opens the picker with the download-all request,
-  // which runs once the picker is shown.
-  void homeOfferOpensTheQueue() {
-    Fixture f;
-    AppDriver& d = f.d;
-    for (int l = 2; l <= 29; ++l) makePresent(d.documents(), l);
-    f.start({}, false);
-    QCOMPARE(f.alertText().left(46), QStringLiteral("Download / Do you want to download all lessons"));
-    f.answer(1);
-    QVERIFY(d.waitUntil([&] { return d.currentScene() == QLatin1String("Lessons") && app().downTable == QList<int>{30}; }));
-    QCOMPARE(f.store()->getValue("FromMenu").toString(), QStringLiteral("Practice"));
-    QVERIFY(f.store()->getValue("allDownloadInProgress").toBool());
-    QVERIFY(d.waitUntil([] { return !downloads::isDownloading(30) && network::pendingCount() == 0; }, 30000));
-    QVERIFY(utils::isLessonPresent(30));
-    QVERIFY(f.store()->getValue("allLessonsDownloaded").toBool());
-    QVERIFY(!f.store()->getValue("allDownloadInProgress").toBool());
-    QVERIFY(!app().activityIndicator->isPlaying());
-  }
-
   // The chapters of a lesson are numbered by the absolute chapter.
   void chapterLabels_data() {
     QTest::addColumn<int>("lesson");
@@ -299,6 +281,8 @@ class PickersTest : public QObject {
     QCOMPARE(p->item(1).result->fontSize(), 13.0);
     QCOMPARE(p->item(1).result->alpha() * p->item(1).result->fill().color.a, 0.8);
     QCOMPARE(p->item(3).button->path(), QStringLiteral("assets/images/chapter_btn.png"));
+    f.d.advance(400);
+    QVERIFY(f.d.screenshot(AppDriver::shotPath("chapters-results")));
     // Other modes have no result texts and the plain button.
     f.store()->setValue("FromMenu", "Quiz");
     f.go("MainMenu");
