@@ -1,0 +1,118 @@
+// One lesson archive (lesson 2: 500 files, about 4 MB) from the local content server,
+// fetched and unpacked, in the same run:
+//
+//   App     the app's own road: downloadLesson of the lesson downloads, with its progress
+//           writes to the settings store, the extraction through the staging folder with
+//           the entry filter, and the lesson put in place
+//   Curl    curl -s -o lesson2.zip <url>, then unzip -q -o lesson2.zip -d <folder>
+//
+// Each figure is one whole lesson, the removal of the last copy not counted; the median
+// of the repetitions.
+//
+//   build/bench/lesson_download [--benchmark_…]     bench/lesson-download.sh prints the table
+// The content server must be running (scripts/content-server-start).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "config.h"
+#include "entry.h"
+#include "modules/lessonDownloads.h"
+#include "platform/log.h"
+#include "utilities/utils.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kLesson = 2;
+QTemporaryDir* g_dir = nullptr;
+
+bool spin(const std::function<bool()>& done, int ms = 60000) {
+  QEventLoop loop;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  deadline.start(ms);
+  while (!done() && deadline.isActive()) loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
+  return done();
+}
+
+int run(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return -1;
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_Lesson_App(benchmark::State& state) {
+  const QString folder = g_dir->filePath(QStringLiteral("documents/lesson%1").arg(kLesson));
+  for (auto _ : state) {
+    state.PauseTiming();
+    QDir(folder).removeRecursively();
+    state.ResumeTiming();
+    if (!varnelle::lessonDownloads::downloadLesson(kLesson) ||
+        !spin([] { return !varnelle::lessonDownloads::isDownloading(kLesson); }) || !varnelle::utils::isLessonPresent(kLesson)) {
+      state.SkipWithError("the app did not bring the lesson");
+      return;
+    }
+  }
+}
+
+void BM_Lesson_Curl(benchmark::State& state) {
+  const std::string zip = g_dir->filePath(QStringLiteral("curl/lesson%1.zip").arg(kLesson)).toStdString();
+  const std::string out = g_dir->filePath(QStringLiteral("curl/out")).toStdString();
+  const std::string url = varnelle::lessonDownloads::archiveUrl(kLesson).toStdString();
+  QDir().mkpath(g_dir->filePath(QStringLiteral("curl")));
+  for (auto _ : state) {
+    state.PauseTiming();
+    QDir(QString::fromStdString(out)).removeRecursively();
+    state.ResumeTiming();
+    if (run({"curl", "-s", "-f", "-o", zip, url}) != 0 || run({"unzip", "-q", "-o", zip, "-d", out}) != 0) {
+      state.SkipWithError("curl or unzip failed");
+      return;
+    }
+  }
+}
+
+BENCHMARK(BM_Lesson_App)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->UseRealTime();
+BENCHMARK(BM_Lesson_Curl)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication qt(argc, argv);
+  QTemporaryDir dir;
+  g_dir = &dir;
+  QDir().mkpath(dir.filePath(QStringLiteral("documents")));
+  varnelle::LaunchOptions o;
+  o.documents = dir.filePath(QStringLiteral("documents"));
+  o.temporary = dir.filePath(QStringLiteral("temporary"));
+  o.manualClock = true;
+  o.showWindow = false;
+  platform::log::setEnabled(false);
+  varnelle::startApp(o);
+  platform::log::setEnabled(false);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  varnelle::stopApp();
+  return 0;
+}
