@@ -123,8 +123,6 @@ void Lessons::show(const SceneEvent& e) {
 
 void Lessons::DownloadAllLessons() { lessonDownloads::DownloadAllLessons(); }
 
-void Lessons::destroy(const SceneEvent&) {}
-
 void Lessons::setPercentofLesson(int lesson, const QJsonValue& value) {
   if (lesson < 1 || lesson > words::kLessons) return;
   Item& it = items_[lesson];
@@ -149,8 +147,7 @@ void Lessons::clearLesson(int lesson) {
 }
 
 void Lessons::onLessonTap(int lesson) {
-  AppState& a = app();
-  UpdateData* store = a.updateData;
+  UpdateData* store = app().updateData;
   if (blocker_) return;
 
   if (!chain_ && mode_ == kPractice) {

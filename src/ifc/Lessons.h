@@ -23,7 +23,6 @@ class Lessons : public AppScene {
   static void registerScreen();
   void create(const platform::SceneEvent& e) override;
   void show(const platform::SceneEvent& e) override;
-  void destroy(const platform::SceneEvent& e) override;
 
   // Shows a lesson's progress: the cover and its text become visible, the dial takes the
   // value, and the number 100 hides the cover again (the text "100" keeps it showing).

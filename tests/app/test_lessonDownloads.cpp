@@ -229,6 +229,27 @@ class LessonDownloadsTest : public QObject {
     QVERIFY(!utils::isLessonPresent(4));
   }
 
+  // Without a total size the reports change nothing: the entry stays -1 and no cover
+  // shows until the lesson is in place.
+  void noTotalSize() {
+    Fixture f;
+    f.start();
+    ArchiveServer server;
+    server.set(2, Fault::NoLength);
+    f.host.pointAt(server.host());
+    f.openPicker();
+    f.confirmDownload(2);
+    Watch w;
+    QVERIFY(f.d.waitUntil([&] {
+      w.sample(f, 2);
+      return !downloads::isDownloading(2);
+    }, 20000));
+    QCOMPARE(w.entries, QList<QJsonValue>{QJsonValue(-1)});
+    QCOMPARE(w.covers, QStringList{"-"});
+    QVERIFY(utils::isLessonPresent(2));
+    QCOMPARE(f.dial(2), 100.0);
+  }
+
   // Every way a transfer or its archive can be bad ends in the alert of its kind, the
   // entry back at -1, the lesson absent and nothing written outside the documents'
   // own files: no lesson folder, no staging folder, nothing beside the documents.

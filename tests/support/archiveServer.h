@@ -103,6 +103,7 @@ class ArchiveServer {
     Held,       // like Stalled until release() sends the rest
     Waiting,    // the headers only, until release() sends the whole body
     Body,       // 200 with the bytes given (a hostile archive, a page that is no archive)
+    NoLength,   // the real archive with no Content-Length: the body ends when the connection does
   };
 
   ArchiveServer()
@@ -148,6 +149,10 @@ class ArchiveServer {
     }
     if (fault == Fault::ErrorPage) {
       LocalServer::send(r, LocalServer::reply(500, "<html><body>Internal Server Error</body></html>", "text/html", "Error"));
+      return;
+    }
+    if (fault == Fault::NoLength) {
+      LocalServer::send(r, "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nConnection: close\r\n\r\n" + body);
       return;
     }
     if (fault == Fault::None || fault == Fault::Body) {
