@@ -49,8 +49,7 @@ void QuizResult::create(const SceneEvent&) {
   c.correct = k - wrong;
   c.outOf = k;
   c.attempts = attempts;
-  const resultCard::Card card = resultCard::build(view, c);
-  (void)card;
+  resultCard::build(view, c);
 
   int row = 1;
   resultCard::addButton(view, row++, QStringLiteral("Main Menu"), [](Event&) {

@@ -1,5 +1,12 @@
 #include "modules/iconButton.h"
 
+#include <QPointer>
+
+#include "app.h"
+#include "platform/composer.h"
+#include "utilities/SharingHandler.h"
+#include "utilities/colors.h"
+
 namespace varnelle {
 using namespace platform;
 
@@ -14,6 +21,21 @@ utils::TouchButton* newIconButton(Group* parent, const QString& picture, double 
   b->defaultFace = n;
   b->overFace = p;
   b->listenToTouches();
+  return b;
+}
+
+utils::TouchButton* newShareButton(Group* owner, double y, double captureBottom, std::optional<double> previewY) {
+  auto* b = newIconButton(owner, QStringLiteral("assets/images/share-icon.png"), 32, 32, COLORS.red, COLORS.blue);
+  b->name = QStringLiteral("share");
+  b->setPosition(app().w, y);
+  QPointer<Group> self(owner);
+  b->onRelease = [self, captureBottom, previewY](Event&) {
+    // The panel goes into the whole screen, so that its backdrop dims the top bar too.
+    Group* screen = self;
+    while (screen && screen->parentGroup() && screen->parentGroup() != composer::stageGroup()) screen = screen->parentGroup();
+    if (screen) SharingHandler::shareScreen(screen, {std::nullopt, std::nullopt, std::nullopt, captureBottom}, previewY);
+    return true;
+  };
   return b;
 }
 

@@ -117,6 +117,8 @@ void Deck::build(const QStringList& paths) {
   counter->setPosition(a.w, 0.152 * a.H);
   counter->setTextColor(COLORS.red);
 
+  // 5. The share button.
+  shareButton = newShareButton(this, 0.63 * a.H, 0.6 * a.H, 38);
   QPointer<Deck> self(this);
 
   // 6. The hint along the bottom edge.

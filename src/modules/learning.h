@@ -74,6 +74,7 @@ class Deck : public platform::Group {
   platform::Image* partPicture = nullptr;
   platform::Image* surahPicture = nullptr;
   platform::Text* counter = nullptr;
+  utils::TouchButton* shareButton = nullptr;
   utils::TouchButton* bookmarkButton = nullptr;
   platform::Text* hint = nullptr;
 

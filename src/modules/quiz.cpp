@@ -5,6 +5,7 @@
 #include "app.h"
 #include "platform/composer.h"
 #include "platform/log.h"
+#include "modules/iconButton.h"
 #include "utilities/colors.h"
 #include "utilities/updateData.h"
 #include "utilities/utils.h"
@@ -111,6 +112,8 @@ void Quiz::build(const QStringList& pictureList) {
   counter->name = QStringLiteral("counter");
   counter->setPosition(a.w, cardTop - 32);
   counter->setTextColor(COLORS.red);
+  // 7. The share: the card and the counter, not the answers.
+  shareButton = newShareButton(this, a.H - 24, 0.55 * a.H);
   if (count() > 0) fill();
 
   // f. This quiz's wrong answers start from nothing.

@@ -60,6 +60,7 @@ class Quiz : public platform::Group {
   const chapterWords::Word& asked() const { return questions_[order_[index_ - 1] - 1]; }
   const chapterWords::Word& shownIn(int slot) const { return shown_[size_t(slot - 1)]; }
   platform::Text* counter = nullptr;
+  utils::TouchButton* shareButton = nullptr;
   std::vector<platform::Image*> cards, pictures;
 
  private:

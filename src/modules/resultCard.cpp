@@ -1,6 +1,7 @@
 #include "modules/resultCard.h"
 
 #include "app.h"
+#include "modules/iconButton.h"
 #include "utilities/colors.h"
 
 namespace varnelle::resultCard {
@@ -39,7 +40,7 @@ Card build(Group* view, const Content& c) {
        COLORS.blue);
   line(view, QStringLiteral("No. of Attempts: %1").arg(c.attempts), a.FONT1, 16, top + 0.84 * h, COLORS.blue);
 
-  out.captureBottom = centre + 0.6 * h;
+  out.share = newShareButton(view, centre + h / 2 + 28, centre + 0.6 * h);
   return out;
 }
 

@@ -21,8 +21,8 @@ struct Content {
 struct Card {
   platform::Image* back = nullptr;
   platform::Text* score = nullptr;
-  // The lower edge of a share capture: the card and its texts, not the buttons.
-  double captureBottom = 0;
+  // Shares the card and its texts, not the buttons.
+  utils::TouchButton* share = nullptr;
 };
 
 Card build(platform::Group* view, const Content& content);

@@ -154,7 +154,7 @@ void SharingHandler::release(const QString& target) {
   share::showSocial(r);
 }
 
-void SharingHandler::shareScreen(Group* view, const utils::CaptureBounds& bounds) {
+void SharingHandler::shareScreen(Group* view, const utils::CaptureBounds& bounds, std::optional<double> previewY) {
   AppState& a = app();
   // 1. One share at a time.
   if (a.isSharePopUp || !view) return;
@@ -167,7 +167,7 @@ void SharingHandler::shareScreen(Group* view, const utils::CaptureBounds& bounds
   // 3. The preview and the panel, for the screen of the press only.
   QPointer<Group> screen(view);
   const QString scene = composer::getSceneName(QStringLiteral("current"));
-  timer::after(250, [screen, scene] {
+  timer::after(250, [screen, scene, previewY] {
     AppState& s = app();
     if (!screen || screen->removed() || composer::getSceneName(QStringLiteral("current")) != scene ||
         !storage::isReadable(tempFile(kCapture))) {
@@ -188,7 +188,7 @@ void SharingHandler::shareScreen(Group* view, const utils::CaptureBounds& bounds
     screen->insert(handler);
     handler->holdPreview(preview);
     preview->setPosition(s.w, -300);
-    preview->showWithTrans();
+    preview->showWithTrans(std::nullopt, previewY);
   });
 }
 

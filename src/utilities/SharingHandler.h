@@ -31,8 +31,10 @@ class SharingHandler : public platform::Group {
   // The share flow of a share button on the screen whose view is given: one share at a
   // time; the upper part of the screen (down to 0.6 × _H unless the bounds say otherwise)
   // is captured, and 250 ms later the preview drops in and the panel slides up. When the
-  // screen has been left by then, nothing is built.
-  static void shareScreen(platform::Group* view, const utils::CaptureBounds& bounds = {});
+  // screen has been left by then, nothing is built. The preview drops to 0.25 × _H, or to
+  // previewY when given.
+  static void shareScreen(platform::Group* view, const utils::CaptureBounds& bounds = {},
+                          std::optional<double> previewY = std::nullopt);
 
   // Lays the preview over the panel's backdrop and under the panel itself.
   void holdPreview(platform::DisplayObject* preview);
