@@ -56,7 +56,6 @@ Deck::~Deck() {
   timer::cancel(firstSound_);
   timer::cancel(pendingPlay_);
   timer::cancel(flipEnd_);
-  timer::cancel(shareStep_);
   for (auto& t : guardClears_) timer::cancel(t);
   transition::cancel(flipTween_);
 }
@@ -511,7 +510,6 @@ void Deck::cleanUp() {
   listening_ = false;
   timer::cancel(flipEnd_);
   transition::cancel(flipTween_);
-  timer::cancel(shareStep_);
   for (auto& t : guardClears_) timer::cancel(t);
   guardClears_.clear();
   // Only the current card goes out with the screen.

@@ -117,7 +117,6 @@ class Deck : public platform::Group {
   std::vector<platform::TimerHandle> guardClears_;
   platform::TimerHandle firstSound_;
   platform::TimerHandle pendingPlay_;
-  platform::TimerHandle shareStep_;
 };
 
 }  // namespace varnelle::learning
