@@ -88,4 +88,11 @@ QString storePage(const QString& platform) {
   return value(platform == QLatin1String("ios") ? QStringLiteral("store.appPageApple") : QStringLiteral("store.appPageGoogle")).toString();
 }
 
+QString otherAppPage(const QString& name, const QString& platform) {
+  for (const QJsonValue& app : value(QStringLiteral("store.otherApps")).toArray())
+    if (app.toObject().value(QStringLiteral("name")).toString() == name)
+      return app.toObject().value(platform == QLatin1String("ios") ? QStringLiteral("apple") : QStringLiteral("google")).toString();
+  return {};
+}
+
 }  // namespace varnelle::config

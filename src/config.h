@@ -38,6 +38,8 @@ QString facebookAppLink();
 QString shareLink();
 QString feedbackEmail();
 QString storePage(const QString& platform);  // "ios" or "android"
+// The store page of one of the other apps ("Gellomir", "Brisvane"); empty when unknown.
+QString otherAppPage(const QString& name, const QString& platform);
 QJsonValue value(const QString& dottedPath);
 
 }  // namespace varnelle::config

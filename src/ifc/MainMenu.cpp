@@ -1,22 +1,449 @@
 #include "ifc/MainMenu.h"
 
+#include <QJsonObject>
+
 #include "app.h"
-#include "platform/display.h"
+#include "config.h"
+#include "modules/NotificationCountAndBar.h"
+#include "modules/RandomFindingAnimation.h"
+#include "modules/menuPanel.h"
+#include "platform/composer.h"
+#include "platform/log.h"
+#include "platform/native.h"
+#include "platform/network.h"
+#include "utilities/ActivityIndicator.h"
 #include "utilities/NavBar.h"
+#include "utilities/colors.h"
+#include "utilities/device.h"
+#include "utilities/skylet.h"
+#include "utilities/updateData.h"
+#include "utilities/utils.h"
 
 namespace varnelle {
 using namespace platform;
 
-void MainMenu::registerScreen() {
-  composer::registerScene(QStringLiteral("MainMenu"), [] { return new MainMenu; });
+namespace {
+// The side menu and the search overlay of the last creation: a count reply or a push
+// that comes while another screen is current reaches them.
+QPointer<menuPanel::SideMenu> g_sideMenu;
+QPointer<RandomFindingAnimation> g_animator;
+QPointer<MainMenu> g_screen;
+
+constexpr double kCircle = 93, kRing = 103;
+constexpr double kLabelWidth = 74;  // inside the circle's rim
+constexpr double kSlideTime = 250;
+const QString kSlideEasing = QStringLiteral("outExpo");
+
+void forward(const QString& screen, const QVariantMap& params = {}) {
+  composer::Options o;
+  o.effect = app().TransitionEffectRight;
+  o.time = app().TransitionTime;
+  o.params = params;
+  composer::gotoScene(screen, o);
 }
 
+void setting(const char* key, const QJsonValue& value) { app().updateData->setValue(QString::fromLatin1(key), value); }
+}  // namespace
+
+void MainMenu::registerScreen() {
+  composer::registerScene(QStringLiteral("MainMenu"), [] { return new MainMenu; });
+  // The home screen follows the splash: its pictures are decoded while the splash shows.
+  Image::preload({QStringLiteral("assets/images/MainMenuScreen/menu-btn.png"), QStringLiteral("assets/images/MainMenuScreen/menu-btn-outline.png"),
+                  QStringLiteral("assets/images/NavBar/menu-icon.png"), QStringLiteral("assets/images/NavBar/search-icon.png"),
+                  QStringLiteral("assets/images/MenuPanel/leftPanel_bookmark.png"), QStringLiteral("assets/images/MenuPanel/leftPanel_setting.png"),
+                  QStringLiteral("assets/images/brisvane.png")});
+}
+
+MainMenu* MainMenu::current() {
+  if (!g_screen || g_screen->left_) return nullptr;
+  return composer::getSceneName(QStringLiteral("current")) == QLatin1String("MainMenu") ? g_screen.data() : nullptr;
+}
+
+RandomFindingAnimation* MainMenu::lastAnimator() { return g_animator; }
+
+// --- Creation -----------------------------------------------------------------
+
 void MainMenu::create(const SceneEvent&) {
-  // The top bar; its menu button gives the Android back key the quit question.
-  NavBar::Options o;
-  o.title = QStringLiteral("Home");
-  o.button.id = QStringLiteral("menu");
-  NavBar::create(view, o);
+  const AppState& a = app();
+  g_screen = this;
+
+  // 1. The search overlay (laid over everything at the end).
+  animator = RandomFindingAnimation::create(nullptr);
+  g_animator = animator;
+
+  // 2. The sliding foreground: nothing falls through it to the side menu below.
+  foregroundGroup = new Group(view);
+  foregroundGroup->name = QStringLiteral("foregroundGroup");
+  touchBlocker = new Rect(foregroundGroup, a.w, a.h, a.W, a.H);
+  touchBlocker->setFill(Color(0, 0, 0));
+  touchBlocker->setAlpha(0);
+  touchBlocker->setHitTestable(true);
+  utils::makeItModal(touchBlocker);
+  backgroundCopy = new Image(foregroundGroup, QStringLiteral("assets/images/bg.png"), Folder::Resource, a.W, a.H);
+  backgroundCopy->setAnchor(0, 0);
+  backgroundCopy->setPosition(0, 0);
+  backgroundCopy->hide();
+  QPointer<MainMenu> self(this);
+  backgroundTimer_ = timer::after(250, [self] {
+    if (self && self->backgroundCopy) self->backgroundCopy->show();
+  });
+
+  // 3.
+  setting("Attempts", 1);
+
+  // 4. The side menu, hidden below the foreground.
+  menuPanel::Options mo;
+  mo.width = kSideMenuShare * a.W;
+  mo.onComplete = [self](Event& e) {
+    if (self && e.target) self->sideMenuAction(static_cast<menuPanel::Row*>(e.target)->id);
+    return true;
+  };
+  sideMenu = menuPanel::create(view, mo);
+  sideMenu->hide();
+  sideMenu->toBack();
+  g_sideMenu = sideMenu;
+
+  // 5. The top bar; its menu button gives the Android back key the quit question.
+  NavBar::Options no;
+  no.title = QStringLiteral("Home");
+  no.button.id = QStringLiteral("menu");
+  no.button.onRelease = [self](Event&) {
+    if (self) self->toggleSideMenu();
+    return true;
+  };
+  NavBar::Button search;
+  search.id = QStringLiteral("search");
+  search.onRelease = [](Event&) {
+    forward(QStringLiteral("Search"));
+    return true;
+  };
+  no.rightBtn = search;
+  navBar = NavBar::create(foregroundGroup, no);
+
+  // 6. The round buttons, down the middle; the multiplayer group is built hidden.
+  practiceGroup = new Group(foregroundGroup);
+  multiplayerGroup = new Group(foregroundGroup);
+  multiplayerGroup->hide();
+  const double barHeight = no.height;
+  const double pitch = std::min(125.0, (a.H - barHeight) / 3.6);
+  const double middle = barHeight + (a.H - barHeight) / 2;
+  const struct {
+    Group* group;
+    const char* id;
+    const char* label;
+    int row;
+  } buttons[] = {
+      {practiceGroup, "vocabularyPractice", "Vocabulary", -1}, {practiceGroup, "CWPractice", "Common\nWords", 0},
+      {practiceGroup, "results", "Results", 1},                {multiplayerGroup, "challenge", "Challenge Friends", -1},
+      {multiplayerGroup, "random", "Random Player", 0},        {multiplayerGroup, "ranking", "Ranking", 1},
+  };
+  for (const auto& b : buttons)
+    roundButtons.insert(QString::fromLatin1(b.id), makeRoundButton(b.group, QString::fromLatin1(b.id), QString::fromLatin1(b.label),
+                                                                   middle + b.row * pitch));
+
+  // 7. The shade: off (clear, no touches) while the side menu is closed.
+  shade = new Rect(foregroundGroup, a.w, a.h, a.W, a.H);
+  shade->name = QStringLiteral("shade");
+  shade->setFill(Color(0.5, 0.5, 0.5));
+  shade->setAlpha(0);
+  shade->setHitTestable(false);
+  shade->addEventListener(QStringLiteral("touch"), [self](Event& e) {
+    if (self && e.phase == QLatin1String("began") && self->sideMenuOpen_) self->closeSideMenu();
+    return true;
+  });
+  shade->addEventListener(QStringLiteral("tap"), [](Event&) { return true; });
+
+  // 8. The search overlay over everything.
+  if (animator) view->insert(animator);
+}
+
+RoundButton* MainMenu::makeRoundButton(Group* group, const QString& id, const QString& label, double y) {
+  const AppState& a = app();
+  auto* b = new RoundButton(group);
+  b->id = id;
+  b->name = QStringLiteral("roundButton:") + id;
+  b->setPosition(a.w, y);
+  b->circle = new Image(b, QStringLiteral("assets/images/MainMenuScreen/menu-btn.png"), Folder::Resource, kCircle, kCircle);
+  b->ring = new Image(b, QStringLiteral("assets/images/MainMenuScreen/menu-btn-outline.png"), Folder::Resource, kRing, kRing);
+  auto text = [&](const Color& colour) {
+    TextOptions to;
+    to.text = label;
+    to.font = a.FONT3;
+    to.fontSize = 17;
+    // Two words wrap inside the circle; a single line is made smaller until it fits.
+    const bool wraps = label.contains(QLatin1Char(' ')) && !label.contains(QLatin1Char('\n'));
+    to.width = wraps ? kLabelWidth : 0;
+    to.align = QStringLiteral("center");
+    auto* t = new Text(b, to);
+    t->setTextColor(colour);
+    if (!wraps) utils::stringFontSizeFromWidth(t, kLabelWidth);
+    return t;
+  };
+  b->label = text(COLORS.brightSkin);
+  b->pressedLabel = text(COLORS.skin);
+  b->pressedLabel->setAlpha(0.75);
+  b->pressedLabel->hide();
+  b->defaultFace = b->label;
+  b->overFace = b->pressedLabel;
+  QPointer<MainMenu> self(this);
+  b->onRelease = [self, b](Event&) {
+    if (self) self->turnRing(b);
+    return true;
+  };
+  b->listenToTouches();
+  return b;
+}
+
+void MainMenu::turnRing(RoundButton* button) {
+  const AppState& a = app();
+  // Nothing else starts while the ring turns.
+  if (cover_) cover_->removeSelf();
+  cover_ = new Rect(view, a.w, a.h, a.W, a.H);
+  cover_->name = QStringLiteral("cover");
+  cover_->setFill(Color(0, 0, 0));
+  cover_->setAlpha(0);
+  cover_->setHitTestable(true);
+  utils::makeItModal(cover_);
+  QPointer<MainMenu> self(this);
+  QPointer<RoundButton> b(button);
+  Tween t;
+  t.rotation = 180;
+  t.time = 500;
+  t.easing = QStringLiteral("inOutCubic");
+  t.onComplete = [self, b](DisplayObject*) {
+    if (!self || self->left_ || !b) return;
+    const QString id = b->id;
+    b->ring->setRotation(0);
+    if (self->cover_) self->cover_->removeSelf();
+    self->cover_ = nullptr;
+    self->roundButtonAction(id);
+  };
+  ringTurn_ = transition::to(button->ring, t);
+}
+
+void MainMenu::roundButtonAction(const QString& id) {
+  UpdateData* store = app().updateData;
+  if (id == QLatin1String("vocabularyPractice")) {
+    store->setValue(QStringLiteral("FromMenu"), QStringLiteral("Practice"));
+    forward(QStringLiteral("Lessons"));
+  } else if (id == QLatin1String("CWPractice")) {
+    forward(QStringLiteral("CW"));
+  } else if (id == QLatin1String("results")) {
+    store->setValue(QStringLiteral("FromMenu"), QStringLiteral("Results"));
+    forward(QStringLiteral("Lessons"));
+  } else if (id == QLatin1String("challenge")) {
+    forward(QStringLiteral("FriendList"));
+  } else if (id == QLatin1String("random")) {
+    if (store->getValue(QStringLiteral("allLessonsDownloaded")).toBool(false)) {
+      if (animator) {
+        animator->createRandomMatch();
+        animator->toFront();
+      } else {
+        print(QStringLiteral("the random-opponent search is not part of this build"));
+      }
+    } else {
+      utils::showCustomAlert(QStringLiteral("Varnelle"), QStringLiteral("Download all lessons first before playing with random users."));
+    }
+  } else if (id == QLatin1String("ranking")) {
+    composer::Options o;
+    o.effect = QStringLiteral("fade");
+    o.time = 0;
+    composer::gotoScene(QStringLiteral("Ranking"), o);
+  } else if (id == QLatin1String("bookMark")) {
+    forward(QStringLiteral("BookMark"));
+  } else if (id == QLatin1String("vocabularyTest")) {
+    store->setValue(QStringLiteral("FromMenu"), QStringLiteral("Quiz"));
+    forward(QStringLiteral("Lessons"));
+  } else if (id == QLatin1String("CWTest")) {
+    forward(QStringLiteral("CWQuiz"), {{QStringLiteral("isFromMenu"), true}});
+  }
+}
+
+// --- The side menu ---------------------------------------------------------------
+
+void MainMenu::slideForeground(double x, std::function<void()> done) {
+  transition::cancel(slide_);
+  Tween t;
+  t.x = x;
+  t.time = kSlideTime;
+  t.easing = kSlideEasing;
+  if (done) t.onComplete = [done](DisplayObject*) { done(); };
+  slide_ = transition::to(foregroundGroup, t);
+}
+
+void MainMenu::openSideMenu() {
+  if (sideMenuOpen_ || !foregroundGroup) return;
+  sideMenuOpen_ = true;
+  sideMenu->show();
+  shade->setAlpha(0.2);
+  shade->setHitTestable(true);
+  slideForeground(kSideMenuShare * app().W, nullptr);
+}
+
+void MainMenu::closeSideMenu() {
+  if (!sideMenuOpen_ || !foregroundGroup) return;
+  sideMenuOpen_ = false;
+  shade->setAlpha(0);
+  shade->setHitTestable(false);
+  QPointer<MainMenu> self(this);
+  slideForeground(0, [self] {
+    if (self && !self->sideMenuOpen_ && self->sideMenu) self->sideMenu->hide();
+  });
+}
+
+void MainMenu::toggleSideMenu() {
+  if (sideMenuOpen_)
+    closeSideMenu();
+  else
+    openSideMenu();
+}
+
+void MainMenu::sideMenuAction(const QString& id) {
+  closeSideMenu();
+  timer::cancel(actionTimer_);
+  QPointer<MainMenu> self(this);
+  actionTimer_ = timer::after(250, [self, id] {
+    if (!self || self->left_) return;
+    if (self->backgroundCopy) self->backgroundCopy->hide();
+    static const QStringList needAccount{QStringLiteral("challenges"), QStringLiteral("results"), QStringLiteral("profile"),
+                                         QStringLiteral("friends"), QStringLiteral("history")};
+    if (needAccount.contains(id) && app().parse->isGuestUserAlert()) return;
+    if (id == QLatin1String("challenges")) forward(QStringLiteral("ChallengeNotifications"));
+    else if (id == QLatin1String("results")) forward(QStringLiteral("ResultsNotifications"));
+    else if (id == QLatin1String("profile")) forward(QStringLiteral("Profile"));
+    else if (id == QLatin1String("friends")) forward(QStringLiteral("FriendList"));
+    else if (id == QLatin1String("history")) forward(QStringLiteral("History"));
+    else if (id == QLatin1String("bookmark")) forward(QStringLiteral("BookMark"));
+    else if (id == QLatin1String("setting")) forward(QStringLiteral("Setting"));
+    else if (id == QLatin1String("donation")) forward(QStringLiteral("Donate"));
+    else if (id == QLatin1String("Gellomir") || id == QLatin1String("Brisvane"))
+      native::openURL(config::otherAppPage(id, device().isApple ? QStringLiteral("ios") : QStringLiteral("android")));
+    else
+      print(QStringLiteral("side menu: nothing to do for \"%1\"").arg(id));
+  });
+}
+
+// --- Entry and exit -------------------------------------------------------------
+
+void MainMenu::show(const SceneEvent& e) {
+  if (e.phase != QLatin1String("did")) return;
+  // 1. The first-launch offer.
+  if (app().updateData->getValue(QStringLiteral("firstTimeAppLaunch")).toBool(false)) firstLaunchOffer();
+  // 2. The notification counts.
+  getMyMatches();
+  // 3. The donation check.
+  if (!app().updateData->getValue(QStringLiteral("neverDonate")).toBool(false)) utils::donateNow();
+}
+
+void MainMenu::firstLaunchOffer() {
+  // An offer dropped because another alert is open comes again at the next entry.
+  if (app().isPopUp) return;
+  utils::showCustomAlert(
+      QStringLiteral("Download"),
+      QStringLiteral("Do you want to download all lessons while app is running in the background. You can check the status from "
+                     "lessons screen in vocabulary section."),
+      QStringList{QStringLiteral("Yes"), QStringLiteral("No")}, [](const utils::AlertEvent& e) {
+        if (e.index != 1) return;
+        if (!network::isConnected()) {
+          utils::showCustomAlert(QStringLiteral("Oops!"), QStringLiteral("Please check your internet connectivity as it seems to be down"));
+          return;
+        }
+        app().updateData->setValue(QStringLiteral("FromMenu"), QStringLiteral("Practice"));
+        forward(QStringLiteral("Lessons"), {{QStringLiteral("downloadAll"), true}});
+      });
+  if (app().isPopUp) setting("firstTimeAppLaunch", false);
+}
+
+void MainMenu::cancelPending() {
+  timer::cancel(backgroundTimer_);
+  timer::cancel(actionTimer_);
+  transition::cancel(ringTurn_);
+  transition::cancel(slide_);
+  if (cover_) cover_->removeSelf();
+  cover_ = nullptr;
+}
+
+void MainMenu::hide(const SceneEvent& e) {
+  if (e.phase == QLatin1String("will")) {
+    // The screen is left: nothing it started may act any more.
+    left_ = true;
+    cancelPending();
+    return;
+  }
+  // The foreground goes with everything on it.
+  if (foregroundGroup) foregroundGroup->removeSelf();
+  foregroundGroup = nullptr;
+  navBar = nullptr;
+  notificationCountAndBar = nullptr;
+  backgroundCopy = nullptr;
+  shade = nullptr;
+  roundButtons.clear();
+}
+
+void MainMenu::destroy(const SceneEvent&) {
+  left_ = true;
+  cancelPending();
+}
+
+// --- Counts and pushes ----------------------------------------------------------
+
+void MainMenu::getMyMatches() {
+  if (app().parse && !app().parse->isGuestUser()) renewNotifications();
+}
+
+void MainMenu::renewNotifications() {
+  const QJsonObject params{{QStringLiteral("results"), true}, {QStringLiteral("challengeRecevied"), true}, {QStringLiteral("theirTurn"), true}};
+  app().parse->run(QStringLiteral("getNotificationCounts"), params, [](const ResponseEvent& e) {
+    // A failed reply, or one without the counts, counts as none.
+    const QJsonObject result = e.failed() ? QJsonObject() : e.response.toObject().value(QStringLiteral("result")).toObject();
+    auto count = [&](const char* field) { return result.value(QLatin1String(field)).toInt(0); };
+    const int challenges = count("challengeReceviedCount"), results = count("resultsCount");
+    app().theirTurnCount = count("theirTurnCount");
+    if (g_sideMenu) {
+      g_sideMenu->updateValue(QStringLiteral("challenges"), challenges);
+      g_sideMenu->updateValue(QStringLiteral("results"), results);
+    }
+    if (MainMenu* screen = current(); screen && screen->foregroundGroup) screen->showCounts(challenges, results);
+  });
+}
+
+void MainMenu::showCounts(int challenges, int results) {
+  // The badge and bar of an earlier reply go first, so a count that fell to 0 shows none.
+  if (notificationCountAndBar) notificationCountAndBar->removeSelf();
+  NotificationCountAndBar::Options o;
+  o.challengeCount = challenges;
+  o.resultCount = results;
+  o.isShowBar = true;
+  notificationCountAndBar = NotificationCountAndBar::create(foregroundGroup, o);
+  // By the top bar's menu button, at its upper right.
+  const QPointF menu = navBar->leftButton->mapToItem(foregroundGroup, QPointF(0, 0));
+  notificationCountAndBar->setCountPos(menu.x() + 13, menu.y() - 8);
+}
+
+void MainMenu::removeTimerAndGotoMatchScene(const QString& matchId, const QString& alertText) {
+  if (g_animator && g_animator->isFindingAnimPlaying()) {
+    g_animator->loadMatchAndGoNext(matchId);
+    return;
+  }
+  utils::showCustomAlert(
+      QStringLiteral("Varnelle"), alertText + QStringLiteral(". Do you want to play now or later?"),
+      QStringList{QStringLiteral("PLAY"), QStringLiteral("LATER")}, [matchId](const utils::AlertEvent& e) {
+        if (e.index != 1) return;
+        app().activityIndicator->play(true, QStringLiteral("Preparing quiz"));
+        app().parse->run(QStringLiteral("getMatch"), QJsonObject{{QStringLiteral("matchId"), matchId}}, [](const ResponseEvent& r) {
+          app().activityIndicator->stop();
+          if (r.failed()) {
+            utils::showOffLineAndReqTimeOut(r);
+            return;
+          }
+          const QJsonValue match = r.response.toObject().value(QStringLiteral("result"));
+          if (match.isObject()) {
+            forward(QStringLiteral("Match"), match.toObject().toVariantMap());
+          } else {
+            utils::showAlert(QStringLiteral("Varnelle"), QStringLiteral("Quiz not found. Plaese try again"), {QStringLiteral("OK")});
+          }
+        });
+      });
 }
 
 }  // namespace varnelle

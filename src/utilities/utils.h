@@ -22,4 +22,9 @@ void setScoreOfKilledMatch();
 // `donateCounter`; an absent counter counts as 0.
 void donateCounterIncreament();
 
+// The donation check of the home screen: once the word-card screen has been opened
+// donateLimit times since the last answer, asks for a donation (unless another alert is
+// open; then it asks at the next occasion).
+void donateNow();
+
 }  // namespace varnelle::utils

@@ -9,10 +9,12 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "app.h"
 #include "platform/composer.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/storage.h"
+#include "utilities/updateData.h"
 
 namespace testsupport {
 using namespace platform;
@@ -48,6 +50,7 @@ void AppDriver::start(const Persona& persona) {
   o.showWindow = false;
   log::setSink([this](const QString& line) { log_ << line; });
   varnelle::startApp(o);
+  skipOffer_ = !persona.firstLaunchOffer;
 }
 
 void AppDriver::restart() {
@@ -62,7 +65,14 @@ void AppDriver::stop() {
 
 bool AppDriver::running() const { return varnelle::appRunning(); }
 
-void AppDriver::advance(double ms) { Runtime::instance().advance(ms); }
+void AppDriver::advance(double ms) {
+  if (skipOffer_) {
+    // Before the home screen can have been entered.
+    skipOffer_ = false;
+    if (auto* store = varnelle::app().updateData) store->setValue(QStringLiteral("firstTimeAppLaunch"), false);
+  }
+  Runtime::instance().advance(ms);
+}
 
 bool AppDriver::waitUntil(const std::function<bool()>& condition, int wallTimeoutMs) {
   QElapsedTimer t;

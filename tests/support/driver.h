@@ -24,6 +24,9 @@ struct Persona {
   QString environment = QStringLiteral("simulator");
   QSize screen{720, 1280};
   QString notificationFile;
+  // Whether the home screen makes its first-launch offer (an alert) on a fresh start. Most
+  // tests start past it: the offer counts as made once the clock first moves.
+  bool firstLaunchOffer = false;
 };
 
 class AppDriver {
@@ -77,6 +80,7 @@ class AppDriver {
   std::unique_ptr<QTemporaryDir> dir_;
   QString documents_, temporary_;
   Persona persona_;
+  bool skipOffer_ = false;
   QStringList log_;
 };
 
