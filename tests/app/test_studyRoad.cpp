@@ -62,7 +62,9 @@ class StudyRoadTest : public QObject {
  private slots:
   void mainRoad() {
     AppDriver d;
-    d.start();
+    Persona firstLaunch;
+    firstLaunch.firstLaunchOffer = true;
+    d.start(firstLaunch);
     QVERIFY(waitFor(d, "MainMenu"));
     d.advance(500);
     QVERIFY(d.tapText("No"));  // the first launch's offer to download every lesson
