@@ -36,17 +36,6 @@ const QString kFailedTitle = QStringLiteral("Downloading Failed");
 const QString kFailedText =
     QStringLiteral("Please download the lesson again after checking internet connectivity as it seems to be down");
 
-// The two files that make a lesson count as present.
-void makePresent(const QString& documents, int lesson) {
-  const QString dir = documents + QStringLiteral("/lesson%1").arg(lesson);
-  QDir().mkpath(dir);
-  for (const char* ext : {"png", "mp3"}) {
-    QFile f(dir + QStringLiteral("/%1.%2").arg(words::lastWord(lesson)).arg(QLatin1String(ext)));
-    f.open(QIODevice::WriteOnly);
-    f.write("x");
-  }
-}
-
 // Every file below a folder, relative to it.
 QStringList filesBelow(const QString& dir) {
   QStringList out;
@@ -324,7 +313,7 @@ class LessonDownloadsTest : public QObject {
     server.set(3, Fault::Body, makeZip(e));
     f.start();
     f.host.pointAt(server.host());
-    makePresent(f.d.documents(), 3);
+    testsupport::makeLessonPresent(f.d.documents(), 3);
     QVERIFY(utils::isLessonPresent(3));
     // The lesson is present, so only download-all could fetch it; fetch it directly.
     QVERIFY(downloads::downloadLesson(3));
@@ -393,7 +382,7 @@ class LessonDownloadsTest : public QObject {
     ArchiveServer server;
     server.set(2, Fault::Waiting);
     f.host.pointAt(server.host());
-    for (int l = 4; l <= words::kLessons; ++l) makePresent(f.d.documents(), l);
+    for (int l = 4; l <= words::kLessons; ++l) testsupport::makeLessonPresent(f.d.documents(), l);
     f.openPicker();
     f.confirmDownload(2);
     QVERIFY(downloads::isDownloading(2));
@@ -462,7 +451,7 @@ class LessonDownloadsTest : public QObject {
     Fixture f;
     f.start();
     for (int l = 2; l <= words::kLessons; ++l)
-      if (l != 5 && l != 7 && l != 9 && l != 12) makePresent(f.d.documents(), l);
+      if (l != 5 && l != 7 && l != 9 && l != 12) testsupport::makeLessonPresent(f.d.documents(), l);
     ArchiveServer server;
     server.set(7, Fault::Truncated);
     f.host.pointAt(server.host());
@@ -499,7 +488,7 @@ class LessonDownloadsTest : public QObject {
   void downloadAllToTheEnd() {
     Fixture f;
     f.start();
-    for (int l = 2; l <= 28; ++l) makePresent(f.d.documents(), l);
+    for (int l = 2; l <= 28; ++l) testsupport::makeLessonPresent(f.d.documents(), l);
     f.openPicker(QStringLiteral("Practice"), {{QStringLiteral("downloadAll"), true}});
     f.d.advance(30);
     QCOMPARE(app().downTable, (QList<int>{29, 30}));
@@ -519,7 +508,7 @@ class LessonDownloadsTest : public QObject {
   void downloadAllWithNothingMissing() {
     Fixture f;
     f.start();
-    for (int l = 2; l <= words::kLessons; ++l) makePresent(f.d.documents(), l);
+    for (int l = 2; l <= words::kLessons; ++l) testsupport::makeLessonPresent(f.d.documents(), l);
     f.store()->setValue("allLessonsDownloaded", false);
     f.openPicker(QStringLiteral("Practice"), {{QStringLiteral("downloadAll"), true}});
     f.d.advance(30);
@@ -536,7 +525,7 @@ class LessonDownloadsTest : public QObject {
     Fixture f;
     f.start();
     for (int l = 2; l <= words::kLessons; ++l)
-      if (l != 5 && l != 6 && l != 8) makePresent(f.d.documents(), l);
+      if (l != 5 && l != 6 && l != 8) testsupport::makeLessonPresent(f.d.documents(), l);
     ArchiveServer server;
     server.set(6, Fault::Held);
     f.host.pointAt(server.host());

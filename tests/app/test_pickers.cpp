@@ -34,16 +34,6 @@ namespace {
 // Screens that other parts of the app bring; here they only have to exist.
 class Stand : public varnelle::AppScene {};
 
-void makePresent(const QString& documents, int lesson) {
-  const QString dir = documents + QStringLiteral("/lesson%1").arg(lesson);
-  QDir().mkpath(dir);
-  for (const char* ext : {"png", "mp3"}) {
-    QFile f(dir + QStringLiteral("/%1.%2").arg(words::lastWord(lesson)).arg(QLatin1String(ext)));
-    f.open(QIODevice::WriteOnly);
-    f.write("x");
-  }
-}
-
 class Fixture {
  public:
   AppDriver d;
@@ -148,7 +138,7 @@ class PickersTest : public QObject {
     QFETCH(QString, alert);
     Fixture f;
     f.start();
-    if (present) makePresent(f.d.documents(), 12);
+    if (present) testsupport::makeLessonPresent(f.d.documents(), 12);
     f.store()->setValue("lesson_id", 3);
     f.openPicker(mode);
     Lessons* p = f.lessons();
@@ -309,7 +299,7 @@ class PickersTest : public QObject {
     QFETCH(QVariantMap, written);
     Fixture f;
     f.start();
-    makePresent(f.d.documents(), 12);
+    testsupport::makeLessonPresent(f.d.documents(), 12);
     f.store()->setValue("lesson_id", 12);
     // What an earlier quiz left behind.
     f.store()->setValue("Attempts", 3);
@@ -344,7 +334,7 @@ class PickersTest : public QObject {
   void chapterPickerBack() {
     Fixture f;
     f.start();
-    makePresent(f.d.documents(), 12);
+    testsupport::makeLessonPresent(f.d.documents(), 12);
     f.openPicker("chain");
     f.tapLesson(12);
     f.d.advance(1000);

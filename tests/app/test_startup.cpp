@@ -29,12 +29,6 @@ void registerStands() {
   for (const char* n : {"Match", "Learning", "Elsewhere"}) platform::composer::registerScene(n, [] { return new Stand; });
 }
 
-void touchLesson(const QString& docs, int lesson, bool withSound = true) {
-  const int last = lesson <= 17 ? 250 * lesson : 4250 + 200 * (lesson - 17);
-  QDir().mkpath(docs + QStringLiteral("/lesson%1").arg(lesson));
-  QFile(docs + QStringLiteral("/lesson%1/%2.png").arg(lesson).arg(last)).open(QIODevice::WriteOnly);
-  if (withSound) QFile(docs + QStringLiteral("/lesson%1/%2.mp3").arg(lesson).arg(last)).open(QIODevice::WriteOnly);
-}
 }  // namespace
 
 class StartupTest : public QObject {
@@ -267,11 +261,11 @@ class StartupTest : public QObject {
   // Lessons already in their folders count at the same start.
   void allLessonsDownloadedIsComputedEachStart() {
     AppDriver d;
-    for (int lesson = 2; lesson <= 30; ++lesson) touchLesson(d.documents(), lesson, lesson != 30);
+    for (int lesson = 2; lesson <= 30; ++lesson) makeLessonPresent(d.documents(), lesson, lesson != 30);
     d.start();
     QCOMPARE(d.setting("allLessonsDownloaded"), QJsonValue(false));
     d.stop();
-    touchLesson(d.documents(), 30);
+    makeLessonPresent(d.documents(), 30);
     d.start();
     QCOMPARE(d.setting("allLessonsDownloaded"), QJsonValue(true));
   }

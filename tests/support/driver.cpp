@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/storage.h"
+#include "utilities/wordNumbering.h"
 #include "utilities/updateData.h"
 
 namespace testsupport {
@@ -22,6 +23,19 @@ using namespace platform;
 QString resourcesDir() {
   const QByteArray env = qgetenv("VARNELLE_RESOURCES");
   return env.isEmpty() ? QStringLiteral(VARNELLE_DEFAULT_RESOURCES) : QString::fromLocal8Bit(env);
+}
+
+void makeLessonPresent(const QString& documents, int lesson, bool withSound) {
+  const QString dir = documents + QStringLiteral("/lesson%1").arg(lesson);
+  QDir().mkpath(dir);
+  const int last = varnelle::words::lastWord(lesson);
+  QStringList extensions{QStringLiteral("png")};
+  if (withSound) extensions << QStringLiteral("mp3");
+  for (const QString& ext : extensions) {
+    QFile f(dir + QStringLiteral("/%1.%2").arg(last).arg(ext));
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+  }
 }
 
 AppDriver::AppDriver() : dir_(std::make_unique<QTemporaryDir>()) {

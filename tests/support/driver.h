@@ -87,4 +87,8 @@ class AppDriver {
 // The app's resources folder of this build.
 QString resourcesDir();
 
+// Puts the last word's picture (and sound) of a lesson in the documents folder, which is
+// what makes a lesson count as present.
+void makeLessonPresent(const QString& documents, int lesson, bool withSound = true);
+
 }  // namespace testsupport
