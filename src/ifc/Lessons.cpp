@@ -5,10 +5,10 @@
 #include "modules/lessonDownloads.h"
 #include "modules/pickerGrid.h"
 #include "platform/composer.h"
-#include "platform/network.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/NavBar.h"
 #include "utilities/colors.h"
+#include "utilities/connection.h"
 #include "utilities/percentageDial.h"
 #include "utilities/updateData.h"
 #include "utilities/utils.h"
@@ -194,12 +194,12 @@ void Lessons::offerDownload(int lesson) {
     return;
   }
   // 2. The connectivity test.
-  if (!network::isConnected()) {
+  if (!connection::test()) {
     utils::showCustomAlert(QStringLiteral("Oops!"), QStringLiteral("Please check your internet connectivity as it seems to be down"));
     return;
   }
   // 3. The content server.
-  if (!network::isReachable(config::contentHost())) {
+  if (!connection::link(config::contentHost())) {
     utils::showCustomAlert(QStringLiteral("Oops!"), QStringLiteral("The server is temporarily down, Please contact the vender."));
     return;
   }
