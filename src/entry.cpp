@@ -180,7 +180,7 @@ void UpdateData::setStartValues() {
   rt.addSystemListener(onSystemEvent);
   // 11. Per-start values.
   resetPerStartValues();
-  // 12.
+  // 12. The busy overlay while the word database is set up.
   a.activityIndicator->play(true, QStringLiteral("Loading"));
   // 14. The word database. Lessons it moves from the older layout count in step 13,
   // which therefore runs after it.
