@@ -1,5 +1,7 @@
 #include "entry.h"
 
+#include <cstdio>
+
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -189,11 +191,14 @@ void UpdateData::setStartValues() {
   utils::isAllLessonsDownloaded();
 }
 
-void startApp(const LaunchOptions& options) {
+bool startApp(const LaunchOptions& options) {
   if (g_running) stopApp();
+  if (!config::load(options.config)) {
+    std::fprintf(stderr, "varnelle: cannot read the configuration %s\n", qPrintable(options.config));
+    return false;
+  }
   // A device logs nothing, not even what the start routine says before it turns logging off.
   log::setEnabled(options.environment != QLatin1String("device"));
-  config::load(options.config);
   storage::setFolder(Folder::Documents, options.documents.isEmpty() ? standardFolder(QStandardPaths::AppDataLocation, QString()) : options.documents);
   storage::setFolder(Folder::Temporary, options.temporary.isEmpty() ? standardFolder(QStandardPaths::TempLocation, QStringLiteral("varnelle")) : options.temporary);
   storage::setFolder(Folder::Resource, options.resources.isEmpty() ? QStringLiteral(VARNELLE_DEFAULT_RESOURCES) : options.resources);
@@ -219,6 +224,7 @@ void startApp(const LaunchOptions& options) {
   }
   runMain(launchArgs);
   Runtime::instance().dispatchSystem(QStringLiteral("applicationStart"));
+  return true;
 }
 
 void stopApp() {

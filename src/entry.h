@@ -22,8 +22,10 @@ bool parseCommandLine(const QStringList& arguments, LaunchOptions& options, QStr
 QString usage();
 
 // Builds the engine for the options and runs the entry module; the application start
-// event follows once the entry module has run.
-void startApp(const LaunchOptions& options);
+// event follows once the entry module has run. False, with a message on the standard
+// error, when the configuration file that was asked for cannot be read: the app does
+// not start on a configuration other than the one it was given.
+bool startApp(const LaunchOptions& options);
 // Ends the app: the exit event (unless the app already ended), then everything is torn down.
 void stopApp();
 bool appRunning();

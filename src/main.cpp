@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   platform::native::installSignalHandlers();
-  varnelle::startApp(options);
+  if (!varnelle::startApp(options)) return 2;
   QuitAfterFirstFrame quitter;
   if (qEnvironmentVariableIsSet("VARNELLE_QUIT_AFTER_FIRST_FRAME"))
     platform::Runtime::instance().view()->viewport()->installEventFilter(&quitter);

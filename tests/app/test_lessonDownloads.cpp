@@ -55,7 +55,7 @@ class Fixture {
     d.advance(700);
     // The machine's interfaces are no business of these tests: "online" means the
     // content server answers.
-    network::setConnectivityProbe(QStringLiteral("127.0.0.1:18080"));
+    network::setConnectivityProbe(contentServerAddress());
     // The home screen's first-launch offer of all lessons is declined.
     if (alertText().startsWith(QStringLiteral("Download / Do you want to download all lessons"))) answer(2);
   }

@@ -12,6 +12,7 @@
 #include "modules/lessonDownloads.h"
 #include "platform/composer.h"
 #include "platform/network.h"
+#include "support/archiveServer.h"
 #include "support/driver.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/CustomPopUp.h"
@@ -41,7 +42,7 @@ class Fixture {
   void start(const Persona& p = {}) {
     d.start(p);
     d.advance(700);
-    network::setConnectivityProbe(QStringLiteral("127.0.0.1:18080"));
+    network::setConnectivityProbe(contentServerAddress());
     for (const char* n : {"Setting", "FriendList"})
       if (!composer::isRegistered(n)) composer::registerScene(n, [] { return new Stand; });
     // The home screen's first-launch offer of all lessons is declined.

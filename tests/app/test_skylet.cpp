@@ -12,6 +12,7 @@
 
 #include "app.h"
 #include "config.h"
+#include "support/driver.h"
 #include "platform/network.h"
 #include "platform/storage.h"
 #include "support/driver.h"
@@ -90,7 +91,7 @@ class SkyletTest : public QObject {
     // The development backend must be running (scripts/test starts it, with the test
     // cloud code): its absence is a failure, not a reason to skip.
     QCoreApplication::setApplicationName("varnelle-tests");
-    varnelle::config::load();
+    testsupport::loadConfig();
     const QString health = varnelle::config::backendURL() + "health";
     bool done = false;
     platform::network::Event got;

@@ -269,6 +269,36 @@ class StartupTest : public QObject {
     d.start();
     QCOMPARE(d.setting("allLessonsDownloaded"), QJsonValue(true));
   }
+
+  // A configuration that was asked for and cannot be read stops the app with a message,
+  // rather than running on the built-in one (other servers, other keys).
+  void unreadableConfigurationStopsTheApp_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not JSON") << QByteArray("{\"backend\": ");
+    QTest::newRow("not an object") << QByteArray("[1, 2]");
+  }
+  void unreadableConfigurationStopsTheApp() {
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("varnelle.json");
+    if (!content.isEmpty()) {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(content);
+    }
+    QProcess p;
+    p.setProcessEnvironment([] {
+      auto env = QProcessEnvironment::systemEnvironment();
+      env.insert("QT_QPA_PLATFORM", "offscreen");
+      return env;
+    }());
+    p.start(VARNELLE_BUILD_DIR "/varnelle", {"--config", path, "--documents", dir.filePath("d"), "--temporary", dir.filePath("t")});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY2(p.readAllStandardError().contains(path.toLocal8Bit()), "the message names the file");
+    QVERIFY(!QFile::exists(dir.filePath("d/data.json")));
+  }
 };
 
 QTEST_MAIN(StartupTest)

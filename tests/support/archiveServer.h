@@ -7,17 +7,29 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <map>
 #include <sys/stat.h>
 #include <zip.h>
 
 #include "config.h"
+#include "support/driver.h"
 #include "support/localServer.h"
 
 namespace testsupport {
 
-inline QString contentServerHost() { return QStringLiteral("http://127.0.0.1:18080"); }
+// The content server the scripts started, as the configuration names it.
+inline QString contentServerHost() {
+  loadConfig();
+  return varnelle::config::contentHost();
+}
+
+// "host:port" of that server, for the connectivity probe.
+inline QString contentServerAddress() {
+  const QUrl url(contentServerHost());
+  return QStringLiteral("%1:%2").arg(url.host()).arg(url.port(80));
+}
 
 inline QString realArchivePath(int lesson) {
   return QStringLiteral(VARNELLE_BUILD_DIR "/content-server/uploads/zips/lesson%1.zip").arg(lesson);

@@ -10,6 +10,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app.h"
+#include "config.h"
 #include "platform/composer.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
@@ -23,6 +24,12 @@ using namespace platform;
 QString resourcesDir() {
   const QByteArray env = qgetenv("VARNELLE_RESOURCES");
   return env.isEmpty() ? QStringLiteral(VARNELLE_DEFAULT_RESOURCES) : QString::fromLocal8Bit(env);
+}
+
+QString configFile() { return QString::fromLocal8Bit(qgetenv("VARNELLE_CONFIG")); }
+
+void loadConfig() {
+  if (!varnelle::config::load(configFile())) qFatal("cannot read the configuration %s", qPrintable(configFile()));
 }
 
 void makeLessonPresent(const QString& documents, int lesson, bool withSound) {
@@ -56,6 +63,7 @@ void AppDriver::start(const Persona& persona) {
   o.documents = documents_;
   o.temporary = temporary_;
   o.resources = resourcesDir();
+  o.config = configFile();
   o.model = persona.model;
   o.environment = persona.environment;
   o.screen = persona.screen;
@@ -63,7 +71,7 @@ void AppDriver::start(const Persona& persona) {
   o.manualClock = true;
   o.showWindow = false;
   log::setSink([this](const QString& line) { log_ << line; });
-  varnelle::startApp(o);
+  if (!varnelle::startApp(o)) qFatal("the app did not start");
   skipOffer_ = !persona.firstLaunchOffer;
 }
 

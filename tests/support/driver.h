@@ -87,6 +87,12 @@ class AppDriver {
 // The app's resources folder of this build.
 QString resourcesDir();
 
+// The configuration the tests run with: $VARNELLE_CONFIG, or the built-in one when unset
+// (an empty path). Its ports and hosts are the servers the scripts started.
+QString configFile();
+// Loads that configuration into the process, as the app does at start.
+void loadConfig();
+
 // Puts the last word's picture (and sound) of a lesson in the documents folder, which is
 // what makes a lesson count as present.
 void makeLessonPresent(const QString& documents, int lesson, bool withSound = true);
