@@ -6,25 +6,26 @@
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/storage.h"
+#include "utilities/utilsScreen.h"
 
 namespace varnelle::sharing {
 using namespace platform;
 
 namespace {
-const QString kCapture = QStringLiteral("Screen_Captured.png");
-const QString kShare = QStringLiteral("share.png");
+QString captureName() { return utils::shareFileName(QStringLiteral("Screen_Captured.png")); }
 // The default fill and stroke colour of shapes.
 const Color kDefault(1, 1, 1);
 }  // namespace
 
 Preview* create(Group* parent) {
-  const QString capturePath = storage::pathForFile(kCapture, Folder::Temporary);
+  const QString capture = captureName();
+  const QString capturePath = storage::pathForFile(capture, Folder::Temporary);
   if (!storage::isReadable(capturePath)) {
     print(QStringLiteral("share: there is no screen capture"));
     return nullptr;
   }
   // The file is new for every share: never show the picture of an earlier one.
-  Image::forget(kCapture, Folder::Temporary);
+  Image::forget(capture, Folder::Temporary);
   const QPixmap pixels = Image::load(capturePath);
   if (pixels.isNull() || pixels.width() <= 0 || pixels.height() <= 0) return nullptr;
 
@@ -38,7 +39,7 @@ Preview* create(Group* parent) {
   p->frame->setFill(kDefault);
   p->frame->setStroke(kDefault, 8);
   p->frame->setAlpha(0.3);
-  p->picture = new Image(p, kCapture, Folder::Temporary, w, h);
+  p->picture = new Image(p, capture, Folder::Temporary, w, h);
   p->picture->setAnchor(0.5, 0);
   p->picture->setPosition(0, 0);
   p->stroke = new Rect(p, 0, h / 2, w, h);
@@ -46,7 +47,7 @@ Preview* create(Group* parent) {
   p->stroke->setStroke(kDefault, 7);
 
   // 3. Saved at once at the device's resolution.
-  const QString sharePath = storage::pathForFile(kShare, Folder::Temporary);
+  const QString sharePath = utils::shareFilePath(QStringLiteral("share.png"));
   if (!saveObject(p, sharePath, Runtime::instance().pixelsPerUnit())) {
     print(QStringLiteral("share: the share picture could not be saved"));
     p->removeSelf();

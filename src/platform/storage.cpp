@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,9 +56,26 @@ bool isReadable(const QString& path) {
 bool makeDir(const QString& path) { return QDir().mkpath(path); }
 
 bool makePrivateDir(const QString& path) {
-  if (!QDir().mkpath(path)) return false;
-  return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  const QFileInfo info(path);
+  if (!QDir().mkpath(info.absolutePath())) return false;
+  const QByteArray name = QFile::encodeName(info.absoluteFilePath());
+  if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) return false;
+  // The folder may stand in a folder that others can write to: never follow a link, and
+  // change only a folder of our own, through the descriptor that was checked.
+  const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    print(QStringLiteral("%1 is not a folder of its own").arg(path));
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+  if (ok && (st.st_mode & 07777) != 0700) ok = ::fchmod(fd, 0700) == 0;
+  ::close(fd);
+  if (!ok) print(QStringLiteral("%1 belongs to someone else; it is left alone").arg(path));
+  return ok;
 }
+
+QString userFolderName(const QString& name) { return name + QLatin1Char('-') + QString::number(::geteuid()); }
 
 bool removeFile(const QString& path) { return QFile::remove(path); }
 
@@ -72,9 +90,15 @@ bool renameFile(const QString& from, const QString& to) {
   return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+namespace {
+const QLatin1String kTemporarySuffix(".tmp");
+
+QByteArray temporaryFor(const QByteArray& target) { return target + kTemporarySuffix.data() + QByteArray::number(qint64(::getpid())); }
+}  // namespace
+
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly) {
   const QByteArray target = QFile::encodeName(path);
-  const QByteArray temp = target + ".tmp" + QByteArray::number(qint64(::getpid()));
+  const QByteArray temp = temporaryFor(target);
   const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly ? 0600 : 0644);
   if (fd < 0) return false;
   qsizetype done = 0;
@@ -99,6 +123,44 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, bool owne
   return true;
 }
 
+void removeStaleTemporaries(const QString& path) {
+  const QFileInfo target(path);
+  const QString prefix = target.fileName() + kTemporarySuffix;
+  const QDir dir = target.absoluteDir();
+  for (const QString& name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+    bool number = false;
+    const qint64 pid = QStringView(name).mid(prefix.size()).toLongLong(&number);
+    if (!number || pid <= 0) continue;
+    // Writes are synchronous, so none of our own is under way; another process's write is
+    // under way while that process lives.
+    const bool writerLives = pid != qint64(::getpid()) && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    if (writerLives) continue;
+    if (QFile::remove(dir.filePath(name))) print(QStringLiteral("removed %1, left by a write that was cut off").arg(name));
+  }
+}
+
+bool syncFile(QFileDevice& file) {
+  if (!file.flush()) return false;
+  const int fd = file.handle();
+  return fd >= 0 && ::fsync(fd) == 0;
+}
+
+bool syncFolder(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+QString setAside(const QString& path) {
+  QString aside = path + QStringLiteral(".bad");
+  for (int n = 2; exists(aside) || QFileInfo(aside).isSymLink(); ++n) aside = path + QStringLiteral(".bad%1").arg(n);
+  if (!renameFile(path, aside)) return QString();
+  syncFolder(QFileInfo(path).absolutePath());
+  return aside;
+}
+
 }  // namespace storage
 
 Box::Box(QString name) : name_(std::move(name)) {}
@@ -109,16 +171,33 @@ bool Box::exists() const { return QFileInfo::exists(path()); }
 
 bool Box::load() {
   values_ = QJsonObject();
+  storage::removeStaleTemporaries(path());
   QFile f(path());
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  QJsonParseError err{};
-  const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
-  if (err.error != QJsonParseError::NoError || !doc.isObject()) {
-    print(QStringLiteral("box %1 cannot be read (%2); starting empty").arg(name_, err.errorString()));
-    return false;
+  if (!f.exists()) return false;
+  QString fault;
+  QJsonDocument doc;
+  if (!f.open(QIODevice::ReadOnly)) {
+    fault = f.errorString();
+  } else {
+    QJsonParseError err{};
+    doc = QJsonDocument::fromJson(f.readAll(), &err);
+    if (err.error != QJsonParseError::NoError)
+      fault = err.errorString();
+    else if (!doc.isObject())
+      fault = QStringLiteral("not an object");
+    f.close();
   }
-  values_ = doc.object();
-  return true;
+  if (fault.isEmpty()) {
+    values_ = doc.object();
+    return true;
+  }
+  // The next write would replace the file: keep what is left of it for the user.
+  const QString aside = storage::setAside(path());
+  if (aside.isEmpty())
+    print(QStringLiteral("box %1 cannot be read (%2) nor set aside; starting empty").arg(name_, fault));
+  else
+    print(QStringLiteral("box %1 cannot be read (%2); set aside as %3; starting empty").arg(name_, fault, QFileInfo(aside).fileName()));
+  return false;
 }
 
 QJsonValue Box::get(const QString& key) const {

@@ -19,7 +19,7 @@ using namespace platform;
 namespace {
 const QString kCapture = QStringLiteral("Screen_Captured.png");
 
-QString tempFile(const QString& name) { return storage::pathForFile(name, Folder::Temporary); }
+QString tempFile(const QString& name) { return utils::shareFilePath(name); }
 
 void cannotShare(const QString& service) {
   if (device().isSimulator) {
@@ -161,7 +161,6 @@ void SharingHandler::shareScreen(Group* view, const utils::CaptureBounds& bounds
   a.isSharePopUp = true;
   // 2. The capture, into a folder that only the user can read; an earlier capture goes
   // first, so that a capture that fails cannot bring back an old one.
-  storage::makePrivateDir(storage::folder(Folder::Temporary));
   storage::removeFile(tempFile(kCapture));
   utils::captureScreen(bounds);
   // 3. The preview and the panel, for the screen of the press only.

@@ -1,6 +1,7 @@
 #include "utilities/dbBootstrap.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -85,6 +86,102 @@ void moveOlderLayout() {
   }
 }
 
+std::unique_ptr<SQLite::Database> openCopy(const QString& path) {
+  try {
+    auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+    db->execAndGet("SELECT count(*) FROM sqlite_master");
+    return db;
+  } catch (const std::exception& e) {
+    print(QStringLiteral("the word database cannot be opened: %1").arg(QString::fromUtf8(e.what())));
+    return nullptr;
+  }
+}
+
+bool hasTable(SQLite::Database& db, const char* schema, const char* table) {
+  SQLite::Statement q(db, std::string("SELECT 1 FROM ") + schema + ".sqlite_master WHERE type = 'table' AND name = ?");
+  q.bind(1, table);
+  return q.executeStep();
+}
+
+// A copy that a power loss or a full disk cut short opens as a database and still lacks
+// its words: it must have its first lesson and the results, and every page must be sound.
+bool isWhole(SQLite::Database& db) {
+  try {
+    if (!hasTable(db, "main", "Lesson01") || !hasTable(db, "main", "Result")) return false;
+    return db.execAndGet("PRAGMA quick_check").getString() == "ok";
+  } catch (const std::exception& e) {
+    print(QStringLiteral("the word database is damaged: %1").arg(QString::fromUtf8(e.what())));
+    return false;
+  }
+}
+
+// The user's own rows of a damaged copy, as far as they can still be read: the bookmarks
+// whole, and the results over the fresh copy's rows of the same chapters.
+void keepUserRows(SQLite::Database& db, const QString& damaged) {
+  try {
+    SQLite::Statement attach(db, "ATTACH DATABASE ? AS damaged");
+    attach.bind(1, damaged.toStdString());
+    attach.exec();
+  } catch (const std::exception& e) {
+    print(QStringLiteral("the damaged word database cannot be read: %1").arg(QString::fromUtf8(e.what())));
+    return;
+  }
+  struct Step {
+    const char* table;
+    const char* sql;
+    const char* what;
+  };
+  const Step steps[] = {
+      {"Bookmark", "INSERT INTO Bookmark (ID, CardID, UrduMeaning, ArabicMeaning, Part, Surah) "
+                   "SELECT ID, CardID, UrduMeaning, ArabicMeaning, Part, Surah FROM damaged.Bookmark",
+       "bookmarks"},
+      {"Result", "UPDATE Result SET ChapResult = old.ChapResult, Attempts = old.Attempts FROM damaged.Result AS old "
+                 "WHERE Result.ID = old.ID",
+       "results"},
+  };
+  for (const Step& step : steps) {
+    try {
+      if (!hasTable(db, "damaged", step.table)) continue;
+      SQLite::Transaction keep(db);
+      const int rows = db.exec(step.sql);
+      keep.commit();
+      print(QStringLiteral("kept %1 %2 of the damaged word database").arg(rows).arg(QLatin1String(step.what)));
+    } catch (const std::exception& e) {
+      print(QStringLiteral("the %1 of the damaged word database are lost: %2").arg(QLatin1String(step.what), QString::fromUtf8(e.what())));
+    }
+  }
+  try {
+    db.exec("DETACH DATABASE damaged");
+  } catch (const std::exception&) {
+  }
+}
+
+// Sets the damaged copy aside, with its journal, which belongs to it and would otherwise
+// be played back into the fresh copy, and puts a fresh copy of the shipped file in place.
+std::unique_ptr<SQLite::Database> replaceDamagedCopy(std::unique_ptr<SQLite::Database> damaged, const QString& name,
+                                                     const QString& path) {
+  damaged.reset();
+  const QString aside = storage::setAside(path);
+  if (aside.isEmpty()) {
+    print(QStringLiteral("the damaged word database cannot be set aside; it stays as it is"));
+    return openCopy(path);
+  }
+  for (const char* suffix : {"-journal", "-wal", "-shm"})
+    if (storage::exists(path + QLatin1String(suffix))) storage::setAside(path + QLatin1String(suffix));
+  print(QStringLiteral("the word database was damaged; it is kept as %1 and a fresh copy replaces it").arg(QFileInfo(aside).fileName()));
+  if (ego::copyFile(name, Folder::Resource, name, Folder::Documents, false) != ego::CopyResult::Copied) return nullptr;
+  std::unique_ptr<SQLite::Database> db = openCopy(path);
+  if (!db) return nullptr;
+  try {
+    createAppTables(*db);
+  } catch (const std::exception& e) {
+    print(QStringLiteral("the word database could not be set up: %1").arg(QString::fromUtf8(e.what())));
+    return db;
+  }
+  keepUserRows(*db, aside);
+  return db;
+}
+
 }  // namespace
 
 void bootstrapDatabase() {
@@ -94,17 +191,14 @@ void bootstrapDatabase() {
   ego::copyFile(name, Folder::Resource, name, Folder::Documents, false);
   const QString path = storage::pathForFile(name, Folder::Documents);
 
-  // 2. Open it. A copy that is missing or not a database leaves `db` empty: the app
-  // still starts, and its screens find no words.
+  // 2. Open it. A copy that is damaged is replaced by a fresh one when the app has one to
+  // give; otherwise `db` stays empty: the app still starts, and its screens find no words.
   a.db.reset();
   if (storage::exists(path)) {
-    try {
-      auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
-      db->execAndGet("SELECT count(*) FROM sqlite_master");
-      a.db = std::move(db);
-    } catch (const std::exception& e) {
-      print(QStringLiteral("the word database cannot be opened: %1").arg(QString::fromUtf8(e.what())));
-    }
+    std::unique_ptr<SQLite::Database> db = openCopy(path);
+    if ((!db || !isWhole(*db)) && storage::exists(storage::pathForFile(name, Folder::Resource)))
+      db = replaceDamagedCopy(std::move(db), name, path);
+    a.db = std::move(db);
   } else {
     print(QStringLiteral("the word database is missing; screens will find no words"));
   }

@@ -1,6 +1,7 @@
 #include "utilities/ego.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "platform/log.h"
 
@@ -43,7 +44,9 @@ CopyResult copyFile(const QString& srcName, Folder srcFolder, const QString& dst
       return CopyResult::Failed;
     }
   }
-  if (!out.flush()) {
+  // On the disk before it gets its name: a power loss after the rename must not leave an
+  // empty or partial file under the real name.
+  if (!storage::syncFile(out)) {
     print(QStringLiteral("write error!"));
     out.remove();
     return CopyResult::Failed;
@@ -54,6 +57,7 @@ CopyResult copyFile(const QString& srcName, Folder srcFolder, const QString& dst
     QFile::remove(temp);
     return CopyResult::Failed;
   }
+  storage::syncFolder(QFileInfo(dst).absolutePath());
   return CopyResult::Copied;
 }
 

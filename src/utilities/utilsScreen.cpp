@@ -1,5 +1,6 @@
 #include "utilities/utilsScreen.h"
 
+#include <QFileInfo>
 #include <QPixmap>
 
 #include "app.h"
@@ -253,11 +254,19 @@ void fitImage(DisplayObject* picture, double boxWidth, double boxHeight, bool en
   picture->setScales(s, s);
 }
 
+QString shareFileName(const QString& file) { return storage::userFolderName(QStringLiteral("varnelle-share")) + QLatin1Char('/') + file; }
+
+QString shareFilePath(const QString& file) { return storage::pathForFile(shareFileName(file), Folder::Temporary); }
+
 void captureScreen(const CaptureBounds& bounds) {
   const AppState& a = app();
   const double x0 = bounds.xMin.value_or(0), x1 = bounds.xMax.value_or(a.W);
   const double y0 = bounds.yMin.value_or(0), y1 = bounds.yMax.value_or(0.6 * a.H);
-  const QString path = storage::pathForFile(QStringLiteral("Screen_Captured.png"), Folder::Temporary);
+  const QString path = shareFilePath(QStringLiteral("Screen_Captured.png"));
+  if (!storage::makePrivateDir(QFileInfo(path).path())) {
+    print(QStringLiteral("the screen capture has no private folder"));
+    return;
+  }
   if (!Runtime::instance().captureRegionToFile(QRectF(QPointF(x0, y0), QPointF(x1, y1)).normalized(), path))
     print(QStringLiteral("the screen capture could not be saved"));
 }

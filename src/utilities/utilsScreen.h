@@ -146,7 +146,12 @@ std::pair<double, double> scalingPorperties(double width, double height, double 
 struct CaptureBounds {
   std::optional<double> xMin, xMax, yMin, yMax;  // 0, _W, 0 and 0.6 × _H when not given
 };
-// Saves the rectangle of the screen as "Screen_Captured.png" in the temporary folder, at
+// The share pictures stay in a folder that only the user can open, inside the temporary
+// folder, which may be one that every user of the system shares. The name of such a
+// picture relative to the temporary folder, and its full path.
+QString shareFileName(const QString& file);
+QString shareFilePath(const QString& file);
+// Saves the rectangle of the screen as "Screen_Captured.png" among the share pictures, at
 // the device's resolution.
 void captureScreen(const CaptureBounds& bounds = {});
 // A copy of the whole screen, blurred, centred on the stage.

@@ -312,20 +312,17 @@ class BootstrapTest : public QObject {
   void unusableDatabaseStillStarts_data() {
     QTest::addColumn<QString>("fault");
     QTest::newRow("not shipped") << "missing";
-    QTest::newRow("copy is not a database") << "garbage";
+    QTest::newRow("not shipped, and the copy is not a database") << "garbage";
   }
   void unusableDatabaseStillStarts() {
     QFETCH(QString, fault);
     AppDriver d;
     QTemporaryDir resources;
-    if (fault == "missing") {
-      // The app's resources without the database.
-      for (const QString& entry : QDir(resourcesDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        if (entry != "TehmarDictionary") QFile::link(resourcesDir() + "/" + entry, resources.path() + "/" + entry);
-      qputenv("VARNELLE_RESOURCES", resources.path().toLocal8Bit());
-    } else {
-      touch(d.documents() + "/TehmarDictionary");
-    }
+    // The app's resources without the database.
+    for (const QString& entry : QDir(resourcesDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+      if (entry != "TehmarDictionary") QFile::link(resourcesDir() + "/" + entry, resources.path() + "/" + entry);
+    qputenv("VARNELLE_RESOURCES", resources.path().toLocal8Bit());
+    if (fault == "garbage") touch(d.documents() + "/TehmarDictionary");
     d.start();
     qunsetenv("VARNELLE_RESOURCES");
     QVERIFY(!app().db);
@@ -334,6 +331,135 @@ class BootstrapTest : public QObject {
     QCOMPARE(d.currentScene(), QString("MainMenu"));
     d.sendSystemEvent("applicationExit");
     QVERIFY(!app().db);
+  }
+
+  // A working copy that a power loss or a full disk left damaged is set aside, whole, and a
+  // fresh copy replaces it, with the user's bookmarks and results as far as they can still
+  // be read. A later start keeps the new copy.
+  void damagedCopyIsReplaced_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("bookmarksKept");
+    QTest::addColumn<bool>("resultKept");
+    QTest::newRow("empty") << "empty" << 0 << false;
+    QTest::newRow("not a database") << "garbage" << 0 << false;
+    QTest::newRow("cut off, its tables with it") << "truncated" << 0 << false;
+    QTest::newRow("lesson pages zeroed") << "zeroed" << 2 << true;
+    QTest::newRow("no Lesson01") << "noLesson01" << 2 << true;
+    QTest::newRow("no Result") << "noResult" << 2 << false;
+  }
+  void damagedCopyIsReplaced() {
+    QFETCH(QString, damage);
+    QFETCH(int, bookmarksKept);
+    QFETCH(bool, resultKept);
+    AppDriver d;
+    d.start();
+    d.stop();
+    const QString path = d.documents() + "/TehmarDictionary";
+    {
+      auto db = d.openDatabase();
+      db->exec("INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (4251, 'کتاب', 'book', 18, 23)");
+      db->exec("INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (12, 'رحمت', 'mercy', 1, 2)");
+      db->exec("DELETE FROM Bookmark WHERE CardID = 4251");
+      db->exec("INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (4251, 'کتاب', 'book', 18, 23)");
+      db->exec("UPDATE Result SET ChapResult = 80, Attempts = 3 WHERE ID = 7");
+      if (damage == "noLesson01") db->exec("DROP TABLE Lesson01");
+      if (damage == "noResult") db->exec("DROP TABLE Result");
+    }
+    {
+      QFile f(path);
+      if (damage == "empty" || damage == "garbage" || damage == "truncated") {
+        QVERIFY(f.resize(damage == "truncated" ? 40 * 4096 : 0));
+        if (damage == "garbage") {
+          QVERIFY(f.open(QIODevice::WriteOnly));
+          f.write(QByteArray(5000, 'g'));
+        }
+      } else if (damage == "zeroed") {
+        // The lessons' leaf pages; the results (page 34) and the bookmarks (at the end) stay.
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(35 * 4096));
+        f.write(QByteArray(58 * 4096, '\0'));
+      }
+    }
+    QFile damaged(path);
+    QVERIFY(damaged.open(QIODevice::ReadOnly));
+    const QByteArray before = damaged.readAll();
+    damaged.close();
+
+    d.start();
+    QVERIFY(app().db);
+    QVERIFY(d.logged("kept as TehmarDictionary.bad"));
+    {
+      auto db = d.openDatabase();
+      QCOMPARE(count(*db, "SELECT count(*) FROM Lesson01"), 250);
+      QCOMPARE(count(*db, "SELECT count(*) FROM Lesson30"), 200);
+      QCOMPARE(count(*db, "SELECT count(*) FROM Result"), 300);
+      QCOMPARE(count(*db, "SELECT count(*) FROM CommonWords"), 344);
+      QCOMPARE(count(*db, "SELECT count(*) FROM Bookmark"), bookmarksKept);
+      if (bookmarksKept) {
+        // Whole rows, with their ids, and new ones numbered after them.
+        QCOMPARE(count(*db, "SELECT ID FROM Bookmark WHERE CardID = 12 AND UrduMeaning = 'رحمت' AND ArabicMeaning = 'mercy' "
+                            "AND Part = 1 AND Surah = 2"),
+                 2);
+        QCOMPARE(count(*db, "SELECT ID FROM Bookmark WHERE CardID = 4251"), 3);
+        db->exec("INSERT INTO Bookmark (CardID) VALUES (1)");
+        QCOMPARE(count(*db, "SELECT max(ID) FROM Bookmark"), 4);
+      }
+      QCOMPARE(count(*db, "SELECT ChapResult FROM Result WHERE ID = 7"), resultKept ? 80 : 0);
+      QCOMPARE(count(*db, "SELECT Attempts FROM Result WHERE ID = 7"), resultKept ? 3 : 0);
+      QCOMPARE(count(*db, "SELECT count(*) FROM Result WHERE ChapResult <> 0"), resultKept ? 1 : 0);
+    }
+    // Nothing is destroyed: the damaged file is set aside as it was.
+    QFile aside(path + ".bad");
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QVERIFY(aside.readAll() == before);
+    d.restart();
+    QVERIFY(!QFile::exists(path + ".bad2"));
+    QCOMPARE(count(*d.openDatabase(), "SELECT count(*) FROM Bookmark"), bookmarksKept ? bookmarksKept + 1 : 0);
+  }
+
+  // The working copy is on the disk before it takes its name, and its name is on the disk
+  // after: a power loss cannot leave an empty or partial file under the real name.
+  void copyReachesTheDiskBeforeItsName() {
+    const QString strace = QStandardPaths::findExecutable("strace");
+    if (strace.isEmpty()) QSKIP("strace is not installed");
+    AppDriver d;
+    const QString trace = d.temporary() + "/trace.txt";
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    app.setProcessEnvironment(env);
+    app.start(strace, {"-f", "-y", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", "-o", trace, VARNELLE_BUILD_DIR "/varnelle",
+                       "--documents", d.documents(), "--temporary", d.temporary(), "--resources", resourcesDir()});
+    QVERIFY(app.waitForStarted());
+    const QString docs = QDir(d.documents()).canonicalPath();
+    const QString renamed = QString("\"%1/TehmarDictionary.part\", \"%1/TehmarDictionary\"").arg(docs);
+    auto lines = [&] {
+      QFile f(trace);
+      if (!f.open(QIODevice::ReadOnly)) return QStringList();
+      return QString::fromUtf8(f.readAll()).split('\n');
+    };
+    auto renameAt = [&](const QStringList& l) {
+      for (int i = 0; i < l.size(); ++i)
+        if (l[i].contains(renamed)) return i;
+      return -1;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (renameAt(lines()) < 0 && app.state() == QProcess::Running && t.elapsed() < 30000) QTest::qWait(50);
+    QTest::qWait(500);
+    app.kill();
+    app.waitForFinished();
+    const QStringList l = lines();
+    const int rename = renameAt(l);
+    if (rename < 0 && l.join('\n').contains("PTRACE")) QSKIP("tracing is not allowed here");
+    QVERIFY2(rename >= 0, qPrintable(l.join('\n')));
+    bool fileSynced = false, folderSynced = false;
+    for (int i = 0; i < rename; ++i)
+      fileSynced = fileSynced || (l[i].contains("sync(") && l[i].contains(docs + "/TehmarDictionary.part>"));
+    for (int i = rename + 1; i < l.size(); ++i)
+      folderSynced = folderSynced || (l[i].contains("fsync(") && l[i].contains("<" + docs + ">"));
+    QVERIFY2(fileSynced, qPrintable(l.mid(0, rename + 1).join('\n')));
+    QVERIFY2(folderSynced, qPrintable(l.mid(rename).join('\n')));
   }
 
   // The copy's results and log lines.

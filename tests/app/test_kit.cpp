@@ -583,13 +583,13 @@ class KitTest : public QObject {
     utils::CaptureBounds b;
     b.yMax = 100;
     utils::captureScreen(b);
-    const QImage shot(d.temporary() + "/Screen_Captured.png");
+    const QImage shot(utils::shareFilePath("Screen_Captured.png"));
     QVERIFY(!shot.isNull());
     // The full width from the top down to 100 units, at the device's 2.25 pixels a unit.
     QCOMPARE(shot.size(), QSize(720, 225));
     QCOMPARE(QColor(shot.pixel(360, 112)), QColor(0, 0, 255));
     utils::captureScreen();
-    QCOMPARE(QImage(d.temporary() + "/Screen_Captured.png").size(), QSize(720, int(std::lround(0.6 * app().H * 2.25))));
+    QCOMPARE(QImage(utils::shareFilePath("Screen_Captured.png")).size(), QSize(720, int(std::lround(0.6 * app().H * 2.25))));
   }
 
   void blurredScreenCopy() {

@@ -8,6 +8,7 @@
 #include "platform/composer.h"
 #include "support/driver.h"
 #include "utilities/skylet.h"
+#include "utilities/updateData.h"
 
 using namespace testsupport;
 using varnelle::app;
@@ -128,6 +129,43 @@ class SessionTest : public QObject {
     QCOMPARE(parse().getUserPhotoTag(), std::optional<int>(0));
     QCOMPARE(parse().getUserSettings(), (QJsonObject{{"notifications", false}}));
     QCOMPARE(parse().getInstallationId(), QString("inst2"));
+  }
+
+  // A box cut short by a power loss is set aside, whole, before the start writes the box
+  // again: the login and the user's choices can still be found.
+  void boxCutShortIsSetAsideAtStart_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("session") << "parse";
+    QTest::newRow("settings") << "data";
+  }
+  void boxCutShortIsSetAsideAtStart() {
+    QFETCH(QString, box);
+    AppDriver d;
+    d.start();
+    parse().saveUserCredentials(fullLogin());
+    app().updateData->setValue("practiceUrdu", 0);
+    d.stop();
+    const QString path = d.documents() + "/" + box + ".json";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray cut = f.readAll().left(40);
+    f.close();
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(cut);
+    f.close();
+    d.start();
+    QVERIFY(d.logged(box + ".json.bad"));
+    QFile aside(path + ".bad");
+    QVERIFY(aside.open(QIODevice::ReadOnly));
+    QCOMPARE(aside.readAll(), cut);
+    // The box itself starts again, as on a first start.
+    QVERIFY(QJsonDocument::fromJson([&] {
+              QFile again(path);
+              again.open(QIODevice::ReadOnly);
+              return again.readAll();
+            }()).isObject());
+    QCOMPARE(parse().isUserLogin(), box != "parse");
+    QCOMPARE(d.setting("practiceUrdu"), QJsonValue(box == "data" ? 1 : 0));
   }
 
   void clearingAValueRemovesItsKey() {

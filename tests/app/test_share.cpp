@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app.h"
 #include "config.h"
@@ -17,6 +18,7 @@
 #include "utilities/SharingHandler.h"
 #include "utilities/colors.h"
 #include "utilities/newButton.h"
+#include "utilities/utilsScreen.h"
 
 using namespace testsupport;
 using namespace platform;
@@ -115,7 +117,8 @@ struct Fixture {
     QVERIFY(handler());
     QVERIFY(handler()->panel()->isShown());
   }
-  QString temp(const QString& name) const { return d.temporary() + QLatin1Char('/') + name; }
+  // The share pictures' own folder inside the temporary folder.
+  QString temp(const QString& name) const { return utils::shareFilePath(name); }
 };
 
 timespec modified(const QString& path) {
@@ -148,10 +151,64 @@ class ShareTest : public QObject {
     QCOMPARE(f.handlers().size(), 1);
     QCOMPARE(f.previews().size(), 1);
     QVERIFY(QFile::exists(f.temp("share.png")));
-    // Only the user may look into the temporary folder.
+    // Only the user may look into the folder of the share pictures, a folder of the
+    // temporary folder's own.
     struct stat st {};
-    QCOMPARE(::stat(QFile::encodeName(f.d.temporary()).constData(), &st), 0);
+    QCOMPARE(::stat(QFile::encodeName(QFileInfo(f.temp("share.png")).path()).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0700u);
+    QCOMPARE(QFileInfo(QFileInfo(f.temp("share.png")).path()).dir().absolutePath(), QDir(f.d.temporary()).absolutePath());
+  }
+
+  // The temporary folder may be one that every user shares (mode 1777): the share keeps
+  // its mode and writes into a folder of its own. A name of that folder taken by a link or
+  // by another user's folder is left alone, and nothing is written through it.
+  void sharedTemporaryFolderStaysOpen_data() {
+    QTest::addColumn<QString>("squatter");
+    QTest::newRow("nothing in the way") << "";
+    QTest::newRow("a link in the way") << "link";
+    QTest::newRow("another user's folder in the way") << "owner";
+  }
+  void sharedTemporaryFolderStaysOpen() {
+    QFETCH(QString, squatter);
+    if (squatter == "owner" && ::geteuid() != 0) QSKIP("giving a folder to another user needs root");
+    Fixture f;
+    const QByteArray temporary = QFile::encodeName(f.d.temporary());
+    QCOMPARE(::chmod(temporary.constData(), 01777), 0);
+    QTemporaryDir elsewhere;
+    QCOMPARE(::chmod(QFile::encodeName(elsewhere.path()).constData(), 0755), 0);
+    f.start();
+    const QString own = QFileInfo(f.temp("share.png")).path();
+    if (squatter == "link") QVERIFY(QFile::link(elsewhere.path(), own));
+    if (squatter == "owner") {
+      QVERIFY(QDir().mkdir(own));
+      QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0755), 0);
+      QCOMPARE(::chown(QFile::encodeName(own).constData(), 65534, 65534), 0);
+    }
+    f.pressShare();
+    f.d.advance(800);
+    struct stat st {};
+    QCOMPARE(::stat(temporary.constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, 01777u);
+    QCOMPARE(::stat(QFile::encodeName(elsewhere.path()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, 0755u);
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
+    if (squatter.isEmpty()) {
+      QCOMPARE(f.handlers().size(), 1);
+      QCOMPARE(::lstat(QFile::encodeName(own).constData(), &st), 0);
+      QVERIFY(S_ISDIR(st.st_mode));
+      QCOMPARE(st.st_mode & 07777, 0700u);
+      QVERIFY(QFile::exists(f.temp("share.png")));
+    } else {
+      // Without a folder of its own the share does not start, and the next may.
+      QVERIFY(f.handlers().isEmpty());
+      QVERIFY(!app().isSharePopUp);
+      QCOMPARE(::lstat(QFile::encodeName(own).constData(), &st), 0);
+      if (squatter == "owner") {
+        QCOMPARE(st.st_mode & 07777, 0755u);
+        QCOMPARE(st.st_uid, 65534u);
+        QVERIFY(QDir(own).isEmpty());
+      }
+    }
   }
 
   // The preview: a capture of 320 : 288 shows 280 × 252 in a 290 × 262 frame, centred,

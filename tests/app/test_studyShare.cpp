@@ -14,6 +14,7 @@
 #include "platform/runtime.h"
 #include "study_fixtures.h"
 #include "support/driver.h"
+#include "utilities/utilsScreen.h"
 
 using namespace testsupport;
 using namespace platform;
@@ -46,7 +47,7 @@ class StudyShareTest : public QObject {
     QVERIFY(button);
     QVERIFY(d.tap(button));
     QVERIFY(d.tap(button));  // a second press while the share runs does nothing
-    const QImage capture(d.temporary() + "/Screen_Captured.png");
+    const QImage capture(varnelle::utils::shareFilePath("Screen_Captured.png"));
     const double scale = Runtime::instance().pixelsPerUnit();
     QCOMPARE(capture.width(), int(std::lround(app().W * scale)));
     QVERIFY(qAbs(capture.height() - captureBottom * app().H * scale) <= 1.5);

@@ -69,6 +69,76 @@ class BoxTest : public QObject {
     QVERIFY(lines.join(' ').contains("data"));
   }
 
+  // A box that cannot be read is set aside whole before the next write can replace it; a
+  // second one does not take the place of the first.
+  void unreadableBoxIsSetAside_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("cut off") << QByteArray("{\"sessionToken\":\"r:tok\",\"userId\":\"Us");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not an object") << QByteArray("[1, 2]");
+    QTest::newRow("zeros of a lost block") << QByteArray(4096, '\0');
+  }
+  void unreadableBoxIsSetAside() {
+    QFETCH(QByteArray, bytes);
+    auto write = [&](const QString& name, const QByteArray& b) {
+      QFile f(dir.filePath(name));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(b);
+    };
+    auto read = [&](const QString& name) {
+      QFile f(dir.filePath(name));
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    };
+    write("parse.json", bytes);
+    QStringList lines;
+    log::setSink([&](const QString& l) { lines << l; });
+    Box box("parse");
+    QVERIFY(!box.load());
+    QVERIFY(box.values().isEmpty());
+    box.save();
+    box.set("installationId", "inst1");
+    log::setSink(nullptr);
+    QCOMPARE(read("parse.json.bad"), bytes);
+    QVERIFY2(lines.join(' ').contains("parse.json.bad"), qPrintable(lines.join(" | ")));
+    Box again("parse");
+    QVERIFY(again.load());
+    QCOMPARE(again.get("installationId"), QJsonValue("inst1"));
+
+    write("parse.json", "{\"second\"");
+    QVERIFY(!Box("parse").load());
+    QCOMPARE(read("parse.json.bad"), bytes);
+    QCOMPARE(read("parse.json.bad2"), QByteArray("{\"second\""));
+    QVERIFY(!QFile::exists(dir.filePath("parse.json")));
+  }
+
+  // Temporary files of writes killed before their rename go when the box opens; those of
+  // a writer that still runs, of other boxes, and other files stay.
+  void staleTemporariesGoWhenTheBoxOpens() {
+    QProcess gone;
+    gone.start("true");
+    QVERIFY(gone.waitForFinished());
+    const qint64 dead = gone.processId() ? gone.processId() : 999999;
+    QProcess alive;
+    alive.start("sleep", {"30"});
+    QVERIFY(alive.waitForStarted());
+    const QString dead1 = QString("data.json.tmp%1").arg(dead);
+    const QString ours = QString("data.json.tmp%1").arg(QCoreApplication::applicationPid());
+    const QString live = QString("data.json.tmp%1").arg(alive.processId());
+    const QStringList stay{live, QString("parse.json.tmp%1").arg(dead), "data.json.tmpx", "data.json.bad", "notes.tmp1"};
+    for (const QString& name : QStringList{dead1, ours} + stay) {
+      QFile f(dir.filePath(name));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("{\"half\":");
+    }
+    Box box("data");
+    box.load();
+    alive.kill();
+    alive.waitForFinished();
+    QVERIFY(!QFile::exists(dir.filePath(dead1)));
+    QVERIFY(!QFile::exists(dir.filePath(ours)));
+    for (const QString& name : stay) QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
+  }
+
   void boxFileIsTheOwnersOnly() {
     Box box("parse");
     box.set("k", 1);
@@ -88,12 +158,16 @@ class BoxTest : public QObject {
       ::kill(pid_t(p.processId()), SIGKILL);
       p.waitForFinished();
       QFile f(dir.filePath("data.json"));
-      if (!f.exists()) continue;  // killed before its first write
-      QVERIFY(f.open(QIODevice::ReadOnly));
-      QJsonParseError err{};
-      const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
-      QVERIFY2(err.error == QJsonParseError::NoError, qPrintable(err.errorString()));
-      QCOMPARE(doc.object().value("lessonsDownloadingProgress").toArray().size(), 30);
+      if (f.exists()) {  // else killed before its first write
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QJsonParseError err{};
+        const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
+        QVERIFY2(err.error == QJsonParseError::NoError, qPrintable(err.errorString()));
+        QCOMPARE(doc.object().value("lessonsDownloadingProgress").toArray().size(), 30);
+      }
+      // The next start finds no temporary file of the write that was cut off.
+      Box("data").load();
+      QCOMPARE(QDir(dir.path()).entryList({"data.json.tmp*"}, QDir::Files), QStringList());
     }
   }
 };
