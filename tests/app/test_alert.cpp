@@ -430,6 +430,25 @@ class AlertTest : public QObject {
     QCOMPARE(heard, 1);
   }
 
+  // The tests' answering helper fails, rather than reading past the buttons, when there is
+  // no alert or no such button; the alert stays open.
+  void answeringNeedsTheButton() {
+    AppDriver d;
+    startHome(d);
+    const QRegularExpression warning("^answerAlert: ");
+    QTest::ignoreMessage(QtWarningMsg, warning);
+    QVERIFY(!answerAlert(d, 1));
+    utils::showAlert("Alert", "One button");
+    d.advance(300);
+    for (int index : {0, 2}) {
+      QTest::ignoreMessage(QtWarningMsg, warning);
+      QVERIFY(!answerAlert(d, index));
+    }
+    QCOMPARE(alertText(), QString("Alert / One button"));
+    QVERIFY(answerAlert(d, 1));
+    QVERIFY(!openAlert());
+  }
+
   // --- The quit question ------------------------------------------------------------
 
   void quitQuestion_data() {
