@@ -7,7 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
-config="$root/config/varnelle.json"
+config="${VARNELLE_CONFIG:-$root/config/varnelle.json}"
 requests=200
 in_flight=20
 

@@ -2,7 +2,8 @@
 // getMe, a class query and a cloud-function call, against the local backend.
 //
 //   build/bench/backend_requests [--benchmark_…]
-// The backend's address is the configuration's, or VARNELLE_BACKEND_URL.
+// The backend's address is the configuration's ($VARNELLE_CONFIG, else the built-in one), or
+// VARNELLE_BACKEND_URL.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
   platform::log::setEnabled(false);
   QTemporaryDir documents;
   platform::storage::setFolder(platform::Folder::Documents, documents.path());
-  varnelle::config::load();
+  if (!varnelle::config::load(QString::fromLocal8Bit(qgetenv("VARNELLE_CONFIG")))) return 1;
   varnelle::Skylet client;
   g_client = &client;
   client.init(varnelle::config::applicationId(), varnelle::config::restApiKey());

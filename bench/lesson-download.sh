@@ -7,7 +7,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
-host=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["contentServer"]["host"])' "$root/config/varnelle.json")
+config="${VARNELLE_CONFIG:-$root/config/varnelle.json}"
+host=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["contentServer"]["host"])' "$config")
 work="$(mktemp -d)"
 started=""
 cleanup() {

@@ -10,7 +10,8 @@
 // of the repetitions.
 //
 //   build/bench/lesson_download [--benchmark_…]     bench/lesson-download.sh prints the table
-// The content server must be running (scripts/content-server-start).
+// The content server of the configuration ($VARNELLE_CONFIG, else the built-in one) must be
+// running (scripts/content-server-start).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -105,10 +106,11 @@ int main(int argc, char** argv) {
   varnelle::LaunchOptions o;
   o.documents = dir.filePath(QStringLiteral("documents"));
   o.temporary = dir.filePath(QStringLiteral("temporary"));
+  o.config = QString::fromLocal8Bit(qgetenv("VARNELLE_CONFIG"));
   o.manualClock = true;
   o.showWindow = false;
   platform::log::setEnabled(false);
-  varnelle::startApp(o);
+  if (!varnelle::startApp(o)) return 1;
   platform::log::setEnabled(false);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -12,9 +12,14 @@ REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BACKEND_DIR="$REPO_ROOT/backend"
 SERVER_JS="$BACKEND_DIR/server.js"
 
-# resolve_run_dir [RUN_DIR]: absolute run folder (created); default build/run in the repo.
+# default_run_dir [RUN_DIR]: the run folder named by the argument, else $RUN_DIR, else
+# $BUILD_DIR/run, else build/run in the repo.
+default_run_dir() { echo "${1:-${RUN_DIR:-${BUILD_DIR:-$REPO_ROOT/build}/run}}"; }
+
+# resolve_run_dir [RUN_DIR]: absolute run folder (created), as default_run_dir finds it.
 resolve_run_dir() {
-  local dir=${1:-$REPO_ROOT/build/run}
+  local dir
+  dir=$(default_run_dir "${1:-}")
   mkdir -p "$dir"
   (cd "$dir" && pwd)
 }

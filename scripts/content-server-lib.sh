@@ -3,6 +3,10 @@
 REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 CONTENT_SERVER_JS="$REPO_ROOT/backend/content-server.js"
 
+# default_run_dir [RUN_DIR]: the run folder named by the argument, else $RUN_DIR, else
+# $BUILD_DIR/run, else build/run in the repo (as the backend scripts find it).
+default_run_dir() { echo "${1:-${RUN_DIR:-${BUILD_DIR:-$REPO_ROOT/build}/run}}"; }
+
 # stop_content_server RUN_DIR: stops the content server of RUN_DIR, if it runs; idempotent.
 stop_content_server() {
   local run_dir=$1 pid i

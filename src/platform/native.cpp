@@ -32,6 +32,7 @@ TextField::TextField(Group* parent, const TextFieldOptions& o) : DisplayObject(p
     });
     QObject::connect(edit_, &QLineEdit::returnPressed, this, [this] { emitInput(QStringLiteral("submitted")); });
     edit_->installEventFilter(this);
+    editObject_ = edit_.data();
     frameListener_ = Runtime::instance().addFrameListener([this](double) { place(); });
     place();
   }
@@ -48,7 +49,7 @@ QVariant TextField::itemChange(GraphicsItemChange change, const QVariant& value)
 }
 
 bool TextField::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edit_) {
+  if (watched == editObject_) {
     if (event->type() == QEvent::FocusIn) emitInput(QStringLiteral("began"));
     if (event->type() == QEvent::FocusOut) emitInput(QStringLiteral("ended"));
   }

@@ -66,6 +66,9 @@ class TextField : public DisplayObject {
   void place();
   void emitInput(const QString& phase, const QString& oldText = QString(), const QString& newText = QString());
   QPointer<QLineEdit> edit_;
+  // The same widget as a plain QObject, to tell its events apart: it still sends some while
+  // it is being destroyed, when it is no longer a QLineEdit and edit_ must not be read.
+  const QObject* editObject_ = nullptr;
   QString returnKey_ = QStringLiteral("done");
   QString inputType_ = QStringLiteral("default");
   bool nativeVisible_ = true;

@@ -52,12 +52,6 @@ QStringList buttonLabels(CustomPopUp* p) {
   return out;
 }
 
-// Taps a dialog button and lets the close run to its end.
-void press(AppDriver& d, CustomPopUp* p, int index) {
-  d.tap(p->buttons[size_t(index - 1)]);
-  d.advance(150);
-}
-
 bool withinScreen(const DisplayObject* o) {
   const QRectF r = o->contentBounds();
   return r.top() >= 0 && r.bottom() <= app().H && r.left() >= 0 && r.right() <= app().W;
@@ -129,7 +123,7 @@ class AlertTest : public QObject {
     QCOMPARE(buttonLabels(p), buttons);
     QCOMPARE(p->titleText->fontSize(), 20.0);
     QCOMPARE(p->messageText->fontSize(), 14.0);
-    press(d, p, buttons.size());
+    QVERIFY(answerAlert(d, int(buttons.size())));
     QCOMPARE(index, form == 4 ? 2 : 0);
     // The logging listener writes what was pressed.
     QCOMPARE(d.logged("alert closed with button"), form >= 1 && form <= 3);
@@ -151,10 +145,10 @@ class AlertTest : public QObject {
     d.advance(300);
     utils::showAlert("Dropped", "while open", {"OK"}, [&](int) { ++dropped; });
     QCOMPARE(d.findAll([](DisplayObject* o) { return o->name == "CustomPopUp"; }, false).size(), 1);
-    press(d, dialog(d), 1);
+    QVERIFY(answerAlert(d, 1));
     QVERIFY(dialog(d));
     QCOMPARE(dialog(d)->titleText->text(), QString("Second"));
-    press(d, dialog(d), 1);
+    QVERIFY(answerAlert(d, 1));
     QVERIFY(second);
     d.advance(1000);
     QVERIFY(!dialog(d));
@@ -172,6 +166,7 @@ class AlertTest : public QObject {
     utils::showAlert("Alert", "Wait");
     d.advance(300);
     CustomPopUp* p = dialog(d);
+    QVERIFY(p);
     d.tapAt(160, 40);
     QCOMPARE(below, 0);  // the modal layer swallows it
     d.tap(p->buttons[0]);
@@ -219,7 +214,7 @@ class AlertTest : public QObject {
     app().globalBackButton = [&] { ++before; };
     utils::showAlert("Alert", "Saved.");
     d.advance(300);
-    press(d, dialog(d), 1);
+    QVERIFY(answerAlert(d, 1));
     QCOMPARE(g_closedNotes, 0);  // the home screen is no Stand
     d.pressBack();
     QCOMPARE(before, 1);
@@ -242,7 +237,7 @@ class AlertTest : public QObject {
     d.pressBack();  // the bar's action, while the dialog stays
     QCOMPARE(backs, 1);
     QVERIFY(dialog(d) && !dialog(d)->closing());
-    press(d, dialog(d), 1);
+    QVERIFY(answerAlert(d, 1));
     d.pressBack();
     QCOMPARE(backs, 2);
     QCOMPARE(g_closedNotes, 1);
@@ -258,8 +253,9 @@ class AlertTest : public QObject {
     d.advance(600);
     d.pressBack();
     d.advance(300);
+    QVERIFY(dialog(d));
     QCOMPARE(dialog(d)->messageText->text(), QString("Welcome!"));
-    press(d, dialog(d), 1);
+    QVERIFY(answerAlert(d, 1));
     d.pressBack();
     d.advance(300);
     QVERIFY(dialog(d));
@@ -275,12 +271,14 @@ class AlertTest : public QObject {
     app().globalBackButton = [&] { ++before; };
     utils::showAlert("One", "first");
     d.advance(300);
+    QVERIFY(dialog(d));
     d.tap(dialog(d)->buttons[0]);
     d.advance(17);
     utils::showAlert("Two", "second");
     d.advance(300);
+    QVERIFY(dialog(d));
     QCOMPARE(dialog(d)->titleText->text(), QString("Two"));
-    press(d, dialog(d), 1);
+    QVERIFY(answerAlert(d, 1));
     QVERIFY(!dialog(d));
     d.pressBack();
     QCOMPARE(before, 1);
@@ -319,6 +317,7 @@ class AlertTest : public QObject {
                            utils::AlertCheckBox{"Don't show this popup again", [&](bool on) { ticks << on; }});
     d.advance(300);
     CustomPopUp* p = dialog(d);
+    QVERIFY(p);
     QVERIFY(p->checkBox && !p->ticked && !p->tick->isVisible());
     QCOMPARE(p->checkBox->contentBounds().size(), QSizeF(25, 25));
     QCOMPARE(p->checkLabel->fontSize(), 13.0);
@@ -331,7 +330,7 @@ class AlertTest : public QObject {
     d.tap(p->checkBox);
     QVERIFY(p->tick->isVisible());
     QVERIFY(d.screenshot(AppDriver::shotPath("alert-check-box")));
-    press(d, p, 2);
+    QVERIFY(answerAlert(d, 2));
     QCOMPARE(ticks.size(), 3);
   }
 
@@ -342,6 +341,7 @@ class AlertTest : public QObject {
                            QString("Beat this if you can!"));
     d.advance(300);
     CustomPopUp* p = dialog(d);
+    QVERIFY(p);
     QVERIFY(p->quoteText && p->quoteIcon && p->quoteIcon->loaded());
     QCOMPARE(p->quoteText->fontSize(), 13.0);
     QCOMPARE(p->quoteText->fontName(), app().FONT2);
@@ -372,6 +372,7 @@ class AlertTest : public QObject {
                            utils::AlertCheckBox{"Don't show this popup again", {}});
     d.advance(300);
     CustomPopUp* p = dialog(d);
+    QVERIFY(p);
     QVERIFY(p->messageText->fontSize() < 14);
     const double estimate = 24 * 3 + 20 + p->titleText->height() + p->messageText->height() +
                             (p->quoteText ? p->quoteText->height() : 0) + std::max(25.0, p->checkLabel->height());
@@ -389,6 +390,7 @@ class AlertTest : public QObject {
     utils::showAlert("Rate Us!", "Do you like Varnelle?", {"Yes, take me to the store to rate it now", "No"});
     d.advance(300);
     CustomPopUp* p = dialog(d);
+    QVERIFY(p);
     QVERIFY(p->buttons[0]->defaultLabel->fontSize() < 14);
     QVERIFY(p->buttons[0]->defaultLabel->width() <= 200);
     QCOMPARE(p->buttons[0]->overLabel->fontSize(), p->buttons[0]->defaultLabel->fontSize());
@@ -400,6 +402,7 @@ class AlertTest : public QObject {
     startHome(d);
     utils::showAlert("Alert", "Hello");
     CustomPopUp* p = dialog(d);
+    QVERIFY(p);
     QVERIFY(p->panel->xScale() < 0.2);
     QCOMPARE(p->dim->fill().color, Color(0, 0, 0, 0.5));
     d.advance(260);
@@ -423,8 +426,27 @@ class AlertTest : public QObject {
     CustomPopUp* p = dialog(d);
     QVERIFY(p);
     QVERIFY(d.findText("Still here") != nullptr);
-    press(d, p, 1);
+    QVERIFY(answerAlert(d, 1));
     QCOMPARE(heard, 1);
+  }
+
+  // The tests' answering helper fails, rather than reading past the buttons, when there is
+  // no alert or no such button; the alert stays open.
+  void answeringNeedsTheButton() {
+    AppDriver d;
+    startHome(d);
+    const QRegularExpression warning("^answerAlert: ");
+    QTest::ignoreMessage(QtWarningMsg, warning);
+    QVERIFY(!answerAlert(d, 1));
+    utils::showAlert("Alert", "One button");
+    d.advance(300);
+    for (int index : {0, 2}) {
+      QTest::ignoreMessage(QtWarningMsg, warning);
+      QVERIFY(!answerAlert(d, index));
+    }
+    QCOMPARE(alertText(), QString("Alert / One button"));
+    QVERIFY(answerAlert(d, 1));
+    QVERIFY(!openAlert());
   }
 
   // --- The quit question ------------------------------------------------------------
@@ -463,14 +485,14 @@ class AlertTest : public QObject {
     startHome(d);
     d.pressBack();
     d.advance(300);
-    press(d, dialog(d), 2);
+    QVERIFY(answerAlert(d, 2));
     QVERIFY(!Runtime::instance().exiting());
     // "No" leaves the question in the slot: the next press asks again.
     d.pressBack();
     d.advance(300);
     QVERIFY(dialog(d));
     QVERIFY(app().db);
-    press(d, dialog(d), 1);
+    QVERIFY(answerAlert(d, 1));
     // "Yes" ends the app through its normal exit, which closes the database.
     QVERIFY(Runtime::instance().exiting());
     QVERIFY(!app().db);

@@ -174,14 +174,8 @@ bool requestsDone() { return network::pendingCount() == 0 && app().parse->reques
 DisplayObject* badge(AppDriver& d) { return d.findNamed("notificationBadge"); }
 
 QString alertTitle() {
-  const auto all = [] {
-    QList<varnelle::CustomPopUp*> out;
-    forEachObject(Runtime::instance().stage(), [&](DisplayObject* o) {
-      if (auto* p = qobject_cast<varnelle::CustomPopUp*>(o); p && !p->removed() && !p->closing()) out << p;
-    });
-    return out;
-  }();
-  return all.isEmpty() ? QString() : all.last()->titleText->text();
+  const varnelle::CustomPopUp* p = openAlert();
+  return p ? p->titleText->text() : QString();
 }
 
 // A search overlay as the multiplayer module would give it.

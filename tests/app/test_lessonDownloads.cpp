@@ -57,7 +57,7 @@ class Fixture {
     // content server answers.
     network::setConnectivityProbe(contentServerAddress());
     // The home screen's first-launch offer of all lessons is declined.
-    if (alertText().startsWith(QStringLiteral("Download / Do you want to download all lessons"))) answer(2);
+    if (alertText().startsWith(QStringLiteral("Download / Do you want to download all lessons"))) QVERIFY(answer(2));
   }
   ~Fixture() { network::setConnectivityProbe(QString()); }
 
@@ -88,22 +88,14 @@ class Fixture {
   }
 
   CustomPopUp* alert() const { return qobject_cast<CustomPopUp*>(d.findNamed(QStringLiteral("CustomPopUp"))); }
-  QString alertText() const {
-    CustomPopUp* p = alert();
-    return p ? p->titleText->text() + QStringLiteral(" / ") + p->messageText->text() : QString();
-  }
-  void answer(int index) {
-    CustomPopUp* p = alert();
-    QVERIFY(p);
-    d.tap(p->buttons[size_t(index - 1)]);
-    d.advance(150);
-  }
+  QString alertText() const { return testsupport::alertText(); }
+  [[nodiscard]] bool answer(int index) { return answerAlert(d, index); }
   // Taps an absent lesson and says "Yes" to the question.
   void confirmDownload(int lesson) {
     tapLesson(lesson);
     d.advance(300);
     QCOMPARE(alertText(), QStringLiteral("Download / Do you want to download the Lesson %1").arg(lesson));
-    answer(1);
+    QVERIFY(answer(1));
   }
   bool waitIdle(int ms = 20000) {
     return d.waitUntil([] { return network::pendingCount() == 0 && !anyRunning(); }, ms);
@@ -296,7 +288,7 @@ class LessonDownloadsTest : public QObject {
     QStringList after = filesBelow(f.d.documents());
     QCOMPARE(after, before);
     // One alert only, and the next try is offered again.
-    f.answer(1);
+    QVERIFY(f.answer(1));
     QVERIFY(!f.alert());
     f.tapLesson(2);
     f.d.advance(300);
@@ -350,7 +342,7 @@ class LessonDownloadsTest : public QObject {
     f.tapLesson(6);
     f.d.advance(300);
     QCOMPARE(f.alertText(), alert);
-    f.answer(1);
+    QVERIFY(f.answer(1));
     QVERIFY(!downloads::isDownloading(6));
     QCOMPARE(network::pendingCount(), 0);
     QCOMPARE(f.d.currentScene(), QStringLiteral("Lessons"));
@@ -363,7 +355,7 @@ class LessonDownloadsTest : public QObject {
     f.openPicker();
     f.tapLesson(5);
     f.d.advance(300);
-    f.answer(2);
+    QVERIFY(f.answer(2));
     QVERIFY(!downloads::isDownloading(5));
     QVERIFY(!app().activityIndicator->isPlaying());
     QCOMPARE(network::pendingCount(), 0);
@@ -392,7 +384,7 @@ class LessonDownloadsTest : public QObject {
     f.tapLesson(2);
     f.d.advance(300);
     QCOMPARE(f.alertText(), QStringLiteral("Download / Downloading of Lesson 2 is in Progress, Please wait."));
-    f.answer(1);
+    QVERIFY(f.answer(1));
     QVERIFY(!downloads::downloadLesson(2));
     // Download-all queues lesson 3 only.
     downloads::DownloadAllLessons();
@@ -437,7 +429,7 @@ class LessonDownloadsTest : public QObject {
     QVERIFY(f.entry(2).isString());
     QVERIFY(f.coverShown(2));
     QVERIFY(f.flag("downloadingInProgress"));
-    f.answer(1);
+    QVERIFY(f.answer(1));
     server.release(2);
     QVERIFY(f.waitIdle());
     QVERIFY(utils::isLessonPresent(2));
@@ -478,7 +470,7 @@ class LessonDownloadsTest : public QObject {
     QVERIFY(!f.flag("allLessonsDownloaded"));
     QCOMPARE(server.requested, (QList<int>{5, 7}));
     QCOMPARE(f.alertText(), kFailedTitle + " / " + kFailedText);
-    f.answer(1);
+    QVERIFY(f.answer(1));
     QVERIFY(!f.alert());
     QVERIFY(!app().activityIndicator->isPlaying());
   }
@@ -558,7 +550,7 @@ class LessonDownloadsTest : public QObject {
     f.tapLesson(8);
     f.d.advance(300);
     QCOMPARE(f.alertText(), QStringLiteral("Download / Downloading of Lesson 8 is in Progress, Please wait."));
-    f.answer(1);
+    QVERIFY(f.answer(1));
     server.release(6);
     QVERIFY(f.waitIdle());
     QVERIFY(utils::isLessonPresent(6));

@@ -46,21 +46,13 @@ class Fixture {
     for (const char* n : {"Setting", "FriendList"})
       if (!composer::isRegistered(n)) composer::registerScene(n, [] { return new Stand; });
     // The home screen's first-launch offer of all lessons is declined.
-    if (alertText().startsWith(QStringLiteral("Download / Do you want to download all lessons"))) answer(2);
+    if (alertText().startsWith(QStringLiteral("Download / Do you want to download all lessons"))) QVERIFY(answer(2));
   }
   ~Fixture() { network::setConnectivityProbe(QString()); }
 
   varnelle::UpdateData* store() const { return app().updateData; }
-  QString alertText() const {
-    auto* p = qobject_cast<CustomPopUp*>(d.findNamed(QStringLiteral("CustomPopUp")));
-    return p ? p->titleText->text() + QStringLiteral(" / ") + p->messageText->text() : QString();
-  }
-  void answer(int index) {
-    auto* p = qobject_cast<CustomPopUp*>(d.findNamed(QStringLiteral("CustomPopUp")));
-    QVERIFY(p);
-    d.tap(p->buttons[size_t(index - 1)]);
-    d.advance(150);
-  }
+  QString alertText() const { return testsupport::alertText(); }
+  [[nodiscard]] bool answer(int index) { return answerAlert(d, index); }
   void go(const QString& screen, const QVariantMap& params = {}) {
     composer::Options o;
     o.params = params;
@@ -160,7 +152,7 @@ class PickersTest : public QObject {
       // The ring is back and the picker takes taps again.
       QCOMPARE(std::fmod(p->item(12).ring->rotation(), 360.0), 0.0);
       QVERIFY(!f.d.findNamed("touchBlocker"));
-      f.answer(1);
+      QVERIFY(f.answer(1));
       f.tapLesson(4);
       f.d.advance(300);
       QVERIFY(p->item(4).ring->rotation() > 0);

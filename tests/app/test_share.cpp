@@ -74,10 +74,7 @@ struct Fixture {
     for (const char* n : {"ShareStand", "Elsewhere"})
       if (!composer::isRegistered(n)) composer::registerScene(n, [] { return new ShareStand; });
     // The home screen's first-launch offer is declined.
-    if (auto* p = dialog()) {
-      d.tap(p->buttons.back());
-      d.advance(150);
-    }
+    if (auto* p = openAlert()) QVERIFY(answerAlert(d, int(p->buttons.size())));
     composer::gotoScene(QStringLiteral("ShareStand"), {});
     d.advance(600);
   }
@@ -106,10 +103,7 @@ struct Fixture {
     return out;
   }
   CustomPopUp* dialog() const { return qobject_cast<CustomPopUp*>(d.findNamed(QStringLiteral("CustomPopUp"))); }
-  QString alertText() const {
-    CustomPopUp* p = dialog();
-    return p ? p->titleText->text() + QStringLiteral(" / ") + p->messageText->text() : QString();
-  }
+  QString alertText() const { return testsupport::alertText(); }
   // Press, 250 ms to the panel, and the 500 ms drop of the preview.
   void openPanel() {
     pressShare();

@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/storage.h"
+#include "utilities/CustomPopUp.h"
 #include "utilities/wordNumbering.h"
 #include "utilities/updateData.h"
 
@@ -58,26 +59,34 @@ AppDriver::~AppDriver() {
 }
 
 void AppDriver::start(const Persona& persona) {
-  persona_ = persona;
   varnelle::LaunchOptions o;
-  o.documents = documents_;
-  o.temporary = temporary_;
-  o.resources = resourcesDir();
-  o.config = configFile();
   o.model = persona.model;
   o.environment = persona.environment;
   o.screen = persona.screen;
   o.notificationFile = persona.notificationFile;
+  start(o, persona.firstLaunchOffer);
+}
+
+void AppDriver::start(const varnelle::LaunchOptions& options, bool firstLaunchOffer) {
+  options_ = options;
+  firstLaunchOffer_ = firstLaunchOffer;
+  varnelle::LaunchOptions o = options;
+  if (o.documents.isEmpty()) o.documents = documents_;
+  else documents_ = o.documents;
+  if (o.temporary.isEmpty()) o.temporary = temporary_;
+  else temporary_ = o.temporary;
+  if (o.resources.isEmpty()) o.resources = resourcesDir();
+  if (o.config.isEmpty()) o.config = configFile();
   o.manualClock = true;
   o.showWindow = false;
   log::setSink([this](const QString& line) { log_ << line; });
   if (!varnelle::startApp(o)) qFatal("the app did not start");
-  skipOffer_ = !persona.firstLaunchOffer;
+  skipOffer_ = !firstLaunchOffer;
 }
 
 void AppDriver::restart() {
   stop();
-  start(persona_);
+  start(options_, firstLaunchOffer_);
 }
 
 void AppDriver::stop() {
@@ -192,6 +201,36 @@ QString AppDriver::shotPath(const QString& name) {
   const QByteArray env = qgetenv("VARNELLE_SHOTS");
   const QString dir = env.isEmpty() ? QStringLiteral(VARNELLE_BUILD_DIR "/screenshots") : QString::fromLocal8Bit(env);
   return dir + QLatin1Char('/') + name + QStringLiteral(".png");
+}
+
+varnelle::CustomPopUp* openAlert() {
+  // The topmost wins, as on the screen.
+  varnelle::CustomPopUp* open = nullptr;
+  forEachObject(Runtime::instance().stage(), [&](DisplayObject* o) {
+    if (auto* p = qobject_cast<varnelle::CustomPopUp*>(o); p && !p->removed() && !p->closing()) open = p;
+  });
+  return open;
+}
+
+QString alertText() {
+  const varnelle::CustomPopUp* p = openAlert();
+  return p ? p->titleText->text() + QStringLiteral(" / ") + p->messageText->text() : QString();
+}
+
+bool answerAlert(AppDriver& d, int index) {
+  varnelle::CustomPopUp* p = openAlert();
+  if (!p) {
+    qWarning("answerAlert: no alert is open to answer with button %d", index);
+    return false;
+  }
+  if (index < 1 || size_t(index) > p->buttons.size()) {
+    qWarning("answerAlert: the alert \"%s\" has %d buttons, not a button %d", qPrintable(alertText()), int(p->buttons.size()),
+             index);
+    return false;
+  }
+  d.tap(p->buttons[size_t(index - 1)]);
+  d.advance(150);
+  return true;
 }
 
 bool AppDriver::logged(const QString& part) const {

@@ -16,6 +16,9 @@
 #include "entry.h"
 #include "platform/display.h"
 
+namespace varnelle {
+class CustomPopUp;
+}
 
 namespace testsupport {
 
@@ -40,6 +43,9 @@ class AppDriver {
   void useDocuments(const QString& dir) { documents_ = dir; }
 
   void start(const Persona& persona = {});
+  // Starts with the app's own command-line options. An empty folder or configuration takes
+  // the driver's: the fresh folders, this build's resources, configFile().
+  void start(const varnelle::LaunchOptions& options, bool firstLaunchOffer);
   void restart();  // the same folders and persona
   void stop();
   bool running() const;
@@ -79,10 +85,20 @@ class AppDriver {
  private:
   std::unique_ptr<QTemporaryDir> dir_;
   QString documents_, temporary_;
-  Persona persona_;
+  varnelle::LaunchOptions options_;
+  bool firstLaunchOffer_ = false;
   bool skipOffer_ = false;
   QStringList log_;
 };
+
+// The alert dialog that is open: on the stage and not closing; nullptr when none is.
+varnelle::CustomPopUp* openAlert();
+// "Title / Message" of the open alert; empty when none is open.
+QString alertText();
+// Taps button `index` (from 1, in label order) of the open alert and lets its close run.
+// False, with a warning that says why, when no alert is open or it has no such button:
+// check it (QVERIFY) so that the test fails there.
+[[nodiscard]] bool answerAlert(AppDriver& d, int index);
 
 // The app's resources folder of this build.
 QString resourcesDir();

@@ -1,9 +1,14 @@
 // Runs the app with the app's own options and a list of steps, and writes screenshots.
 //
-//   varnelle-shots --out DIR [app options] STEP...
-//   steps: wait:MS  tap:TEXT  tapxy:X,Y  drag:X1,Y1,X2,Y2  back  event:TYPE  shot:NAME
+//   varnelle-shots --out DIR [--first-launch-offer] [app options] STEP...
+//   steps: wait:MS  sleep:MS  tap:TEXT  tapxy:X,Y  drag:X1,Y1,X2,Y2  back  event:TYPE  shot:NAME
+//
+// wait steps the app's clock; sleep lets MS milliseconds of real time pass while the app
+// handles its events (network replies) with its clock standing still.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 
 #include <cstdio>
 
@@ -16,8 +21,10 @@ int main(int argc, char** argv) {
   QStringList args = QApplication::arguments();
   QString out = QStringLiteral(".");
   QStringList appArgs{args.value(0)}, steps;
+  bool offer = false;
   for (int i = 1; i < args.size(); ++i) {
     if (args[i] == QLatin1String("--out") && i + 1 < args.size()) out = args[++i];
+    else if (args[i] == QLatin1String("--first-launch-offer")) offer = true;
     else if (args[i].startsWith(QLatin1String("--")) && i + 1 < args.size()) { appArgs << args[i] << args[i + 1]; ++i; }
     else steps << args[i];
   }
@@ -28,20 +35,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   testsupport::AppDriver driver;
-  if (!o.documents.isEmpty()) driver.useDocuments(o.documents);
-  testsupport::Persona p;
-  p.model = o.model;
-  p.environment = o.environment;
-  p.screen = o.screen;
-  p.notificationFile = o.notificationFile;
-  driver.start(p);
+  driver.start(o, offer);
   QDir().mkpath(out);
   int rc = 0;
   for (const QString& step : steps) {
     const QString verb = step.section(QLatin1Char(':'), 0, 0), arg = step.section(QLatin1Char(':'), 1);
     const QStringList n = arg.split(QLatin1Char(','));
     if (verb == QLatin1String("wait")) driver.advance(arg.toDouble());
-    else if (verb == QLatin1String("tap")) {
+    else if (verb == QLatin1String("sleep")) {
+      const QDeadlineTimer until(arg.toInt());
+      while (!until.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QThread::msleep(1);
+      }
+    } else if (verb == QLatin1String("tap")) {
       if (!driver.tapText(arg)) { std::fprintf(stderr, "no text \"%s\" on the screen\n", qPrintable(arg)); rc = 1; }
     } else if (verb == QLatin1String("tapxy")) driver.tapAt(n.value(0).toDouble(), n.value(1).toDouble());
     else if (verb == QLatin1String("drag")) driver.drag({n.value(0).toDouble(), n.value(1).toDouble()}, {n.value(2).toDouble(), n.value(3).toDouble()});
