@@ -65,13 +65,15 @@ for i in range(int(n)):
         print('request = "POST"')
         print(f"data = {q(counts)}")
     for h in headers: print(f"header = {q(h)}")
+    print('silent')
     print('output = "/dev/null"')
-    print('write-out = "%{http_code}\\n"')
+    print('write-out = "%{http_code} %{num_connects}\\n"')
 PY
 start=$(date +%s.%N)
-curl -s --parallel --parallel-max "$in_flight" -K "$work/requests.curl" >"$work/codes"
+curl -s --no-progress-meter --parallel --parallel-max "$in_flight" -K "$work/requests.curl" >"$work/codes"
 end=$(date +%s.%N)
-ok=$(grep -c '^200$' "$work/codes" || true)
+ok=$(grep -c '^200 ' "$work/codes" || true)
+connections=$(awk '{ n += $2 } END { print n + 0 }' "$work/codes")
 curl -s -o /dev/null -X DELETE "${url}users/$user_id" -H "X-Parse-Application-Id: $app_id" -H "X-Parse-REST-API-Key: $rest_key" \
   -H "X-Parse-Session-Token: $token" || true
 if [ "$ok" -ne "$requests" ]; then
@@ -79,12 +81,13 @@ if [ "$ok" -ne "$requests" ]; then
   exit 1
 fi
 
-python3 - "$client_rps" "$start" "$end" "$requests" "$in_flight" <<'PY'
+python3 - "$client_rps" "$start" "$end" "$requests" "$in_flight" "$connections" <<'PY'
 import sys
 client, start, end, n, flight = float(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+connections = sys.argv[6]
 curl = n / (end - start)
 print(f"{n} backend requests (getMe, a class query, a cloud function), {flight} in flight")
-print("  connections per host: client 6 (Qt HTTP/1.1), curl up to the 20 in flight, reused")
+print(f"  connections per host: client 6 (Qt HTTP/1.1, reused), curl {connections} opened for the {n} (reused)")
 print(f"  backend client   {client:8.1f} requests/s")
 print(f"  curl --parallel  {curl:8.1f} requests/s")
 print(f"  ratio            {client / curl:8.2f} x")
