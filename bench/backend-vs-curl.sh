@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The backend client against curl on the same 200 requests (a third each getMe, a class
 # query and a cloud-function call), 20 in flight, against the local backend: requests per
-# second of both and their ratio.
+# second of both and their ratio. curl is one process, --parallel --parallel-max 20, which
+# keeps its connections open and reuses them (up to 20); the client is Qt's HTTP/1.1, which
+# keeps six connections per host.
 #
 #   bench/backend-vs-curl.sh         starts the backend in build/run when it is not running
 set -euo pipefail
@@ -37,31 +39,41 @@ cmake --build "$build" --target backend_requests >/dev/null
 "$build/bench/backend_requests" --benchmark_format=json >"$work/client.json" 2>/dev/null
 client_rps=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["benchmarks"][0]["items_per_second"])' "$work/client.json")
 
-# curl: a user of its own, then the same mix, one curl per request, xargs -P 20.
+# curl: a user of its own, then the same mix in one curl, 20 transfers at a time.
 user="benchcurl$RANDOM$RANDOM"
 read -r token user_id < <(curl -s -X POST "${url}users" -H "X-Parse-Application-Id: $app_id" \
   -H "X-Parse-REST-API-Key: $rest_key" -H "Content-Type: application/json" \
   -d "{\"username\":\"$user\",\"password\":\"bench-pass\"}" |
   python3 -c 'import json,sys; r = json.load(sys.stdin); print(r["sessionToken"], r["objectId"])')
-python3 - "$url" "$app_id" "$rest_key" "$token" "$user" "$version" "$requests" >"$work/lines" <<'PY'
+python3 - "$url" "$app_id" "$rest_key" "$token" "$user" "$version" "$requests" >"$work/requests.curl" <<'PY'
 import json, sys, urllib.parse
 url, app_id, key, token, user, version, n = sys.argv[1:8]
-common = f'-s -o /dev/null -w "%{{http_code}}\\n" -H "X-Parse-Application-Id: {app_id}" -H "X-Parse-REST-API-Key: {key}" -H "X-Parse-Session-Token: {token}" -H "Content-Type: application/json"'
+def q(s): return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
+headers = [f"X-Parse-Application-Id: {app_id}", f"X-Parse-REST-API-Key: {key}", f"X-Parse-Session-Token: {token}",
+           "Content-Type: application/json"]
 where = urllib.parse.quote(json.dumps({"username": user}, separators=(",", ":")), safe="")
 counts = json.dumps({"results": True, "challengeRecevied": True, "theirTurn": True, "appVerisionNo": version}, separators=(",", ":"))
 for i in range(int(n)):
+    if i: print("next")
     kind = i % 3
     if kind == 0:
-        print(f"{common} {url}users/me")
+        print(f"url = {q(url + 'users/me')}")
     elif kind == 1:
-        print(f"{common} {url}classes/_User?where={where}&limit=1")
+        print(f"url = {q(url + 'classes/_User?where=' + where + '&limit=1')}")
     else:
-        print(f"{common} -X POST -d '{counts}' {url}functions/getNotificationCounts")
+        print(f"url = {q(url + 'functions/getNotificationCounts')}")
+        print('request = "POST"')
+        print(f"data = {q(counts)}")
+    for h in headers: print(f"header = {q(h)}")
+    print('silent')
+    print('output = "/dev/null"')
+    print('write-out = "%{http_code} %{num_connects}\\n"')
 PY
 start=$(date +%s.%N)
-xargs -P "$in_flight" -L 1 curl <"$work/lines" >"$work/codes"
+curl -s --no-progress-meter --parallel --parallel-max "$in_flight" -K "$work/requests.curl" >"$work/codes"
 end=$(date +%s.%N)
-ok=$(grep -c '^200$' "$work/codes" || true)
+ok=$(grep -c '^200 ' "$work/codes" || true)
+connections=$(awk '{ n += $2 } END { print n + 0 }' "$work/codes")
 curl -s -o /dev/null -X DELETE "${url}users/$user_id" -H "X-Parse-Application-Id: $app_id" -H "X-Parse-REST-API-Key: $rest_key" \
   -H "X-Parse-Session-Token: $token" || true
 if [ "$ok" -ne "$requests" ]; then
@@ -69,12 +81,14 @@ if [ "$ok" -ne "$requests" ]; then
   exit 1
 fi
 
-python3 - "$client_rps" "$start" "$end" "$requests" "$in_flight" <<'PY'
+python3 - "$client_rps" "$start" "$end" "$requests" "$in_flight" "$connections" <<'PY'
 import sys
 client, start, end, n, flight = float(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
+connections = sys.argv[6]
 curl = n / (end - start)
 print(f"{n} backend requests (getMe, a class query, a cloud function), {flight} in flight")
+print(f"  connections per host: client 6 (Qt HTTP/1.1, reused), curl {connections} opened for the {n} (reused)")
 print(f"  backend client   {client:8.1f} requests/s")
-print(f"  curl (xargs -P)  {curl:8.1f} requests/s")
+print(f"  curl --parallel  {curl:8.1f} requests/s")
 print(f"  ratio            {client / curl:8.2f} x")
 PY

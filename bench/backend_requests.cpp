@@ -1,22 +1,22 @@
 // 200 backend requests through the backend client, 20 in flight at a time: a third each
 // getMe, a class query and a cloud-function call, against the local backend.
 //
-//   build/bench/backend_requests [--benchmark_…]
-// The backend's address is the configuration's ($VARNELLE_CONFIG, else the built-in one), or
-// VARNELLE_BACKEND_URL.
+//   build/bench/backend_requests [--config FILE] [--benchmark_…]
+// The backend's address is that of the configuration (--config, else $VARNELLE_CONFIG), or
+// VARNELLE_BACKEND_URL. The client is Qt's network access over HTTP/1.1, which keeps six
+// connections per host (fixed in Qt 6.4): 20 requests in flight share six connections.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 
 #include "config.h"
 #include "platform/log.h"
+#include "support.h"
 #include "platform/storage.h"
 #include "utilities/skylet.h"
 
@@ -24,19 +24,10 @@ namespace {
 
 constexpr int kRequests = 200;
 constexpr int kInFlight = 20;
+constexpr int kConnectionsPerHost = 6;  // Qt's HTTP/1.1 channels per host
 
 varnelle::Skylet* g_client = nullptr;
 QString g_username;
-
-// Runs the event loop until done() holds or the wall time runs out.
-bool spin(const std::function<bool()>& done, int ms = 30000) {
-  QEventLoop loop;
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  deadline.start(ms);
-  while (!done() && deadline.isActive()) loop.processEvents(QEventLoop::WaitForMoreEvents);
-  return done();
-}
 
 int sendOne(int i, varnelle::ResponseCallback cb) {
   switch (i % 3) {
@@ -71,7 +62,7 @@ void BM_BackendRequests(benchmark::State& state) {
       });
     };
     for (int i = 0; i < kInFlight; ++i) next();
-    if (!spin([&] { return done == kRequests; })) {
+    if (!bench::waitFor([&] { return done == kRequests; }, 30000)) {
       state.SkipWithError("the backend did not answer every request");
       return;
     }
@@ -79,6 +70,7 @@ void BM_BackendRequests(benchmark::State& state) {
   if (failures) state.SkipWithError("some requests failed");
   state.SetItemsProcessed(state.iterations() * kRequests);
   state.counters["in_flight"] = kInFlight;
+  state.counters["connections_per_host"] = kConnectionsPerHost;
 }
 BENCHMARK(BM_BackendRequests)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -86,11 +78,11 @@ BENCHMARK(BM_BackendRequests)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 int main(int argc, char** argv) {
   QCoreApplication qapp(argc, argv);
+  bench::loadConfig(argc, argv);
   benchmark::Initialize(&argc, argv);
   platform::log::setEnabled(false);
   QTemporaryDir documents;
   platform::storage::setFolder(platform::Folder::Documents, documents.path());
-  if (!varnelle::config::load(QString::fromLocal8Bit(qgetenv("VARNELLE_CONFIG")))) return 1;
   varnelle::Skylet client;
   g_client = &client;
   client.init(varnelle::config::applicationId(), varnelle::config::restApiKey());
@@ -108,7 +100,7 @@ int main(int argc, char** argv) {
                       userId = e.response.toObject().value(QStringLiteral("objectId")).toString();
                       if (e.failed()) std::fprintf(stderr, "sign-up failed: %s\n", qPrintable(*e.error));
                     });
-  if (!spin([&] { return answered; }, 15000) || !signedUp) {
+  if (!bench::waitFor([&] { return answered; }, 15000) || !signedUp) {
     std::fprintf(stderr, "no backend at %s (bash scripts/backend-start)\n", qPrintable(client.endpoint()));
     return 1;
   }
@@ -117,6 +109,6 @@ int main(int argc, char** argv) {
   // The bench user goes again.
   answered = false;
   client.deleteUser(userId, [&](const varnelle::ResponseEvent&) { answered = true; });
-  spin([&] { return answered; }, 5000);
+  bench::waitFor([&] { return answered; }, 5000);
   return 0;
 }

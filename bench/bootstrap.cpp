@@ -1,4 +1,4 @@
-// The word database's bootstrap at start-up, in the app and by the sqlite3 command:
+// The word database's bootstrap at start-up, in the app and by SQLite's own C API:
 //
 //   first start   the copy of the shipped file, the three app tables, the look for a
 //                 common word, the fill of 344 words and 26 categories in one
@@ -6,11 +6,13 @@
 //                 the older layout
 //   later start   the same on a filled copy: the tables are there, the look finds a row
 //
-// The sqlite3 command runs the same statements from a file (the fill with the values
-// written out, since a file cannot bind them), on a copy made the same way, in the same
-// run. Each figure is one start, copy and close included; the median of the repetitions.
+// The reference (Sqlite3) runs the same statements in this process through sqlite3_*
+// calls, the fill with one prepared statement per table and bound values, on a copy made
+// the same way: no process start to subtract, nothing added. Each figure is one start,
+// copy, open and close included; the median of the repetitions. Sqlite3_NoStatements is
+// the reference's open and close alone.
 //
-//   build/bench/bootstrap [--benchmark_…]      bench/bootstrap.sh prints the table
+//   build/bench/bootstrap [--config FILE] [--benchmark_…]      bench/bootstrap.sh prints the table
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -20,26 +22,22 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <filesystem>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "app.h"
 #include "config.h"
 #include "platform/log.h"
 #include "platform/storage.h"
 #include "utilities/dbBootstrap.h"
-
-extern char** environ;
+#include "support.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
 
 QString shipped() { return QStringLiteral(VARNELLE_DEFAULT_RESOURCES "/TehmarDictionary"); }
-
-QString sqlText(const QString& s) { return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\''); }
 
 QList<QStringList> table(const QString& name) {
   QFile f(QStringLiteral(":/varnelle/") + name);
@@ -51,39 +49,68 @@ QList<QStringList> table(const QString& name) {
   return rows;
 }
 
-// The statements of a start, as the sqlite3 command reads them.
-QByteArray startSql(bool fill) {
-  QString sql = QStringLiteral(
-      "CREATE TABLE IF NOT EXISTS Bookmark (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID, UrduMeaning, ArabicMeaning, Part, Surah);\n"
-      "CREATE TABLE IF NOT EXISTS CommonWords (ID INTEGER PRIMARY KEY AUTOINCREMENT, Category, UrduMeaning, EnglishMeaning);\n"
-      "CREATE TABLE IF NOT EXISTS CommonCategoies (ID INTEGER PRIMARY KEY AUTOINCREMENT, English, Urdu);\n"
-      "SELECT 1 FROM CommonWords LIMIT 1;\n");
-  if (fill) {
-    sql += QStringLiteral("BEGIN;\n");
+// The tables' rows as the fill binds them, read once before any timing.
+struct Fill {
+  struct Word {
+    int category;
+    std::string urdu, english;
+  };
+  std::vector<Word> words;
+  std::vector<std::pair<std::string, std::string>> categories;
+};
+const Fill& fillRows() {
+  static const Fill f = [] {
+    Fill out;
     for (const QStringList& w : table(QStringLiteral("common_words.tsv")))
-      sql += QStringLiteral("INSERT INTO CommonWords (Category, UrduMeaning, EnglishMeaning) VALUES (%1, %2, %3);\n")
-                 .arg(w.value(0).toInt())
-                 .arg(sqlText(w.value(1)), sqlText(w.value(2)));
+      out.words.push_back({w.value(0).toInt(), w.value(1).toStdString(), w.value(2).toStdString()});
     for (const QStringList& c : table(QStringLiteral("common_categories.tsv")))
-      sql += QStringLiteral("INSERT INTO CommonCategoies (English, Urdu) VALUES (%1, %2);\n").arg(sqlText(c.value(1)), sqlText(c.value(2)));
-    sql += QStringLiteral("COMMIT;\n");
-  }
-  return sql.toUtf8();
+      out.categories.emplace_back(c.value(1).toStdString(), c.value(2).toStdString());
+    return out;
+  }();
+  return f;
 }
 
-int runSqlite3(const std::string& db, const std::string& sqlFile) {
-  const std::string read = ".read " + sqlFile;
-  const char* argv[] = {"sqlite3", db.c_str(), read.c_str(), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, "sqlite3", &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+bool sqliteExec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// One start by the C API: open, the tables, the look for a row, the fill when asked.
+bool sqlite3Run(const std::string& path, bool fill, bool empty) {
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+  if (ok && !empty) {
+    ok = sqliteExec(db, "CREATE TABLE IF NOT EXISTS Bookmark (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID, UrduMeaning, ArabicMeaning, Part, Surah)") &&
+         sqliteExec(db, "CREATE TABLE IF NOT EXISTS CommonWords (ID INTEGER PRIMARY KEY AUTOINCREMENT, Category, UrduMeaning, EnglishMeaning)") &&
+         sqliteExec(db, "CREATE TABLE IF NOT EXISTS CommonCategoies (ID INTEGER PRIMARY KEY AUTOINCREMENT, English, Urdu)");
+    sqlite3_stmt* look = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "SELECT 1 FROM CommonWords LIMIT 1", -1, &look, nullptr) == SQLITE_OK;
+    const bool found = ok && sqlite3_step(look) == SQLITE_ROW;
+    sqlite3_finalize(look);
+    if (ok && fill && !found) {
+      const Fill& rows = fillRows();
+      sqlite3_stmt *word = nullptr, *category = nullptr;
+      ok = sqliteExec(db, "BEGIN") &&
+           sqlite3_prepare_v2(db, "INSERT INTO CommonWords (Category, UrduMeaning, EnglishMeaning) VALUES (?, ?, ?)", -1, &word,
+                              nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v2(db, "INSERT INTO CommonCategoies (English, Urdu) VALUES (?, ?)", -1, &category, nullptr) == SQLITE_OK;
+      for (size_t i = 0; ok && i < rows.words.size(); ++i) {
+        const Fill::Word& w = rows.words[i];
+        sqlite3_bind_int(word, 1, w.category);
+        sqlite3_bind_text(word, 2, w.urdu.c_str(), int(w.urdu.size()), SQLITE_STATIC);
+        sqlite3_bind_text(word, 3, w.english.c_str(), int(w.english.size()), SQLITE_STATIC);
+        ok = sqlite3_step(word) == SQLITE_DONE && sqlite3_reset(word) == SQLITE_OK;
+      }
+      for (size_t i = 0; ok && i < rows.categories.size(); ++i) {
+        const auto& [english, urdu] = rows.categories[i];
+        sqlite3_bind_text(category, 1, english.c_str(), int(english.size()), SQLITE_STATIC);
+        sqlite3_bind_text(category, 2, urdu.c_str(), int(urdu.size()), SQLITE_STATIC);
+        ok = sqlite3_step(category) == SQLITE_DONE && sqlite3_reset(category) == SQLITE_OK;
+      }
+      sqlite3_finalize(word);
+      sqlite3_finalize(category);
+      ok = ok && sqliteExec(db, "COMMIT");
+    }
+  }
+  sqlite3_close(db);
+  return ok;
 }
 
 struct Run {
@@ -115,22 +142,16 @@ void appStart(benchmark::State& state, bool first) {
   }
 }
 
-// `empty`: the command's own cost, a file without statements on a filled copy.
+// `empty`: the reference's own cost, an open and a close of a filled copy.
 void sqlite3Start(benchmark::State& state, bool first, bool empty = false) {
-  QTemporaryDir sqlDir;
-  const std::string sqlFile = (sqlDir.path() + QStringLiteral("/start.sql")).toStdString();
-  {
-    QFile f(QString::fromStdString(sqlFile));
-    f.open(QIODevice::WriteOnly);
-    if (!empty) f.write(startSql(first));
-  }
+  fillRows();
   platform::storage::setFolder(platform::Folder::Resource, QStringLiteral(VARNELLE_DEFAULT_RESOURCES));
   for (auto _ : state) {
     Run r;
     if (!first) firstStartInto(r);
     const auto t0 = Clock::now();
     if (first) std::filesystem::copy_file(shipped().toStdString(), r.db().toStdString());
-    if (runSqlite3(r.db().toStdString(), sqlFile) != 0) state.SkipWithError("sqlite3 failed");
+    if (!sqlite3Run(r.db().toStdString(), first, empty)) state.SkipWithError("sqlite3 failed");
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     SQLite::Database check(r.db().toStdString());
     if (check.execAndGet("SELECT count(*) FROM CommonWords").getInt() != 344) state.SkipWithError("the fill did not land");
@@ -155,7 +176,7 @@ STARTS(BM_Sqlite3_NoStatements);
 int main(int argc, char** argv) {
   QCoreApplication qapp(argc, argv);
   platform::log::setEnabled(false);
-  varnelle::config::load(QString());  // registers the app's embedded tables
+  bench::loadConfig(argc, argv);  // also registers the app's embedded tables
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -13,7 +13,7 @@
 // Each frame figure is the median and the 99th percentile of single frames, beside the
 // 16.7 ms that a frame has at 60 frames a second.
 //
-//   build/bench/deck_frames [--benchmark_…]       bench/deck-frames.sh prints the table
+//   build/bench/deck_frames [--config FILE] [--benchmark_…]       bench/deck-frames.sh prints the table
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -33,9 +33,11 @@
 #include "platform/display.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
+#include "support.h"
 #include "utilities/updateData.h"
 
 namespace {
+QString g_config;  // --config, else $VARNELLE_CONFIG
 using Clock = std::chrono::steady_clock;
 using namespace platform;
 constexpr double kFrameMs = 1000.0 / 60;
@@ -53,6 +55,7 @@ struct App {
     varnelle::LaunchOptions o;
     o.documents = dir.filePath("documents");
     o.temporary = dir.filePath("temporary");
+    o.config = g_config;
     o.manualClock = true;
     o.showWindow = false;
     o.screen = QSize(720, 1280);
@@ -177,6 +180,7 @@ BENCHMARK(BM_StillFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication qapp(argc, argv);
+  g_config = bench::configPath(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -8,10 +8,11 @@
 //   LaterEntry  the same on a later entry, from a blank screen
 //   DrawFrame   the drawing of one frame of the home screen as it stands
 //
-// A frame is the whole stage drawn into a 720 × 1280 picture, as the window draws it.
+// A frame is the whole stage drawn into a 720 × 1280 picture kept from frame to frame, as the
+// window draws into its own kept buffer.
 // Medians of the repetitions; bench/home-screen.sh prints them beside the budget.
 //
-//   build/bench/home_screen [--benchmark_…]
+//   build/bench/home_screen [--config FILE] [--benchmark_…]
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,9 +28,11 @@
 #include "platform/display.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
+#include "support.h"
 #include "utilities/updateData.h"
 
 namespace {
+QString g_config;  // --config, else $VARNELLE_CONFIG
 using Clock = std::chrono::steady_clock;
 using namespace platform;
 
@@ -53,6 +56,7 @@ struct App {
     o.temporary = dir.filePath(QStringLiteral("temporary"));
     o.screen = QSize(720, 1280);
     o.environment = device ? QStringLiteral("device") : QStringLiteral("simulator");
+    o.config = g_config;
     o.manualClock = true;
     o.showWindow = false;
     varnelle::startApp(o);
@@ -123,6 +127,7 @@ RUNS(BM_DrawFrame, 20);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication qapp(argc, argv);
+  g_config = bench::configPath(argc, argv);
   benchmark::Initialize(&argc, argv);
   platform::log::setEnabled(false);
   benchmark::RunSpecifiedBenchmarks();

@@ -9,58 +9,27 @@
 // Each figure is one whole lesson, the removal of the last copy not counted; the median
 // of the repetitions.
 //
-//   build/bench/lesson_download [--benchmark_…]     bench/lesson-download.sh prints the table
-// The content server of the configuration ($VARNELLE_CONFIG, else the built-in one) must be
-// running (scripts/content-server-start).
+//   build/bench/lesson_download [--config FILE] [--benchmark_…]     bench/lesson-download.sh prints the table
+// The content server of the configuration (--config, else $VARNELLE_CONFIG) must be running
+// (scripts/content-server-start). The app's download is waited for on the event loop,
+// which sleeps until the next network or extraction event.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
-
-#include <cstdio>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "config.h"
 #include "entry.h"
 #include "modules/lessonDownloads.h"
 #include "platform/log.h"
+#include "support.h"
 #include "utilities/utils.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr int kLesson = 2;
 QTemporaryDir* g_dir = nullptr;
-
-bool spin(const std::function<bool()>& done, int ms = 60000) {
-  QEventLoop loop;
-  QTimer deadline;
-  deadline.setSingleShot(true);
-  deadline.start(ms);
-  while (!done() && deadline.isActive()) loop.processEvents(QEventLoop::WaitForMoreEvents, 50);
-  return done();
-}
-
-int run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return -1;
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 void BM_Lesson_App(benchmark::State& state) {
   const QString folder = g_dir->filePath(QStringLiteral("documents/lesson%1").arg(kLesson));
@@ -69,7 +38,7 @@ void BM_Lesson_App(benchmark::State& state) {
     QDir(folder).removeRecursively();
     state.ResumeTiming();
     if (!varnelle::lessonDownloads::downloadLesson(kLesson) ||
-        !spin([] { return !varnelle::lessonDownloads::isDownloading(kLesson); }) || !varnelle::utils::isLessonPresent(kLesson)) {
+        !bench::waitFor([] { return !varnelle::lessonDownloads::isDownloading(kLesson); }) || !varnelle::utils::isLessonPresent(kLesson)) {
       state.SkipWithError("the app did not bring the lesson");
       return;
     }
@@ -85,7 +54,7 @@ void BM_Lesson_Curl(benchmark::State& state) {
     state.PauseTiming();
     QDir(QString::fromStdString(out)).removeRecursively();
     state.ResumeTiming();
-    if (run({"curl", "-s", "-f", "-o", zip, url}) != 0 || run({"unzip", "-q", "-o", zip, "-d", out}) != 0) {
+    if (bench::runProcess({"curl", "-s", "-f", "-o", zip, url}) != 0 || bench::runProcess({"unzip", "-q", "-o", zip, "-d", out}) != 0) {
       state.SkipWithError("curl or unzip failed");
       return;
     }
@@ -100,17 +69,18 @@ BENCHMARK(BM_Lesson_Curl)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetit
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qt(argc, argv);
+  const QString config = bench::configPath(argc, argv);
   QTemporaryDir dir;
   g_dir = &dir;
   QDir().mkpath(dir.filePath(QStringLiteral("documents")));
   varnelle::LaunchOptions o;
   o.documents = dir.filePath(QStringLiteral("documents"));
   o.temporary = dir.filePath(QStringLiteral("temporary"));
-  o.config = QString::fromLocal8Bit(qgetenv("VARNELLE_CONFIG"));
+  o.config = config;
   o.manualClock = true;
   o.showWindow = false;
   platform::log::setEnabled(false);
-  if (!varnelle::startApp(o)) return 1;
+  if (!varnelle::startApp(o)) return 2;
   platform::log::setEnabled(false);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

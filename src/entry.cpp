@@ -211,9 +211,16 @@ bool startApp(const LaunchOptions& options) {
   ro.imageSuffixes = config::imageSuffixes();
   ro.manualClock = options.manualClock;
   ro.showWindow = options.showWindow;
+  // The window opens once the first screen stands (the splash decides when): the home
+  // screen in a simulator, which goes past the splash before anything is drawn, the
+  // splash on a device.
+  ro.holdFirstFrame = true;
   Runtime::create(ro);
-  // The first frame shows the background and the launch picture: decode them meanwhile.
-  Image::preload({QStringLiteral("assets/images/bg.png"), QStringLiteral("assets/images/Default.png")});
+  // The first frame shows the background, and on a device the launch picture: decode them
+  // meanwhile. A simulator never draws the launch picture.
+  QStringList firstPictures{QStringLiteral("assets/images/bg.png")};
+  if (!ro.simulator) firstPictures << QStringLiteral("assets/images/Default.png");
+  Image::preload(firstPictures);
   resetDevice();
   g_running = true;
 

@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "platform/composer.h"
+#include "platform/marks.h"
 #include "platform/runtime.h"
 #include "utilities/device.h"
 #include "utilities/utils.h"
@@ -23,9 +24,12 @@ void Splash::create(const SceneEvent&) {
 void Splash::show(const SceneEvent& e) {
   if (e.phase != QLatin1String("did")) return;
   if (device().isSimulator) {
+    // A simulator shows none of the splash: its window opens when the splash is left.
     moveOn();
     return;
   }
+  // On a device the splash, in place, is the first frame.
+  Runtime::instance().showFirstFrame();
   QPointer<Splash> self(this);
   timer_ = timer::after(3000, [self] {
     if (self && composer::getSceneName(QStringLiteral("current")) == QLatin1String("Splash")) self->moveOn();
@@ -38,13 +42,18 @@ void Splash::moveOn() {
   utils::GotoMenuOptions o;
   o.effect = QStringLiteral("fade");
   o.transTime = 0;
+  marks::reach("home-build");
   utils::gotoMenu(o);
+  marks::reach("home-built");
 }
 
 void Splash::destroy(const SceneEvent&) {
   // Leaving the splash by any road ends its wait.
   timer::cancel(timer_);
   if (picture_) picture_->removeSelf();
+  // The splash goes once the screen after it has had its did-show: that screen, complete,
+  // is the first frame the window draws.
+  if (!Runtime::instance().exiting()) Runtime::instance().showFirstFrame();
 }
 
 }  // namespace varnelle

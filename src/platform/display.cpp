@@ -15,6 +15,7 @@
 #include <QTextOption>
 
 #include "platform/log.h"
+#include "platform/marks.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -345,7 +346,9 @@ void Image::preload(const QStringList& paths, Folder base) {
     // Decoding is the slow part of a large picture, and QImage may be read off the app thread.
     pending().insert(chosen, std::async(std::launch::async, [chosen] {
                                QImage img(chosen);
-                               return img.isNull() ? img : img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                               if (!img.isNull()) img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                               marks::reach("picture");
+                               return img;
                              }).share());
   }
 }
@@ -363,9 +366,15 @@ QPixmap Image::load(const QString& fullPath, double* factor) {
     // Not QPixmap(file): Qt's own pixmap cache would hand back the old picture of a file
     // that was replaced within the same second.
     p = QPixmap::fromImage(QImage(chosen));
+    marks::reach("picture");
   }
   if (!p.isNull()) cache.insert(chosen, p);
   return p;
+}
+
+bool Image::isDecoded(const QString& path, Folder base) {
+  const QString chosen = resolveVariant(storage::pathForFile(path, base), nullptr);
+  return pixmapCache().contains(chosen) || pending().contains(chosen);
 }
 
 void Image::clearCache() {
@@ -385,18 +394,30 @@ void Image::forget(const QString& path, Folder base) {
   }
 }
 
-Image::Image(Group* parent, const QString& path, Folder base, double w, double h) : DisplayObject(parent), path_(path) {
-  const QString full = storage::pathForFile(path, base);
+Image::Image(Group* parent, const QString& path, Folder base, double w, double h)
+    : DisplayObject(parent), path_(path), fullPath_(storage::pathForFile(path, base)) {
+  if (w > 0 && h > 0) {
+    width_ = w;
+    height_ = h;
+    return;
+  }
   double factor = 1;
-  pixmap_ = load(full, &factor);
-  if (pixmap_.isNull()) print(QStringLiteral("image not found: %1").arg(path));
+  takePixels(&factor);
   // A variant picture is drawn at the size of its base picture.
   const double natW = pixmap_.width() / factor, natH = pixmap_.height() / factor;
   width_ = w > 0 ? w : natW;
   height_ = h > 0 ? h : natH;
 }
 
+void Image::takePixels(double* factor) const {
+  if (taken_) return;
+  taken_ = true;
+  pixmap_ = load(fullPath_, factor);
+  if (pixmap_.isNull()) print(QStringLiteral("image not found: %1").arg(path_));
+}
+
 void Image::setTint(const Color& c) {
+  takePixels();
   if (pixmap_.isNull()) return;
   QImage img = pixmap_.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   QPainter p(&img);
@@ -410,6 +431,7 @@ void Image::setTint(const Color& c) {
 }
 
 void Image::draw(QPainter* painter) {
+  takePixels();
   const QPixmap& p = tinted_.isNull() ? pixmap_ : tinted_;
   if (p.isNull()) return;
   painter->drawPixmap(localRect(), p, QRectF(p.rect()));
@@ -474,6 +496,7 @@ void Text::relayout() {
   prepareGeometryChange();
   const QFont f = makeFont(options_.font, options_.fontSize);
   const QFontMetricsF fm(f);
+  marks::reach("text");
   if (options_.width > 0) {
     const QRectF r = fm.boundingRect(QRectF(0, 0, options_.width, 1e6), Qt::TextWordWrap, options_.text);
     width_ = options_.width;

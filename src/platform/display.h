@@ -227,8 +227,13 @@ class Image : public DisplayObject {
   Q_OBJECT
  public:
   // A picture shown at w × h content units; w or h of 0 takes the picture's own size.
+  // A picture given both sizes takes its pixels when it is first drawn (or asked for
+  // them), so one that is never drawn is never decoded.
   Image(Group* parent, const QString& path, Folder base, double w = 0, double h = 0);
-  bool loaded() const { return !pixmap_.isNull(); }
+  bool loaded() const {
+    takePixels();
+    return !pixmap_.isNull();
+  }
   QString path() const { return path_; }
   // Tints the picture with a colour (multiplies its colours).
   void setTint(const Color& c);
@@ -240,13 +245,18 @@ class Image : public DisplayObject {
   static void forget(const QString& path, Folder base = Folder::Resource);
   // Starts decoding pictures on other threads, so that they are ready when first shown.
   static void preload(const QStringList& paths, Folder base = Folder::Resource);
+  // Whether the picture of a file (the variant for the screen) is decoded or being decoded.
+  static bool isDecoded(const QString& path, Folder base = Folder::Resource);
 
  protected:
   void draw(QPainter* painter) override;
 
  private:
+  void takePixels(double* factor = nullptr) const;
   QString path_;
-  QPixmap pixmap_;
+  QString fullPath_;  // until the pixels are taken
+  mutable QPixmap pixmap_;
+  mutable bool taken_ = false;
   QPixmap tinted_;
 };
 

@@ -18,6 +18,7 @@
 
 #include "platform/display.h"
 #include "platform/log.h"
+#include "platform/marks.h"
 #include "platform/storage.h"
 #include "platform/timer.h"
 #include "platform/transition.h"
@@ -113,7 +114,7 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   view_->viewport()->installEventFilter(this);
   view_->installEventFilter(this);
   view_->setFocusPolicy(Qt::StrongFocus);
-  if (options_.showWindow) view_->show();
+  if (!options_.holdFirstFrame) showFirstFrame();
 
   if (!options_.manualClock) {
     frameTimer_ = new QTimer(this);
@@ -348,9 +349,30 @@ void Runtime::exitApp() {
 
 // --- drawing -------------------------------------------------------------------
 
+void Runtime::showFirstFrame() {
+  if (firstFrameShown_) return;
+  firstFrameShown_ = true;
+  if (!options_.showWindow) return;
+  view_->show();
+  marks::reach("window");
+}
+
 QImage Runtime::renderScreen(QSize pixels) const {
   if (!pixels.isValid()) pixels = options_.screenPixels;
-  return renderRegion(QRectF(0, 0, width_, height_)).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  const QSize own(std::max(1, int(std::lround(width_ * scale_))), std::max(1, int(std::lround(height_ * scale_))));
+  if (pixels != own) return renderRegion(QRectF(0, 0, width_, height_)).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (frame_.size() != own || !frame_.isDetached()) {
+    // A new buffer, or the last frame is still held elsewhere: start a buffer of our own.
+    frame_ = QImage(own, QImage::Format_ARGB32_Premultiplied);
+    frame_.fill(Qt::black);
+  }
+  {
+    // The scene's black background covers the whole buffer: no clearing first.
+    QPainter p(&frame_);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    drawStage(p, QRectF(0, 0, width_, height_), QRectF(frame_.rect()));
+  }
+  return frame_;
 }
 
 QImage Runtime::renderRegion(const QRectF& contentRect) const {
@@ -360,7 +382,12 @@ QImage Runtime::renderRegion(const QRectF& contentRect) const {
   img.fill(Qt::black);
   QPainter p(&img);
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-  scene_->render(&p, QRectF(img.rect()), r, Qt::IgnoreAspectRatio);
+  drawStage(p, r, QRectF(img.rect()));
+  return img;
+}
+
+void Runtime::drawStage(QPainter& p, const QRectF& r, const QRectF& target) const {
+  scene_->render(&p, target, r, Qt::IgnoreAspectRatio);
   // Native fields stand above the scene; draw them where they are.
   const auto fields = view_->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
   for (QWidget* w : fields) {
@@ -372,7 +399,6 @@ QImage Runtime::renderRegion(const QRectF& contentRect) const {
     p.drawPixmap(QRectF((cr.x() - r.x()) * scale_, (cr.y() - r.y()) * scale_, cr.width() * scale_, cr.height() * scale_), shot,
                  QRectF(shot.rect()));
   }
-  return img;
 }
 
 bool Runtime::captureRegionToFile(const QRectF& contentRect, const QString& path) const {

@@ -15,6 +15,7 @@
 class QApplication;
 class QGraphicsScene;
 class QGraphicsView;
+class QPainter;
 class QTimer;
 
 namespace platform {
@@ -31,6 +32,9 @@ struct RuntimeOptions {
   std::vector<std::pair<QString, double>> imageSuffixes;  // ("@2x", 1.5), ("@4x", 3)
   bool manualClock = false;  // tests step the clock with advance()
   bool showWindow = true;
+  // The window opens at showFirstFrame() rather than at once, so that its first frame is
+  // the screen the app starts on and not whatever the start has built so far.
+  bool holdFirstFrame = false;
   double fps = 60;
 };
 
@@ -89,7 +93,13 @@ class Runtime : public QObject {
   void removeSystemListener(int id);
   void dispatchSystem(const QString& type);
 
-  // Renders the whole stage, text fields included, at device resolution.
+  // Opens the window that holdFirstFrame kept closed (once; nothing when there is none).
+  void showFirstFrame();
+  bool firstFrameShown() const { return firstFrameShown_; }
+
+  // Renders the whole stage, text fields included, at device resolution. At the screen's
+  // own size it draws into one buffer kept from frame to frame (a frame the caller still
+  // holds is left as it was).
   QImage renderScreen(QSize pixels = QSize()) const;
   // Renders a region of the content area (content units) at device resolution.
   QImage renderRegion(const QRectF& contentRect) const;
@@ -117,6 +127,8 @@ class Runtime : public QObject {
   void tick();
   void layoutView();
   std::vector<DisplayObject*> hitChain(double x, double y) const;
+  // The content rectangle r of the stage, text fields included, into target (pixels).
+  void drawStage(QPainter& p, const QRectF& r, const QRectF& target) const;
   bool deliver(DisplayObject* target, Event& e);
 
   RuntimeOptions options_;
@@ -139,6 +151,8 @@ class Runtime : public QObject {
   };
   std::map<int, TouchState> touches_;
   bool statusBarHidden_ = false;
+  bool firstFrameShown_ = false;
+  mutable QImage frame_;
   bool exiting_ = false;
   bool mouseDown_ = false;
 };

@@ -31,7 +31,18 @@ UpdateData* UpdateData::create() {
 
 QJsonValue UpdateData::getValue(const QString& key) const { return box_.get(key); }
 
-void UpdateData::setValue(const QString& key, const QJsonValue& value) { box_.set(key, value); }
+void UpdateData::setValue(const QString& key, const QJsonValue& value) { store(QJsonObject{{key, value}}); }
+
+void UpdateData::store(const QJsonObject& values) {
+  QJsonObject changed;
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    // Undefined and null both mean "no such key".
+    const bool removes = it.value().isUndefined() || it.value().isNull();
+    const QJsonValue held = box_.get(it.key());
+    if (removes ? !held.isUndefined() : held != it.value()) changed.insert(it.key(), it.value());
+  }
+  if (!changed.isEmpty()) box_.setMany(changed);
+}
 
 double UpdateData::getLessonsDownloadingProgress(int lesson) const {
   const QJsonValue v = box_.get(QStringLiteral("lessonsDownloadingProgress")).toArray().at(lesson - 1);
@@ -44,7 +55,7 @@ void UpdateData::setLessonsDownloadingProgress(int lesson, const QJsonValue& val
   while (list.size() < words::kLessons) list.append(-1);
   if (lesson < 1 || lesson > words::kLessons) return;
   list[lesson - 1] = value;
-  box_.set(QStringLiteral("lessonsDownloadingProgress"), list);
+  setValue(QStringLiteral("lessonsDownloadingProgress"), list);
 }
 
 void UpdateData::resetPerStartValues() {
@@ -54,7 +65,7 @@ void UpdateData::resetPerStartValues() {
   values.insert(QStringLiteral("lessonsDownloadingProgress"), progress);
   values.insert(QStringLiteral("downloadingInProgress"), false);
   values.insert(QStringLiteral("allDownloadInProgress"), false);
-  box_.setMany(values);
+  store(values);
 }
 
 }  // namespace varnelle

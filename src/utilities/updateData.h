@@ -14,20 +14,23 @@ class UpdateData {
 
   // The stored value, or undefined when the key is absent.
   QJsonValue getValue(const QString& key) const;
-  // Stores the value and saves at once; an undefined or null value removes the key.
+  // Stores the value and saves at once; an undefined or null value removes the key. A
+  // value the box already holds is not written again (every save is a flush to disk).
   void setValue(const QString& key, const QJsonValue& value);
   // Lesson 1..30's download progress as a number.
   double getLessonsDownloadingProgress(int lesson) const;
   void setLessonsDownloadingProgress(int lesson, const QJsonValue& value);
   // The start routine.
   void setStartValues();
-  // The per-start values, saved together.
+  // The per-start values, saved together (when one of them differs from the box).
   void resetPerStartValues();
 
   const platform::Box& box() const { return box_; }
 
  private:
   UpdateData();
+  // Stores the values that differ from the box, in one save; nothing when none does.
+  void store(const QJsonObject& values);
   platform::Box box_;
 };
 

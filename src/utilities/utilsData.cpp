@@ -71,13 +71,11 @@ bool isChapterPresentAlert(int absoluteChapter) {
 
 bool isAllLessonsDownloaded() {
   UpdateData* store = app().updateData;
-  store->setValue(QStringLiteral("allLessonsDownloaded"), true);
-  for (int lesson = 2; lesson <= words::kLessons; ++lesson) {
-    if (!isLessonPresent(lesson)) {
-      store->setValue(QStringLiteral("allLessonsDownloaded"), false);
-      break;
-    }
-  }
+  // True until the first lesson that is not present; the answer is stored once, not a
+  // true that a false then replaces.
+  bool all = true;
+  for (int lesson = 2; lesson <= words::kLessons && all; ++lesson) all = isLessonPresent(lesson);
+  store->setValue(QStringLiteral("allLessonsDownloaded"), all);
   return store->getValue(QStringLiteral("allLessonsDownloaded")).toBool();
 }
 

@@ -1,11 +1,16 @@
 // Start-up: content area, the settings store across starts, the splash, system events.
 #include <QtTest>
 
+#include <QGraphicsView>
 #include <QJsonArray>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "app.h"
 #include "ifc/AppScene.h"
 #include "platform/composer.h"
+#include "platform/display.h"
 #include "platform/runtime.h"
 #include "support/driver.h"
 #include "utilities/ActivityIndicator.h"
@@ -27,6 +32,47 @@ class Stand : public varnelle::AppScene {
 
 void registerStands() {
   for (const char* n : {"Match", "Learning", "Elsewhere"}) platform::composer::registerScene(n, [] { return new Stand; });
+}
+
+// What the window shows when it first paints.
+class FirstPaint : public QObject {
+ public:
+  bool painted = false;
+  QString scene;
+  bool changing = false, splashPictureDecoded = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !painted) {
+      painted = true;
+      scene = platform::composer::getSceneName("current");
+      changing = platform::composer::isChanging();
+      splashPictureDecoded = platform::Image::isDecoded("assets/images/Default.png");
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// How many times the settings box was written (renamed into place, or written in place)
+// while `fn` ran.
+int boxWritesDuring(const QString& documents, const std::function<void()>& fn) {
+  const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (fd < 0 || inotify_add_watch(fd, QFile::encodeName(documents).constData(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
+    qWarning("inotify is not available");
+    return -1;
+  }
+  fn();
+  int writes = 0;
+  alignas(inotify_event) char buffer[1 << 16];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(at);
+      if (e->len && QByteArray(e->name) == "data.json") ++writes;
+      at += sizeof(inotify_event) + e->len;
+    }
+  }
+  close(fd);
+  return writes;
 }
 
 }  // namespace
@@ -171,6 +217,85 @@ class StartupTest : public QObject {
     QVERIFY(d.findAll(isSplashPicture, false).isEmpty());
     // On a device nothing is logged at all; the simulator logs.
     QCOMPARE(d.logLines().isEmpty(), environment == "device");
+  }
+
+  // The window opens on the screen the start ends on: the home screen, complete, in a
+  // simulator (whose splash picture is never drawn and so never decoded), the splash on a
+  // device; never a start half-way through its screen changes.
+  void firstPaintedFrame_data() {
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("scene");
+    QTest::newRow("simulator: the home screen") << "simulator" << "MainMenu";
+    QTest::newRow("device: the splash") << "device" << "Splash";
+  }
+  void firstPaintedFrame() {
+    QFETCH(QString, environment);
+    QFETCH(QString, scene);
+    QTemporaryDir dir;
+    varnelle::LaunchOptions o;
+    o.documents = dir.filePath("documents");
+    o.temporary = dir.filePath("temporary");
+    o.resources = resourcesDir();
+    o.config = configFile();
+    o.environment = environment;
+    o.manualClock = true;
+    o.showWindow = true;
+    platform::Image::clearCache();
+    QVERIFY(varnelle::startApp(o));
+    platform::Runtime& rt = platform::Runtime::instance();
+    FirstPaint probe;
+    rt.view()->viewport()->installEventFilter(&probe);
+    // The event loop runs between frames, as it does with the app's own clock.
+    for (int frame = 0; frame < 30 && !probe.painted; ++frame) {
+      for (int i = 0; i < 5 && !probe.painted; ++i) QCoreApplication::processEvents();
+      if (!probe.painted) rt.advance(1000.0 / 60);
+    }
+    rt.view()->viewport()->removeEventFilter(&probe);
+    varnelle::stopApp();
+    QVERIFY2(probe.painted, "the window never painted");
+    QCOMPARE(probe.scene, scene);
+    QVERIFY(!probe.changing);
+    QCOMPARE(probe.splashPictureDecoded, environment == "device");
+  }
+
+  // A start writes the settings box only for a value that differs from what is stored.
+  void startWritesTheBoxOnlyWhenAValueChanged_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("writes");
+    QTest::newRow("nothing changed since the last start") << "" << 0;
+    QTest::newRow("a download's states left behind") << "download" << 1;
+    QTest::newRow("every lesson present since") << "allPresent" << 1;
+    QTest::newRow("a lesson gone since") << "lessonGone" << 1;
+  }
+  void startWritesTheBoxOnlyWhenAValueChanged() {
+    QFETCH(QString, before);
+    QFETCH(int, writes);
+    AppDriver d;
+    if (before == "lessonGone")
+      for (int lesson = 2; lesson <= 30; ++lesson) makeLessonPresent(d.documents(), lesson);
+    d.start();
+    d.advance(500);  // past the first run's own writes
+    if (before == "download") {
+      app().updateData->setValue("downloadingInProgress", true);
+      app().updateData->setLessonsDownloadingProgress(5, QStringLiteral("42"));
+    }
+    d.stop();
+    if (before == "allPresent")
+      for (int lesson = 2; lesson <= 30; ++lesson) makeLessonPresent(d.documents(), lesson);
+    if (before == "lessonGone") QVERIFY(QDir(d.documents() + "/lesson30").removeRecursively());
+    const QByteArray stored = [&] {
+      QFile f(d.documents() + "/data.json");
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QCOMPARE(boxWritesDuring(d.documents(), [&] { d.start(); }), writes);
+    QCOMPARE(d.setting("allLessonsDownloaded"), QJsonValue(before == "allPresent"));
+    QCOMPARE(d.setting("downloadingInProgress"), QJsonValue(false));
+    QCOMPARE(d.setting("lessonsDownloadingProgress").toArray().at(4), QJsonValue(-1));
+    if (writes == 0) {
+      QFile f(d.documents() + "/data.json");
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      QCOMPARE(f.readAll(), stored);
+    }
   }
 
   void splashLeftEarlyDoesNotMoveOn() {

@@ -1,0 +1,83 @@
+#pragma once
+// What the in-process benchmarks share: the configuration they run under, a wait on the
+// event loop that sleeps between events, and a child process run to its end.
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QString>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "config.h"
+
+extern char** environ;
+
+namespace bench {
+
+// The configuration to run under: `--config FILE` (taken out of the arguments, before the
+// benchmark library reads them), else $VARNELLE_CONFIG, else the built-in one (empty).
+inline QString configPath(int& argc, char** argv) {
+  QString path = QString::fromLocal8Bit(qgetenv("VARNELLE_CONFIG"));
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--config") != 0) continue;
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "--config needs a file\n");
+      std::exit(2);
+    }
+    path = QString::fromLocal8Bit(argv[i + 1]);
+    for (int j = i; j + 2 <= argc; ++j) argv[j] = argv[j + 2];
+    argc -= 2;
+    break;
+  }
+  return path;
+}
+
+// Reads that configuration into the process; a file that cannot be read ends the run.
+inline QString loadConfig(int& argc, char** argv) {
+  const QString path = configPath(argc, argv);
+  if (!varnelle::config::load(path)) {
+    std::fprintf(stderr, "cannot read the configuration %s\n", qPrintable(path));
+    std::exit(2);
+  }
+  return path;
+}
+
+// Runs the event loop until done() holds or the wall time runs out. The loop sleeps until
+// an event comes (a reply, a timer, the deadline itself), so a wait costs no processor.
+inline bool waitFor(const std::function<bool()>& done, int ms = 60000) {
+  QEventLoop loop;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  deadline.start(ms);
+  while (!done() && deadline.isActive()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  return done();
+}
+
+// Runs a program (looked up on PATH) with its standard output on /dev/null; its exit code,
+// or -1 when it could not be run or did not exit normally.
+inline int runProcess(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace bench
