@@ -63,7 +63,8 @@ void setTransferLimit(int ms);
 int transferLimit();
 // A transfer that moved fewer than `bytesPerSecond` on average over the last `windowMs`
 // ends as a failure: a trickle of a byte now and then never trips the transfer limit.
-// 512 bytes a second over 30000 ms unless set; judged once the request is a window old.
+// 512 bytes a second over 30000 ms unless set; judged once the reply has been coming for a
+// whole window (the wait for a reply's first bytes is the transfer limit's).
 void setPaceLimit(qint64 bytesPerSecond, int windowMs);
 qint64 paceFloor();
 int paceWindow();
