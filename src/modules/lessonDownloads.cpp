@@ -163,16 +163,26 @@ void onEvent(int lesson, const network::Event& e) {
     if (const Display* d = picker()) d->setPercentofLesson(lesson, percent);
     store()->setLessonsDownloadingProgress(lesson, percent);
   } else if (e.phase == QLatin1String("ended")) {
-    // A transfer that broke, and a reply other than 2xx, whose body was never kept, are
-    // failed downloads; only a whole archive goes on to the extraction.
-    if (e.isError || !httpOk || e.responseFile.isEmpty()) {
+    // A transfer that broke is a failed download.
+    if (e.isError || e.status <= 0) {
       print(QStringLiteral("lesson %1: download failed (status %2) %3").arg(lesson).arg(e.status).arg(e.errorText));
       downloadFailed(lesson);
       return;
     }
+    // A server that answered with something other than an archive (an error page, a
+    // status other than 2xx) fails as an extraction does. Its body was never kept, so no
+    // archive of an earlier download is unpacked in its place.
+    if (!httpOk || e.responseFile.isEmpty()) {
+      archive::Result refused;
+      refused.isError = true;
+      refused.error = QStringLiteral("the server answered with status %1, not an archive").arg(e.status);
+      stopBusyOverlay();
+      zipListener(lesson, refused);
+      return;
+    }
     const unsigned generation = g_generation;
     storage::removeTree(incomingFolder(lesson));
-    archive::extract(e.responseFile, incomingFolder(lesson), lessonEntryFilter(lesson),
+    archive::extract(e.responseFile, incomingFolder(lesson), lessonEntryFilter(lesson), lessonLimits(),
                      [lesson, generation](const archive::Result& r) {
                        if (generation == g_generation) zipListener(lesson, r);
                      });
@@ -216,6 +226,8 @@ bool isLessonEntry(int lesson, const QString& name) {
 archive::EntryFilter lessonEntryFilter(int lesson) {
   return [lesson](const QString& name) { return isLessonEntry(lesson, name); };
 }
+
+archive::Limits lessonLimits() { return {kEntryLimit, kLessonLimit}; }
 
 bool isDownloading(int lesson) { return g_running.count(lesson) > 0; }
 int queuedLessonRunning() { return g_queueLesson; }

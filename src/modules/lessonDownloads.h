@@ -49,6 +49,12 @@ QString archiveFile(int lesson);
 // sounds "lesson<N>/<digits>.png" and ".mp3" in it; nothing else.
 bool isLessonEntry(int lesson, const QString& name);
 platform::archive::EntryFilter lessonEntryFilter(int lesson);
+// How much a lesson's archive may unpack to. A word's picture or sound is some 13 KB, a
+// lesson about 4 MB; the limits leave a content owner's recordings room for a hundred
+// times that, and stop an archive that unpacks into a disk-filling file.
+constexpr qint64 kEntryLimit = 2 * 1024 * 1024;
+constexpr qint64 kLessonLimit = 128 * 1024 * 1024;
+platform::archive::Limits lessonLimits();
 
 // Forgets every running download (the app ends); replies still on their way are dropped.
 void reset();

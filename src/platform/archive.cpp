@@ -5,8 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QStorageInfo>
 #include <QUuid>
 
+#include <atomic>
+#include <limits>
 #include <sys/stat.h>
 #include <thread>
 #include <zip.h>
@@ -40,9 +43,36 @@ Result fail(const QString& staging, const QString& why) {
   return r;
 }
 
+std::atomic<qint64> g_reserve{kFreeSpaceReserve};
+
+bool over(qint64 bytes, qint64 limit) { return limit >= 0 && bytes > limit; }
+
+// The sizes the archive declares, checked against the limits and the free space before
+// anything is written. Empty when they pass.
+QString declaredSizeProblem(zip_t* z, zip_int64_t n, const QString& targetDir, const Limits& limits) {
+  qint64 total = 0;
+  for (zip_int64_t i = 0; i < n; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+    const qint64 size = st.size > zip_uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                                    : qint64(st.size);
+    const QString name = st.name ? QString::fromUtf8(st.name) : QString();
+    if (over(size, limits.entryBytes))
+      return QStringLiteral("entry \"%1\" declares %2 bytes, more than %3").arg(name).arg(size).arg(limits.entryBytes);
+    total = size > std::numeric_limits<qint64>::max() - total ? std::numeric_limits<qint64>::max() : total + size;
+    if (over(total, limits.totalBytes))
+      return QStringLiteral("the archive declares more than %1 bytes").arg(limits.totalBytes);
+  }
+  const QStorageInfo disk(targetDir);
+  if (disk.isValid() && disk.bytesAvailable() >= 0 && total > disk.bytesAvailable() - g_reserve.load())
+    return QStringLiteral("%1 bytes to unpack, %2 free").arg(total).arg(disk.bytesAvailable());
+  return {};
+}
+
 }  // namespace
 
-Result extractNow(const QString& zipPath, const QString& targetDir, const EntryFilter& filter) {
+Result extractNow(const QString& zipPath, const QString& targetDir, const EntryFilter& filter, const Limits& limits) {
   int err = 0;
   zip_t* z = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &err);
   if (!z) {
@@ -56,6 +86,11 @@ Result extractNow(const QString& zipPath, const QString& targetDir, const EntryF
   QDir().mkpath(staging);
   QStringList written, tops;
   const zip_int64_t n = zip_get_num_entries(z, 0);
+  if (const QString problem = declaredSizeProblem(z, n, targetDir, limits); !problem.isEmpty()) {
+    zip_close(z);
+    return fail(staging, problem);
+  }
+  qint64 total = 0;
   for (zip_int64_t i = 0; i < n; ++i) {
     const char* raw = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
     const QString name = raw ? QString::fromUtf8(raw) : QString();
@@ -80,12 +115,28 @@ Result extractNow(const QString& zipPath, const QString& targetDir, const EntryF
     }
     char buffer[1 << 16];
     zip_int64_t got;
-    bool ok = true;
-    while ((got = zip_fread(zf, buffer, sizeof buffer)) > 0)
-      if (f.write(buffer, got) != got) ok = false;
+    bool ok = true, tooBig = false;
+    qint64 size = 0;
+    while ((got = zip_fread(zf, buffer, sizeof buffer)) > 0) {
+      size += got;
+      total += got;
+      // The declared size may lie: stop at the first bytes past a limit.
+      if (over(size, limits.entryBytes) || over(total, limits.totalBytes)) {
+        tooBig = true;
+        break;
+      }
+      if (f.write(buffer, got) != got) {
+        ok = false;
+        break;
+      }
+    }
     if (got < 0) ok = false;  // a truncated or damaged entry
     zip_fclose(zf);
     f.close();
+    if (tooBig) {
+      zip_close(z);
+      return fail(staging, QStringLiteral("entry \"%1\" unpacks to more than its limit").arg(name));
+    }
     if (!ok) {
       zip_close(z);
       return fail(staging, QStringLiteral("damaged entry \"%1\"").arg(name));
@@ -109,10 +160,17 @@ Result extractNow(const QString& zipPath, const QString& targetDir, const EntryF
   return r;
 }
 
+void setFreeSpaceReserve(qint64 bytes) { g_reserve = bytes >= 0 ? bytes : kFreeSpaceReserve; }
+
 void extract(const QString& zipPath, const QString& targetDir, EntryFilter filter, std::function<void(const Result&)> onComplete) {
+  extract(zipPath, targetDir, std::move(filter), Limits{}, std::move(onComplete));
+}
+
+void extract(const QString& zipPath, const QString& targetDir, EntryFilter filter, Limits limits,
+             std::function<void(const Result&)> onComplete) {
   QPointer<QCoreApplication> app(QCoreApplication::instance());
-  std::thread([zipPath, targetDir, filter = std::move(filter), onComplete = std::move(onComplete), app] {
-    const Result r = extractNow(zipPath, targetDir, filter);
+  std::thread([zipPath, targetDir, filter = std::move(filter), limits, onComplete = std::move(onComplete), app] {
+    const Result r = extractNow(zipPath, targetDir, filter, limits);
     if (!app) return;
     QMetaObject::invokeMethod(app, [onComplete, r] { if (onComplete) onComplete(r); }, Qt::QueuedConnection);
   }).detach();

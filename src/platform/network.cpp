@@ -1,6 +1,7 @@
 #include "platform/network.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkInterface>
@@ -12,11 +13,15 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <deque>
 #include <map>
 #include <memory>
 
 namespace platform::network {
 namespace {
+
+// Why the layer itself stopped a transfer.
+enum class Stop { None, Stalled, TooSlow, Deadline };
 
 struct Pending {
   int id = 0;
@@ -24,11 +29,19 @@ struct Pending {
   Progress progress = Progress::None;
   QPointer<QNetworkReply> reply;
   QTimer* stall = nullptr;           // child of the reply
+  QTimer* pace = nullptr;            // child of the reply
+  QTimer* deadline = nullptr;        // child of the reply
   std::unique_ptr<QSaveFile> out;    // the response file being written
   QString responseFile;
   QByteArray errorBody;              // a non-2xx body of a download
   bool began = false;
-  bool stalled = false;
+  Stop stop = Stop::None;
+  QString stopText;
+  QElapsedTimer clock;
+  qint64 sent = 0;                   // bytes sent and received so far
+  qint64 received = 0;
+  qint64 moved() const { return sent + received; }
+  std::deque<std::pair<qint64, qint64>> samples;  // (ms since the reply began, moved)
   bool writeFailed = false;
   qint64 written = 0;
   qint64 reported = 0;               // the bytes of the last download progress report
@@ -38,6 +51,9 @@ QPointer<QNetworkAccessManager> g_manager;
 std::map<int, std::shared_ptr<Pending>> g_pending;
 int g_nextId = 1;
 int g_transferLimit = 30000;
+qint64 g_paceFloor = 512;
+int g_paceWindow = 30000;
+int g_deadline = 20 * 60 * 1000;
 QString g_probe;
 
 QNetworkAccessManager* manager() {
@@ -105,20 +121,61 @@ void restartStall(const std::shared_ptr<Pending>& p) {
   if (p->stall) p->stall->start(g_transferLimit);
 }
 
+// Aborts the reply; its "finished" then ends the request as a failure with the reason.
+void stopTransfer(const std::shared_ptr<Pending>& p, Stop why, const QString& text) {
+  if (!p->reply || p->stop != Stop::None) return;
+  p->stop = why;
+  p->stopText = text;
+  p->reply->abort();
+}
+
+void noteSent(const std::shared_ptr<Pending>& p, qint64 sent) { p->sent = qMax(p->sent, sent); }
+void noteReceived(const std::shared_ptr<Pending>& p, qint64 received) { p->received = qMax(p->received, received); }
+
+// The reply's pace, judged once it has run for a whole window: the bytes of the last
+// window against the floor. A reply waiting for its first byte is the stall limit's.
+void checkPace(const std::shared_ptr<Pending>& p) {
+  const qint64 now = p->clock.elapsed();
+  p->samples.emplace_back(now, p->moved());
+  while (p->samples.size() > 1 && p->samples[1].first <= now - g_paceWindow) p->samples.pop_front();
+  const auto& [since, movedThen] = p->samples.front();
+  if (now - since < g_paceWindow) return;
+  const qint64 rate = (p->moved() - movedThen) * 1000 / qMax<qint64>(1, now - since);
+  if (rate < g_paceFloor)
+    stopTransfer(p, Stop::TooSlow,
+                 QStringLiteral("%1 bytes a second over the last %2 ms is too slow to finish; the transfer was stopped")
+                     .arg(rate)
+                     .arg(g_paceWindow));
+}
+
+void startPace(const std::shared_ptr<Pending>& p) {
+  if (!p->pace || p->pace->isActive()) return;
+  p->clock.start();
+  p->samples.assign(1, {0, p->moved()});
+  p->pace->start(qMax(10, g_paceWindow / 10));
+}
+
 void finished(int id) {
   auto p = find(id);
   if (!p || !p->reply) return;
   QNetworkReply* reply = p->reply;
   if (p->stall) p->stall->stop();
+  if (p->pace) p->pace->stop();
+  if (p->deadline) p->deadline->stop();
   Event e;
   e.status = httpStatus(reply);
   const QNetworkReply::NetworkError err = reply->error();
   // An HTTP error status comes with a whole reply; everything below 200 is a transfer
   // that broke (connection, proxy, closed by the peer, timed out, TLS, cancelled).
   const bool transport = err != QNetworkReply::NoError && (e.status == 0 || int(err) < 200);
-  if (p->stalled) {
+  if (p->stop != Stop::None) {
     e.isError = true;
-    e.errorText = QStringLiteral("Nothing moved for %1 ms; the transfer was stopped").arg(g_transferLimit);
+    e.errorText = p->stopText;
+  } else if (err == QNetworkReply::TooManyRedirectsError || err == QNetworkReply::InsecureRedirectError) {
+    e.isError = true;
+    e.errorText = err == QNetworkReply::TooManyRedirectsError
+                      ? QStringLiteral("More than %1 redirects; the transfer was stopped").arg(kMaxRedirects)
+                      : QStringLiteral("Refused a redirect from https to http");
   } else if (transport) {
     e.isError = true;
     e.errorText = reply->errorString();
@@ -203,6 +260,12 @@ int request(const Request& r, Listener listener) {
   }
   QNetworkRequest req(url);
   for (const auto& h : r.headers) req.setRawHeader(h.first, h.second);
+  // Qt refuses a redirect from https to http itself. It would send the caller's headers
+  // (keys, session tokens) on to wherever a redirect points, so a request that carries
+  // any gets the redirect reply itself.
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, r.headers.isEmpty() ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                                 : QNetworkRequest::ManualRedirectPolicy);
+  req.setMaximumRedirectsAllowed(kMaxRedirects);
 
   std::unique_ptr<QFile> in;
   if (!r.bodyFile.isEmpty()) {
@@ -238,17 +301,27 @@ int request(const Request& r, Listener listener) {
   p->stall = new QTimer(reply);
   p->stall->setSingleShot(true);
   QObject::connect(p->stall, &QTimer::timeout, reply, [id] {
-    if (auto q = find(id); q && q->reply) {
-      q->stalled = true;
-      q->reply->abort();
-    }
+    if (auto q = find(id))
+      stopTransfer(q, Stop::Stalled, QStringLiteral("Nothing moved for %1 ms; the transfer was stopped").arg(g_transferLimit));
   });
   restartStall(p);
+  p->pace = new QTimer(reply);
+  QObject::connect(p->pace, &QTimer::timeout, reply, [id] {
+    if (auto q = find(id)) checkPace(q);
+  });
+  p->deadline = new QTimer(reply);
+  p->deadline->setSingleShot(true);
+  QObject::connect(p->deadline, &QTimer::timeout, reply, [id] {
+    if (auto q = find(id))
+      stopTransfer(q, Stop::Deadline, QStringLiteral("Not done after %1 ms; the transfer was stopped").arg(g_deadline));
+  });
+  p->deadline->start(g_deadline);
 
   QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [id] {
     auto q = find(id);
     if (!q) return;
     restartStall(q);
+    startPace(q);
     if (q->progress != Progress::None && !q->began) {
       q->began = true;
       const QVariant length = q->reply->header(QNetworkRequest::ContentLengthHeader);
@@ -261,6 +334,7 @@ int request(const Request& r, Listener listener) {
     readBody(q);
     if (!q->out || !q->reply) return;
     restartStall(q);
+    noteReceived(q, q->written + q->errorBody.size());
     const QVariant length = q->reply->header(QNetworkRequest::ContentLengthHeader);
     reportDownload(q, q->written + q->errorBody.size(), length.isValid() ? length.toLongLong() : -1);
   });
@@ -268,12 +342,14 @@ int request(const Request& r, Listener listener) {
     auto q = find(id);
     if (!q) return;
     restartStall(q);
+    noteSent(q, sent);
     if (q->progress == Progress::Upload && (sent > 0 || total > 0)) report(q, QStringLiteral("progress"), sent, total);
   });
   QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [id](qint64 received, qint64 total) {
     auto q = find(id);
     if (!q) return;
     restartStall(q);
+    noteReceived(q, received);
     if (received > 0) reportDownload(q, received, total);
   });
   QObject::connect(reply, &QNetworkReply::finished, reply, [id] { finished(id); });
@@ -296,6 +372,16 @@ int pendingCount() { return int(g_pending.size()); }
 
 void setTransferLimit(int ms) { g_transferLimit = ms > 0 ? ms : 30000; }
 int transferLimit() { return g_transferLimit; }
+
+void setPaceLimit(qint64 bytesPerSecond, int windowMs) {
+  g_paceFloor = bytesPerSecond >= 0 ? bytesPerSecond : 512;
+  g_paceWindow = windowMs > 0 ? windowMs : 30000;
+}
+qint64 paceFloor() { return g_paceFloor; }
+int paceWindow() { return g_paceWindow; }
+
+void setTransferDeadline(int ms) { g_deadline = ms > 0 ? ms : 20 * 60 * 1000; }
+int transferDeadline() { return g_deadline; }
 
 QByteArray encodeComponent(const QString& text) { return QUrl::toPercentEncoding(text); }
 

@@ -3,10 +3,12 @@
 // uploads from a file with progress, and the connectivity and host tests.
 //
 // Every request ends in exactly one "ended" event, delivered from the event loop, never
-// before request() has returned. A transfer in which nothing moves for the transfer
-// limit is aborted and ends as a failure. Redirects are not followed: the reply of the
-// server asked is the reply the caller gets. https peers are verified against the
-// system's certificate authorities.
+// before request() has returned. A transfer ends as a failure when nothing moves for the
+// transfer limit, when it moves too slowly to finish (below the pace floor over the pace
+// window), or when it passes its deadline. Up to five redirects are followed, never from
+// https to http; a request with headers of the caller's own (keys, session tokens) is not
+// redirected, so they never reach a host the caller did not name: it gets the redirect
+// reply itself. https peers are verified against the system's certificate authorities.
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -59,6 +61,18 @@ int pendingCount();
 // starting) before it ends as a failure; 30000 ms unless set.
 void setTransferLimit(int ms);
 int transferLimit();
+// A transfer that moved fewer than `bytesPerSecond` on average over the last `windowMs`
+// ends as a failure: a trickle of a byte now and then never trips the transfer limit.
+// 512 bytes a second over 30000 ms unless set; judged once the reply has been coming for a
+// whole window (the wait for a reply's first bytes is the transfer limit's).
+void setPaceLimit(qint64 bytesPerSecond, int windowMs);
+qint64 paceFloor();
+int paceWindow();
+// The longest a request may take from start to end; 1200000 ms (20 minutes) unless set.
+void setTransferDeadline(int ms);
+int transferDeadline();
+// The most redirects a request follows before it ends as a failure.
+constexpr int kMaxRedirects = 5;
 
 // Percent-encodes a text for a URL query value or a path segment: everything but the
 // unreserved characters (letters, digits, "-", ".", "_", "~") is encoded as UTF-8.

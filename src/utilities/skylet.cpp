@@ -246,18 +246,18 @@ int Skylet::sendMessage(const QString& matchId, const QString& message, Response
 
 void Skylet::onResponse(const network::Event& e) {
   if (e.phase == QLatin1String("progress")) {
-    for (const RequestEntry& entry : std::as_const(requestQueue_)) {
-      if (entry.requestId != e.requestId) continue;
-      if (entry.callback) {
-        ResponseEvent p;
-        p.name = QStringLiteral("parseProgress");
-        p.requestId = e.requestId;
-        p.status = e.status;
-        p.bytesTransferred = qMax<qint64>(0, e.bytesTransferred);
-        entry.callback(p);
-      }
-      return;
-    }
+    const auto entry = std::find_if(requestQueue_.cbegin(), requestQueue_.cend(),
+                                    [&](const RequestEntry& r) { return r.requestId == e.requestId; });
+    if (entry == requestQueue_.cend() || !entry->callback) return;
+    // A copy: the callback may start or end requests, which changes the queue (and moves
+    // or drops the entry) while it runs.
+    const ResponseCallback callback = entry->callback;
+    ResponseEvent p;
+    p.name = QStringLiteral("parseProgress");
+    p.requestId = e.requestId;
+    p.status = e.status;
+    p.bytesTransferred = qMax<qint64>(0, e.bytesTransferred);
+    callback(p);
     return;
   }
   if (e.phase != QLatin1String("ended")) return;

@@ -11,6 +11,7 @@
 #include "platform/runtime.h"
 #include "platform/storage.h"
 #include "support/driver.h"
+#include "support/localServer.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/CircledAvatar.h"
 #include "utilities/downloadUserPhotos.h"
@@ -86,6 +87,16 @@ class AvatarsTest : public QObject {
 
   QString redURL_, missingURL_;
   AppDriver d_;
+  // Moves the pictures elsewhere: "/to-red" and "/to-missing" answer 302 with the
+  // backend's addresses, "/loop" redirects to itself for ever.
+  std::unique_ptr<LocalServer> mover_;
+  QString addressOf(const QString& word) const {
+    if (word == "red") return redURL_;
+    if (word == "missing") return missingURL_;
+    if (word == "none") return QString();
+    if (word.startsWith('/')) return mover_->url(word);
+    return word;
+  }
 
  private slots:
   void initTestCase() {
@@ -94,6 +105,10 @@ class AvatarsTest : public QObject {
     redURL_ = uploadPicture(d_, Qt::red);
     QVERIFY2(redURL_.startsWith("http://"), "the development backend must be running (scripts/backend-start)");
     missingURL_ = redURL_.left(redURL_.lastIndexOf('/') + 1) + "0123456789abcdef_missing.png";
+    mover_ = std::make_unique<LocalServer>([this](LocalServer::Received& r) {
+      const QByteArray to = r.target == "/to-red" ? redURL_.toUtf8() : r.target == "/to-missing" ? missingURL_.toUtf8() : r.target;
+      LocalServer::send(r, "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    });
   }
 
   void init() {
@@ -106,7 +121,7 @@ class AvatarsTest : public QObject {
   void photoTags_data() {
     QTest::addColumn<int>("tag");
     QTest::addColumn<bool>("cached");  // a blue picture is in the cache under the name
-    QTest::addColumn<QString>("address");  // "red", "missing" (a 404), "none", or an address
+    QTest::addColumn<QString>("address");  // "red", "missing" (a 404), "none", a path of the mover, or an address
     QTest::addColumn<QString>("decision");
     QTest::addColumn<bool>("fetches");
     QTest::addColumn<QString>("shown");  // what the group finally shows
@@ -125,6 +140,10 @@ class AvatarsTest : public QObject {
     QTest::newRow("-3 with an address") << -3 << false << "red" << "not found" << false << "grey" << true;
     QTest::newRow("1, a 404") << 1 << false << "missing" << "not found" << true << "grey" << true;
     QTest::newRow("0, a 404 over a cached picture") << 0 << true << "missing" << "not found" << true << "grey" << true;
+    QTest::newRow("1, moved with a 302") << 1 << false << "/to-red" << "not found" << true << "red" << false;
+    QTest::newRow("0, moved to a 404 over a cached picture") << 0 << true << "/to-missing" << "not found" << true << "grey"
+                                                             << true;
+    QTest::newRow("1, redirected for ever") << 1 << false << "/loop" << "not found" << true << "grey" << true;
     QTest::newRow("a local file address") << 1 << false << "file:///etc/hostname" << "url missing" << false << "grey" << false;
     QTest::newRow("another scheme") << 0 << false << "ftp://127.0.0.1/face.png" << "url missing" << false << "grey" << false;
   }
@@ -142,7 +161,7 @@ class AvatarsTest : public QObject {
 
     photos::Options o;
     if (tag != kNoTag) o.photoTag = tag;
-    o.fileURL = address == "red" ? redURL_ : address == "missing" ? missingURL_ : address == "none" ? QString() : address;
+    o.fileURL = addressOf(address);
     o.photoName = "alice.png";
     QList<photos::Location> completions;
     o.onComplete = [&](const photos::Location& l) { completions << l; };

@@ -128,7 +128,11 @@ class LessonDownloadsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { network::setTransferLimit(30000); }
+  void init() {
+    network::setTransferLimit(30000);
+    network::setPaceLimit(512, 30000);
+  }
+  void cleanupTestCase() { init(); }
 
   // A single download from the content server: the question, the busy overlay until the
   // first event, percent texts in the store and on the cover, then the lesson in place.
@@ -246,10 +250,17 @@ class LessonDownloadsTest : public QObject {
       e << extra;
       return makeZip(e);
     };
-    QTest::newRow("404") << int(Fault::NotFound) << QByteArray() << failed;
-    QTest::newRow("500 HTML page") << int(Fault::ErrorPage) << QByteArray() << failed;
+    // A server that answered, but not with an archive, fails as an extraction does.
+    QTest::newRow("404") << int(Fault::NotFound) << QByteArray() << extraction;
+    QTest::newRow("500 HTML page") << int(Fault::ErrorPage) << QByteArray() << extraction;
     QTest::newRow("truncated archive") << int(Fault::Truncated) << QByteArray() << failed;
     QTest::newRow("stalled server") << int(Fault::Stalled) << QByteArray() << failed;
+    QTest::newRow("closed before anything") << int(Fault::Closed) << QByteArray() << failed;
+    QTest::newRow("a byte now and then") << int(Fault::Trickle) << QByteArray() << failed;
+    // A picture that unpacks past its limit (compressed, some kilobytes).
+    QTest::newRow("huge entry") << int(Fault::Body)
+                                << lessonWith({{"lesson2/251.png", QByteArray(downloads::kEntryLimit + 1, '\0')}})
+                                << extraction;
     QTest::newRow("200 with an HTML page") << int(Fault::Body) << QByteArray("<html>maintenance</html>") << extraction;
     QTest::newRow("entry with ../") << int(Fault::Body) << lessonWith({{"lesson2/../../escaped.png", "x"}}) << extraction;
     QTest::newRow("absolute entry") << int(Fault::Body) << lessonWith({{"/tmp/varnelle-escaped.png", "x"}}) << extraction;
@@ -267,6 +278,7 @@ class LessonDownloadsTest : public QObject {
     Fixture f;
     f.start();
     network::setTransferLimit(400);
+    network::setPaceLimit(200, 600);
     ArchiveServer server;
     server.set(2, Fault(fault), body);
     f.host.pointAt(server.host());

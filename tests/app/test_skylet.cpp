@@ -402,6 +402,50 @@ class SkyletTest : public QObject {
     QVERIFY(parse().requestQueue().isEmpty());
   }
 
+  // An upload's progress callback that starts requests grows the queue, which moves its
+  // entries; the callback must not be running from the entry that moved away under it.
+  // (A small callback lives inside its entry, so the old storage would be freed.)
+  void progressCallbackStartsRequests() {
+    AppDriver d;
+    d.start();
+    LocalServer server([](Received& r) { LocalServer::send(r, LocalServer::reply(201, "{\"name\":\"x\",\"url\":\"u\"}")); });
+    parse().setEndpoint(server.url());
+    QFile f(platform::storage::pathForFile("big.png", Folder::Temporary));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(2 * 1024 * 1024, 'p'));
+    f.close();
+    struct State {
+      int progress = 0, responses = 0;
+      bool ranFromAMovedEntry = false;
+    } state;
+    // One pointer: small enough to live inside the entry's own storage.
+    struct Probe {
+      State* state;
+      void operator()(const ResponseEvent& e) const {
+        State* s = state;  // read before anything can free the storage it is in
+        if (e.name != "parseProgress") {
+          ++s->responses;
+          return;
+        }
+        ++s->progress;
+        const auto stored = [&]() -> const void* {
+          for (const Skylet::RequestEntry& entry : parse().requestQueue())
+            if (entry.requestId == e.requestId) return entry.callback.target<Probe>();
+          return nullptr;
+        };
+        const void* before = stored();
+        for (int i = 0; i < 40; ++i) parse().getObjects("Match", {}, {});
+        if (before == this && stored() != this) s->ranFromAMovedEntry = true;
+      }
+    };
+    static_assert(sizeof(Probe) <= 16 && std::is_trivially_copyable_v<Probe>);
+    QVERIFY(parse().uploadFile({"big.png", Folder::Temporary}, Probe{&state}) > 0);
+    QVERIFY(d.waitUntil([&] { return state.responses == 1 && platform::network::pendingCount() == 0; }, 15000));
+    QVERIFY(state.progress >= 1);
+    QVERIFY(!state.ranFromAMovedEntry);
+    QVERIFY(parse().requestQueue().isEmpty());
+  }
+
   void repliesInTheOppositeOrder() {
     AppDriver d;
     d.start();

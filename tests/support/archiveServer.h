@@ -116,6 +116,8 @@ class ArchiveServer {
     Waiting,    // the headers only, until release() sends the whole body
     Body,       // 200 with the bytes given (a hostile archive, a page that is no archive)
     NoLength,   // the real archive with no Content-Length: the body ends when the connection does
+    Closed,     // the connection closed before anything is sent
+    Trickle,    // the full length announced, then one byte every 50 ms
   };
 
   ArchiveServer()
@@ -161,6 +163,14 @@ class ArchiveServer {
     }
     if (fault == Fault::ErrorPage) {
       LocalServer::send(r, LocalServer::reply(500, "<html><body>Internal Server Error</body></html>", "text/html", "Error"));
+      return;
+    }
+    if (fault == Fault::Closed) {
+      if (r.socket) r.socket->disconnectFromHost();
+      return;
+    }
+    if (fault == Fault::Trickle) {
+      LocalServer::sendSlowly(r, LocalServer::head(body.size(), "application/zip"), body, 1, 50);
       return;
     }
     if (fault == Fault::NoLength) {

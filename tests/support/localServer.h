@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -56,6 +57,31 @@ class LocalServer : public QObject {
     r.socket->write(bytes);
     r.socket->flush();
     if (close) r.socket->disconnectFromHost();
+  }
+  // Writes `head` at once, then the body `chunk` bytes at a time every `everyMs`, and
+  // closes the connection after the last: a slow line or a trickle.
+  static void sendSlowly(Received& r, const QByteArray& head, const QByteArray& body, int chunk, int everyMs) {
+    QTcpSocket* s = r.socket;
+    if (!s) return;
+    s->write(head);
+    s->flush();
+    auto* timer = new QTimer(s);
+    auto offset = std::make_shared<qsizetype>(0);
+    QObject::connect(timer, &QTimer::timeout, s, [s, timer, body, chunk, offset] {
+      s->write(body.mid(*offset, chunk));
+      s->flush();
+      *offset += chunk;
+      if (*offset >= body.size()) {
+        timer->stop();
+        s->disconnectFromHost();
+      }
+    });
+    timer->start(everyMs);
+  }
+  // The head of a 200 reply that announces a body of `length` bytes.
+  static QByteArray head(qsizetype length, const QByteArray& type = "application/octet-stream") {
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(length) +
+           "\r\nConnection: close\r\n\r\n";
   }
   // A port on which nothing listens: connections to it are refused.
   static quint16 closedPort() {

@@ -1,6 +1,7 @@
 // Zip extraction: whole archives land, hostile or damaged ones leave nothing behind.
 #include <QtTest>
 
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -38,6 +39,23 @@ QString makeZip(const QString& path, const QList<Entry>& entries) {
 }  // namespace
 Q_DECLARE_METATYPE(Entry)
 namespace {
+
+// Makes every entry of the archive declare 10 bytes, whatever it unpacks to.
+void understateSizes(const QString& zip) {
+  QFile f(zip);
+  f.open(QIODevice::ReadWrite);
+  QByteArray b = f.readAll();
+  const auto patch = [&](const QByteArray& signature, int offset) {
+    for (qsizetype at = b.indexOf(signature); at >= 0; at = b.indexOf(signature, at + 4)) {
+      const char ten[4] = {10, 0, 0, 0};
+      b.replace(at + offset, 4, QByteArray(ten, 4));
+    }
+  };
+  patch(QByteArray("PK\x03\x04", 4), 22);  // local header: uncompressed size
+  patch(QByteArray("PK\x01\x02", 4), 24);  // central directory: uncompressed size
+  f.seek(0);
+  f.write(b);
+}
 
 QStringList tree(const QString& dir) {
   QStringList out;
@@ -93,6 +111,49 @@ class ArchiveTest : public QObject {
     QCOMPARE(tree(target), QStringList{});
     QVERIFY(!QFile::exists(dir.filePath("evil.png")));
     QVERIFY(!QFile::exists("/tmp/evil.png"));
+  }
+
+  // An archive that unpacks to more than its limits fails before or while it is written,
+  // whatever sizes it declares, and leaves nothing behind; one within them lands.
+  void sizeLimits_data() {
+    QTest::addColumn<QList<Entry>>("entries");
+    QTest::addColumn<bool>("lie");  // the entries declare 10 bytes each
+    QTest::addColumn<bool>("ok");
+    const QByteArray big(5000, '\0'), small(400, '\0');
+    QTest::newRow("within the limits") << QList<Entry>{{"l/1.png", small}, {"l/2.png", small}} << false << true;
+    QTest::newRow("entry over the limit") << QList<Entry>{{"l/1.png", small}, {"l/2.png", big}} << false << false;
+    QTest::newRow("entry over the limit, declared small") << QList<Entry>{{"l/1.png", small}, {"l/2.png", big}} << true
+                                                          << false;
+    const QList<Entry> many{{"l/1.png", small}, {"l/2.png", small}, {"l/3.png", small}, {"l/4.png", small}};
+    QTest::newRow("all over the total") << many << false << false;
+    QTest::newRow("all over the total, declared small") << many << true << false;
+  }
+  void sizeLimits() {
+    QFETCH(QList<Entry>, entries);
+    QFETCH(bool, lie);
+    QFETCH(bool, ok);
+    QTemporaryDir dir;
+    const QString zip = makeZip(dir.filePath("big.zip"), entries);
+    if (lie) understateSizes(zip);
+    const QString target = dir.filePath("docs");
+    const archive::Result r = archive::extractNow(zip, target, {}, archive::Limits{1000, 1500});
+    QCOMPARE(r.isError, !ok);
+    QCOMPARE(tree(target).isEmpty(), !ok);
+    if (ok) QCOMPARE(tree(target), (QStringList{"l", "l/1.png", "l/2.png"}));
+  }
+
+  // The declared sizes and the reserve must fit in the free space of the target's disk.
+  void declaredSizesMustFitTheDisk() {
+    QTemporaryDir dir;
+    const QString zip = makeZip(dir.filePath("a.zip"), {{"l/1.png", "x"}});
+    const qint64 free = QStorageInfo(dir.path()).bytesAvailable();
+    archive::setFreeSpaceReserve(free + (qint64(1) << 40));
+    const archive::Result full = archive::extractNow(zip, dir.filePath("docs"), {});
+    archive::setFreeSpaceReserve(archive::kFreeSpaceReserve);
+    QVERIFY(full.isError);
+    QVERIFY2(full.error.contains("free"), qPrintable(full.error));
+    QCOMPARE(tree(dir.filePath("docs")), QStringList{});
+    QVERIFY(!archive::extractNow(zip, dir.filePath("docs"), {}).isError);
   }
 
   void truncatedArchiveFailsWhole() {

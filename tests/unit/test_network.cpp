@@ -64,7 +64,12 @@ class NetworkTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { network::setTransferLimit(30000); }
+  void init() {
+    network::setTransferLimit(30000);
+    network::setPaceLimit(512, 30000);
+    network::setTransferDeadline(20 * 60 * 1000);
+  }
+  void cleanupTestCase() { init(); }
 
   void replies_data() {
     QTest::addColumn<QByteArray>("raw");  // what the server writes; "" writes nothing and waits
@@ -110,6 +115,123 @@ class NetworkTest : public QObject {
     if (!isError) QCOMPARE(o.last().response, body);
     if (!close) QVERIFY2(o.last().errorText.contains("Nothing moved"), qPrintable(o.last().errorText));
     QCOMPARE(network::pendingCount(), 0);
+  }
+
+  // Bytes that keep coming within the transfer limit do not keep a transfer alive that
+  // moves too slowly to finish, nor one past its deadline; a slow line above the floor
+  // still brings the whole reply.
+  void slowReplies_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<int>("everyMs");
+    QTest::addColumn<int>("deadline");  // 0: the default
+    QTest::addColumn<bool>("toFile");
+    QTest::addColumn<QString>("failure");  // empty: the reply arrives whole
+    QTest::newRow("trickle to a file") << 400 << 1 << 50 << 0 << true << "too slow";
+    QTest::newRow("trickle in memory") << 400 << 1 << 50 << 0 << false << "too slow";
+    QTest::newRow("slow line above the floor") << 3000 << 100 << 50 << 0 << true << "";
+    QTest::newRow("past the deadline") << 400000 << 4000 << 20 << 1000 << true << "Not done after";
+  }
+  void slowReplies() {
+    QFETCH(int, size);
+    QFETCH(int, chunk);
+    QFETCH(int, everyMs);
+    QFETCH(int, deadline);
+    QFETCH(bool, toFile);
+    QFETCH(QString, failure);
+    const QByteArray body = pattern(size);
+    LocalServer server([&](Received& r) { LocalServer::sendSlowly(r, LocalServer::head(body.size()), body, chunk, everyMs); });
+    network::setTransferLimit(300);
+    network::setPaceLimit(200, 600);
+    if (deadline) network::setTransferDeadline(deadline);
+    QTemporaryDir dir;
+    network::Request r{.url = server.url("/slow")};
+    if (toFile) {
+      r.responseFile = dir.filePath("slow.bin");
+      r.progress = network::Progress::Download;
+    }
+    Outcome o;
+    network::request(r, o.listener());
+    QVERIFY(o.waitEnded(10000));
+    QCOMPARE(o.ended(), 1);
+    QCOMPARE(o.last().isError, !failure.isEmpty());
+    QVERIFY2(o.last().errorText.contains(failure), qPrintable(o.last().errorText));
+    if (failure.isEmpty()) {
+      QFile got(r.responseFile);
+      QVERIFY(got.open(QIODevice::ReadOnly));
+      QCOMPARE(got.readAll(), body);
+    } else {
+      QVERIFY(o.last().responseFile.isEmpty());
+      QVERIFY(!QFile::exists(dir.filePath("slow.bin")));
+    }
+    QCOMPARE(network::pendingCount(), 0);
+  }
+
+  // Up to five redirects are followed, also to another host; a request with headers of the
+  // caller's own gets the redirect itself. A download is still kept only from a whole 2xx reply.
+  void redirects_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("headers");
+    QTest::addColumn<int>("status");  // of the last reply; -2: a failure without one
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<int>("elsewhere");  // the requests the other host gets
+    QTest::newRow("302 once") << "/hop/1" << false << 200 << true << 0;
+    QTest::newRow("301 to an absolute address") << "/absolute" << false << 200 << true << 0;
+    QTest::newRow("307") << "/temporary" << false << 200 << true << 0;
+    QTest::newRow("five in a row") << "/hop/5" << false << 200 << true << 0;
+    QTest::newRow("six in a row") << "/hop/6" << false << -2 << false << 0;
+    QTest::newRow("to a 404") << "/missing" << false << 404 << false << 0;
+    QTest::newRow("another host, no headers") << "/away" << false << 200 << true << 1;
+    QTest::newRow("another host, the caller's headers") << "/away" << true << 302 << false << 0;
+    QTest::newRow("same host, the caller's headers") << "/hop/1" << true << 302 << false << 0;
+  }
+  void redirects() {
+    QFETCH(QString, path);
+    QFETCH(bool, headers);
+    QFETCH(int, status);
+    QFETCH(bool, kept);
+    QFETCH(int, elsewhere);
+    const auto moved = [](int code, const QString& to) {
+      return QByteArray("HTTP/1.1 ") + QByteArray::number(code) + " Moved\r\nLocation: " + to.toUtf8() +
+             "\r\nContent-Length: 5\r\n\r\nmoved";
+    };
+    LocalServer other([](Received& r) { LocalServer::send(r, LocalServer::reply(200, "picture", "image/png")); });
+    LocalServer server;
+    server.setResponder([&](Received& r) {
+      const QString t = QString::fromLatin1(r.target);
+      if (t.startsWith("/hop/") && t.mid(5).toInt() > 0)
+        LocalServer::send(r, moved(302, QStringLiteral("/hop/%1").arg(t.mid(5).toInt() - 1)), false);
+      else if (t == "/hop/0")
+        LocalServer::send(r, LocalServer::reply(200, "picture", "image/png"));
+      else if (t == "/absolute")
+        LocalServer::send(r, moved(301, server.url("/hop/0")), false);
+      else if (t == "/temporary")
+        LocalServer::send(r, moved(307, "/hop/0"), false);
+      else if (t == "/away")
+        LocalServer::send(r, moved(302, other.url("/picture.png")), false);
+      else if (t == "/missing")
+        LocalServer::send(r, moved(302, "/gone"), false);
+      else
+        LocalServer::send(r, LocalServer::reply(404, "gone", "text/plain"));
+    });
+    QTemporaryDir dir;
+    network::Request r{.url = server.url(path), .responseFile = dir.filePath("p.png"), .progress = network::Progress::Download};
+    if (headers) r.headers = {{"X-Parse-Session-Token", "secret"}};
+    Outcome o;
+    network::request(r, o.listener());
+    QVERIFY(o.waitEnded());
+    QCOMPARE(o.ended(), 1);
+    QCOMPARE(o.last().isError, status == -2);
+    if (status != -2) QCOMPARE(o.last().status, status);
+    QCOMPARE(!o.last().responseFile.isEmpty(), kept);
+    QCOMPARE(QFile::exists(dir.filePath("p.png")), kept);
+    if (kept) {
+      QFile got(dir.filePath("p.png"));
+      QVERIFY(got.open(QIODevice::ReadOnly));
+      QCOMPARE(got.readAll(), QByteArray("picture"));
+    }
+    QCOMPARE(other.requests.size(), elsewhere);
+    if (headers) QCOMPARE(server.requests.size(), 1);
   }
 
   void refusedConnectionIsOffline() {
@@ -257,6 +379,42 @@ class NetworkTest : public QObject {
                      nowhere.listener());
     QVERIFY(nowhere.waitEnded());
     QVERIFY(nowhere.last().isError);
+  }
+
+  // A redirect never leaves https for http: the plain server is never asked.
+  void httpsNeverRedirectsToHttp() {
+    LocalServer plain([](Received& r) { LocalServer::send(r, LocalServer::reply(200, "picture", "image/png")); });
+    const QSslCertificate cert{QByteArray(kCert)};
+    QSslConfiguration serverConfig = QSslConfiguration::defaultConfiguration();
+    serverConfig.setLocalCertificate(cert);
+    serverConfig.setPrivateKey(QSslKey{QByteArray(kKey), QSsl::Ec});
+    serverConfig.setPeerVerifyMode(QSslSocket::VerifyNone);
+    auto tls = std::make_unique<QSslServer>();
+    tls->setSslConfiguration(serverConfig);
+    LocalServer secure(
+        [&](Received& r) {
+          const QByteArray to = r.target == "/down" ? plain.url("/p.png").toUtf8() : QByteArray("/p.png");
+          if (r.target == "/p.png")
+            LocalServer::send(r, LocalServer::reply(200, "secure", "image/png"));
+          else
+            LocalServer::send(r, "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        },
+        std::move(tls), QStringLiteral("https"));
+    const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = saved;
+    trusting.addCaCertificate(cert);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    Outcome down, same;
+    network::request({.url = secure.url("/down")}, down.listener());
+    network::request({.url = secure.url("/same")}, same.listener());
+    const bool ended = down.waitEnded() && same.waitEnded();
+    QSslConfiguration::setDefaultConfiguration(saved);
+    QVERIFY(ended);
+    QVERIFY(down.last().isError);
+    QVERIFY2(down.last().errorText.contains("https"), qPrintable(down.last().errorText));
+    QVERIFY(plain.requests.isEmpty());
+    QVERIFY2(!same.last().isError, qPrintable(same.last().errorText));
+    QCOMPARE(same.last().response, QByteArray("secure"));
   }
 
   void tlsPeersAreVerified() {
