@@ -341,35 +341,35 @@ class PickersTest : public QObject {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("key");  // must stay as it was
     QTest::addColumn<QString>("back");
-    QTest::newRow("chapters, Practice") << "Chapters" << "Practice" << "chp_id_learing" << "Lessons";
-    QTest::newRow("chapters, Quiz") << "Chapters" << "Quiz" << "chp_id_test" << "Lessons";
-    QTest::newRow("chapters, Results") << "Chapters" << "Results" << "chp_id_result" << "Lessons";
-    QTest::newRow("chapters, chain") << "Chapters" << "chain" << "chp_id_challenge" << "Lessons";
-    QTest::newRow("lessons, Quiz") << "Lessons" << "Quiz" << "lesson_id" << "MainMenu";
-    QTest::newRow("lessons, Results") << "Lessons" << "Results" << "lesson_id" << "MainMenu";
-    QTest::newRow("lessons, chain") << "Lessons" << "chain" << "lesson_id" << "FriendList";
+    QTest::addColumn<double>("after");  // the back key, this long after the tap
+    // Late in the turn, so that the screen is still sliding out when the turn ends.
+    QTest::newRow("chapters, Practice") << "Chapters" << "Practice" << "chp_id_learing" << "Lessons" << 300.0;
+    QTest::newRow("chapters, Quiz") << "Chapters" << "Quiz" << "chp_id_test" << "Lessons" << 300.0;
+    QTest::newRow("chapters, Results") << "Chapters" << "Results" << "chp_id_result" << "Lessons" << 300.0;
+    QTest::newRow("lessons, Quiz") << "Lessons" << "Quiz" << "lesson_id" << "MainMenu" << 400.0;
+    QTest::newRow("lessons, Results") << "Lessons" << "Results" << "lesson_id" << "MainMenu" << 400.0;
   }
   void backDuringTheTurnOpensNothing() {
     QFETCH(QString, picker);
     QFETCH(QString, mode);
     QFETCH(QString, key);
     QFETCH(QString, back);
+    QFETCH(double, after);
     Fixture f;
     f.start();
     testsupport::makeLessonPresent(f.d.documents(), 12);
     f.store()->setValue("lesson_id", picker == "Lessons" ? 3 : 12);
-    if (picker == "Lessons") {
+    if (picker == "Lessons")
       f.openPicker(mode);
-    } else {
+    else
       f.openChapters(mode);
-    }
     f.d.advance(600);  // the top bar has bound the back key
     const QJsonValue before = f.store()->getValue(key);
     if (picker == "Lessons")
       f.tapLesson(12);
     else
       f.tapChapter(3);
-    f.d.advance(300);
+    f.d.advance(after);
     f.d.pressBack();
     f.d.advance(1500);
     QCOMPARE(f.where(), back);

@@ -380,7 +380,16 @@ class QuizTest : public QObject {
       }
       answer(d, q, 1);
     }
-    // The label, the counter and their circle lie wholly under the top bar.
+  }
+
+  // The label, the counter and their circle lie wholly under the top bar.
+  void counterStandsUnderTheBar_data() { fx::screens(); }
+  void counterStandsUnderTheBar() {
+    QFETCH(QString, screen);
+    AppDriver d;
+    fx::startAtHome(d, fx::personaOf(screen));
+    Engine* q = openQuiz(d, {}, false);
+    QVERIFY(q);
     const double barBottom = 37;
     for (DisplayObject* o : {d.findNamed("counterCircle"), d.findText("Question"), static_cast<DisplayObject*>(q->counter)}) {
       QVERIFY(o);
