@@ -86,12 +86,10 @@ void Chapters::create(const SceneEvent& e) {
 }
 
 void Chapters::onChapterTap(int chapter) {
-  if (blocker_) return;
-  // 1. Nothing else is touched until the picker goes.
-  blocker_ = pickerGrid::newBlocker(view);
-  // 2. and 3. The ring's turn, then the mode's keys and the next screen.
+  // 1. to 3. Nothing else is touched until the picker goes; the ring's turn, then the
+  // mode's keys and the next screen.
   QPointer<Chapters> self(this);
-  pickerGrid::turnRing(items_[chapter].ring, 500, [self, chapter] {
+  choice_.start(view, items_[chapter].ring, 500, [self, chapter] {
     if (!self) return;
     UpdateData* store = app().updateData;
     if (!self->chain_ && self->mode_ == QLatin1String("Practice")) {
@@ -111,6 +109,13 @@ void Chapters::onChapterTap(int chapter) {
     }
   });
 }
+
+void Chapters::hide(const SceneEvent& e) {
+  // Left while a ring turns (the back key): the turn's end opens nothing.
+  if (e.phase == QLatin1String("will")) choice_.leave();
+}
+
+void Chapters::destroy(const SceneEvent&) { choice_.leave(); }
 
 void Chapters::goBack() {
   if (chain_) {

@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 #include "ifc/AppScene.h"
+#include "modules/pickerGrid.h"
 #include "platform/display.h"
 #include "platform/widget.h"
 
@@ -17,6 +18,8 @@ class Chapters : public AppScene {
  public:
   static void registerScreen();
   void create(const platform::SceneEvent& e) override;
+  void hide(const platform::SceneEvent& e) override;
+  void destroy(const platform::SceneEvent& e) override;
 
   struct Item {
     QPointer<platform::Image> button, ring;
@@ -35,7 +38,7 @@ class Chapters : public AppScene {
   Item items_[11];
   QPointer<NavBar> bar_;
   QPointer<platform::widget::ScrollView> scroll_;
-  QPointer<platform::DisplayObject> blocker_;
+  pickerGrid::Choice choice_;
 };
 
 }  // namespace varnelle

@@ -148,7 +148,7 @@ void Lessons::clearLesson(int lesson) {
 
 void Lessons::onLessonTap(int lesson) {
   UpdateData* store = app().updateData;
-  if (blocker_) return;
+  if (choice_.active()) return;
 
   if (!chain_ && mode_ == kPractice) {
     if (utils::isLessonPresent(lesson)) {
@@ -161,9 +161,8 @@ void Lessons::onLessonTap(int lesson) {
   }
 
   // Every other mode: the ring turns, then the choice goes on.
-  blocker_ = pickerGrid::newBlocker(view);
   QPointer<Lessons> self(this);
-  pickerGrid::turnRing(items_[lesson].ring, 600, [self, lesson] {
+  choice_.start(view, items_[lesson].ring, 600, [self, lesson] {
     if (!self) return;
     UpdateData* s = app().updateData;
     s->setValue(QStringLiteral("lesson_id"), lesson);
@@ -179,11 +178,16 @@ void Lessons::onLessonTap(int lesson) {
       return;
     }
     utils::showCustomAlert(QStringLiteral("Alert"), QStringLiteral("Download this lesson first"));
-    if (Image* ring = self->items_[lesson].ring) ring->setRotation(ring->rotation() - 180);
-    if (self->blocker_) self->blocker_->removeSelf();
-    self->blocker_ = nullptr;
+    self->choice_.undo(self->items_[lesson].ring);
   });
 }
+
+void Lessons::hide(const SceneEvent& e) {
+  // Left while a ring turns (the back key): the turn's end opens nothing.
+  if (e.phase == QLatin1String("will")) choice_.leave();
+}
+
+void Lessons::destroy(const SceneEvent&) { choice_.leave(); }
 
 void Lessons::offerDownload(int lesson) {
   const UpdateData* store = app().updateData;

@@ -4,6 +4,7 @@
 #include <QVariantMap>
 
 #include "ifc/AppScene.h"
+#include "modules/pickerGrid.h"
 #include "platform/display.h"
 #include "platform/widget.h"
 
@@ -23,6 +24,8 @@ class Lessons : public AppScene {
   static void registerScreen();
   void create(const platform::SceneEvent& e) override;
   void show(const platform::SceneEvent& e) override;
+  void hide(const platform::SceneEvent& e) override;
+  void destroy(const platform::SceneEvent& e) override;
 
   // Shows a lesson's progress: the cover and its text become visible, the dial takes the
   // value, and the number 100 hides the cover again (the text "100" keeps it showing).
@@ -56,7 +59,7 @@ class Lessons : public AppScene {
   Item items_[31];
   QPointer<NavBar> bar_;
   QPointer<platform::widget::ScrollView> scroll_;
-  QPointer<platform::DisplayObject> blocker_;
+  pickerGrid::Choice choice_;
 };
 
 }  // namespace varnelle

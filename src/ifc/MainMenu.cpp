@@ -216,6 +216,8 @@ void MainMenu::turnRing(RoundButton* button) {
     b->ring->setRotation(0);
     if (self->cover_) self->cover_->removeSelf();
     self->cover_ = nullptr;
+    // The back key asked to quit meanwhile: no screen opens under the question.
+    if (NavBar::quitQuestionOpen()) return;
     self->roundButtonAction(id);
   };
   ringTurn_ = transition::to(button->ring, t);
@@ -303,7 +305,7 @@ void MainMenu::sideMenuAction(const QString& id) {
   timer::cancel(actionTimer_);
   QPointer<MainMenu> self(this);
   actionTimer_ = timer::after(250, [self, id] {
-    if (!self || self->left_) return;
+    if (!self || self->left_ || NavBar::quitQuestionOpen()) return;
     if (self->backgroundCopy) self->backgroundCopy->hide();
     static const QStringList needAccount{QStringLiteral("challenges"), QStringLiteral("results"), QStringLiteral("profile"),
                                          QStringLiteral("friends"), QStringLiteral("history")};

@@ -28,7 +28,6 @@ NotificationCountAndBar* NotificationCountAndBar::create(Group* parent, const Op
   g->badge->name = QStringLiteral("notificationBadge");
   auto* dot = new Circle(g->badge, 0, 0, 7);
   dot->setFill(COLORS.red);
-  dot->setStroke(Color(1, 1, 1), 1);
   TextOptions to;
   to.text = QString::number(total);
   to.font = font;

@@ -398,9 +398,13 @@ void Deck::refresh() {
   paintBookmark();
   showPictures();
   c->arabicWord->setY(0);
-  // The neighbours wait off the screen, unless they are still sliding there.
-  if (Card* next = at(index_ + 1); next && !transition::isActive(next->slide)) next->group->setX(1.5 * a.W);
-  if (Card* prev = at(index_ - 1); prev && !transition::isActive(prev->slide)) prev->group->setX(-a.w);
+  // Every other card waits off the screen on its side, unless it is still sliding there:
+  // a touch that came while an earlier change slid stopped that card where it was.
+  for (int i = 1; i <= count(); ++i) {
+    Card& other = cards_[size_t(i - 1)];
+    if (i == index_ || transition::isActive(other.slide)) continue;
+    other.group->setX(i > index_ ? 1.5 * a.W : -a.w);
+  }
 }
 
 void Deck::snapBack() {
@@ -420,13 +424,16 @@ void Deck::playSound() {
   timer::cancel(pendingPlay_);
   const QString path = words::wordFile(c->number, QStringLiteral("mp3"));
   const Folder folder = chapterWords::folderOf(lesson_);
-  const double delay = app().deckSoundPlayed ? 0 : kRunFirstSoundDelayMs;
-  app().deckSoundPlayed = true;
-  if (delay <= 0) {
+  // The run's first sound waits; it counts as played only once one has started, so a
+  // sound dropped while it waited leaves the wait to the next one.
+  if (app().deckSoundPlayed) {
     media::play(path, folder, kChannel);
     return;
   }
-  pendingPlay_ = timer::after(delay, [path, folder] { media::play(path, folder, kChannel); });
+  pendingPlay_ = timer::after(kRunFirstSoundDelayMs, [path, folder] {
+    app().deckSoundPlayed = true;
+    media::play(path, folder, kChannel);
+  });
 }
 
 void Deck::stopSound() {
@@ -452,8 +459,9 @@ void Deck::paintBookmark() {
     normal->setAlpha(1);
     pressed->setTint(kGrey);
   } else {
+    // Grey at 50 % is the grey itself; the face stays opaque.
     normal->setTint(kGrey);
-    normal->setAlpha(0.5);
+    normal->setAlpha(1);
     pressed->setTint(COLORS.red);
   }
 }

@@ -69,7 +69,6 @@ Row* newRow(Group* parent, const RowOptions& o) {
       row->counter = new Group(row);
       auto* dot = new Circle(row->counter, 0, 0, kCounterRadius);
       dot->setFill(COLORS.red);
-      dot->setStroke(Color(1, 1, 1), 1);
       TextOptions to;
       to.font = a.FONT1;
       to.fontSize = 10;

@@ -127,4 +127,25 @@ TweenHandle turnRing(DisplayObject* ring, double ms, std::function<void()> done)
   return transition::to(ring, t);
 }
 
+void Choice::start(Group* view, DisplayObject* ring, double ms, std::function<void()> done) {
+  if (active() || left_ || !ring) return;
+  blocker_ = newBlocker(view);
+  turn_ = turnRing(ring, ms, [this, done] {
+    turn_.reset();
+    if (!left_ && done) done();
+  });
+}
+
+void Choice::undo(DisplayObject* ring) {
+  if (ring) ring->setRotation(ring->rotation() - 180);
+  if (blocker_) blocker_->removeSelf();
+  blocker_ = nullptr;
+}
+
+void Choice::leave() {
+  left_ = true;
+  transition::cancel(turn_);
+  turn_.reset();
+}
+
 }  // namespace varnelle::pickerGrid

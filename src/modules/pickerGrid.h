@@ -58,4 +58,27 @@ platform::DisplayObject* newBlocker(platform::Group* view);
 // Turns the ring half a turn, in-out cubic, then calls done (if the ring is still there).
 platform::TweenHandle turnRing(platform::DisplayObject* ring, double ms, std::function<void()> done);
 
+// A choice on a picker: the blocker over the view, then the ring's turn, then the step
+// that goes on with the choice. The back key still works while the ring turns, so the
+// picker ends the choice when it is left: a turn that ends after that opens nothing.
+class Choice {
+ public:
+  Choice() = default;
+  Choice(const Choice&) = delete;
+  Choice& operator=(const Choice&) = delete;
+  ~Choice() { leave(); }
+  // A choice is under way (or has opened the next screen): the picker takes no taps.
+  bool active() const { return !blocker_.isNull(); }
+  void start(platform::Group* view, platform::DisplayObject* ring, double ms, std::function<void()> done);
+  // The ring turns straight back and the blocker goes: the picker takes taps again.
+  void undo(platform::DisplayObject* ring);
+  // The picker is left: a turn still running ends without its step.
+  void leave();
+
+ private:
+  QPointer<platform::DisplayObject> blocker_;
+  platform::TweenHandle turn_;
+  bool left_ = false;
+};
+
 }  // namespace varnelle::pickerGrid

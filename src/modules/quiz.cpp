@@ -96,21 +96,26 @@ void Quiz::build(const QStringList& pictureList) {
   moveSlots();
 
   // e. The first question, the counter in its circle above the card, the share button.
+  // The circle stands 40 units above the card's top edge, but never under the top bar: on
+  // a short content area (an iPad's) it comes down onto the card's edge instead.
   const double cardTop = 0.38 * a.H - 0.16 * a.H;
-  auto* circle = new Image(this, QStringLiteral("assets/images/lesson_btn_outline.png"), Folder::Resource, 74, 74);
-  circle->setPosition(a.w, cardTop - 40);
+  constexpr double kCircle = 74, kBarHeight = 37;
+  const double circleY = std::max(cardTop - 40, kBarHeight + kCircle / 2 + 1);
+  auto* circle = new Image(this, QStringLiteral("assets/images/lesson_btn_outline.png"), Folder::Resource, kCircle, kCircle);
+  circle->name = QStringLiteral("counterCircle");
+  circle->setPosition(a.w, circleY);
   TextOptions lo;
   lo.text = QStringLiteral("Question");
   lo.font = a.FONT1;
   lo.fontSize = 11;
   auto* label = new Text(this, lo);
-  label->setPosition(a.w, cardTop - 48);
+  label->setPosition(a.w, circleY - 8);
   label->setTextColor(COLORS.red);
   lo.text = QStringLiteral("%1/%2").arg(std::min(1, count())).arg(count());
   lo.fontSize = 13;
   counter = new Text(this, lo);
   counter->name = QStringLiteral("counter");
-  counter->setPosition(a.w, cardTop - 32);
+  counter->setPosition(a.w, circleY + 8);
   counter->setTextColor(COLORS.red);
   // 7. The share: the card and the counter, not the answers.
   shareButton = newShareButton(this, a.H - 24, 0.55 * a.H);
@@ -172,6 +177,8 @@ void Quiz::fill() {
     slot.urdu->setFontSize(20);
     utils::stringFontSizeFromWidth(slot.english, 0.9 * a.W);
     utils::stringFontSizeFromWidth(slot.urdu, 0.9 * a.W);
+    // An Urdu word with tall letters is also kept inside its row's height.
+    utils::stringFontSize(slot.urdu, slot.row->height() - 4);
   }
 }
 

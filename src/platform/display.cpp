@@ -417,6 +417,7 @@ void Image::takePixels(double* factor) const {
 }
 
 void Image::setTint(const Color& c) {
+  tint_ = c;
   takePixels();
   if (pixmap_.isNull()) return;
   QImage img = pixmap_.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -466,9 +467,63 @@ QFont Text::makeFont(const QString& family, double size) {
   return f;
 }
 
+namespace {
+bool inArabicScript(const QString& text) {
+  for (const QChar c : text)
+    if (c.script() == QChar::Script_Arabic) return true;
+  return false;
+}
+
+// The tight bounds of what drawText paints of a text laid out in the box, found by
+// painting it: the shaping engine decides where a script's letters go, so only the
+// painting tells. A null rectangle when nothing is painted.
+QRectF paintedInk(const QFont& font, const QRectF& box, int flags, const QString& text) {
+  static QHash<QString, QRectF> cache;
+  const QString key = font.key() + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('|') +
+                      QString::number(box.height()) + QLatin1Char('|') + QString::number(flags) + QLatin1Char('|') + text;
+  if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
+  constexpr double k = 4;  // pixels per unit: a quarter of a unit is close enough
+  // Room around the box for letters that reach out of it.
+  const double pad = std::max(4.0, 0.5 * box.height());
+  QImage img(int(std::ceil((box.width() + 2 * pad) * k)), int(std::ceil((box.height() + 2 * pad) * k)), QImage::Format_Alpha8);
+  img.fill(0);
+  {
+    QPainter p(&img);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.scale(k, k);
+    p.translate(pad, pad);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(box, flags, text);
+  }
+  int top = img.height(), bottom = -1, left = img.width(), right = -1;
+  for (int y = 0; y < img.height(); ++y) {
+    const uchar* line = img.constScanLine(y);
+    for (int x = 0; x < img.width(); ++x) {
+      if (line[x] < 32) continue;  // the faintest edge of the smoothing is not ink
+      top = std::min(top, y);
+      bottom = y;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  const QRectF ink = bottom < 0 ? QRectF()
+                                : QRectF(left / k - pad, top / k - pad, (right - left + 1) / k, (bottom - top + 1) / k);
+  if (cache.size() > 4096) cache.clear();
+  cache.insert(key, ink);
+  return ink;
+}
+}  // namespace
+
 QSizeF Text::measure(const QString& text, const QString& font, double size) {
-  const QFontMetricsF fm(makeFont(font, size));
-  return QSizeF(fm.horizontalAdvance(text), fm.height());
+  const QFont f = makeFont(font, size);
+  const QFontMetricsF fm(f);
+  const double w = fm.horizontalAdvance(text);
+  if (inArabicScript(text)) {
+    const QRectF ink = paintedInk(f, QRectF(0, 0, w, fm.height()), Qt::AlignTop | Qt::AlignLeft, text);
+    if (!ink.isNull()) return QSizeF(w, ink.height());
+  }
+  return QSizeF(w, fm.height());
 }
 
 Text::Text(Group* parent, const TextOptions& options) : DisplayObject(parent), options_(options) {
@@ -508,23 +563,48 @@ void Text::relayout() {
     width_ = w;
     height_ = options_.height > 0 ? options_.height : fm.height() * std::max<qsizetype>(1, lines.size());
   }
+  // Measured by its ink: the object is as high as the letters, which fill it exactly.
+  byInk_ = false;
+  if (options_.height <= 0 && inArabicScript(options_.text)) {
+    const QRectF ink = paintedInk(f, QRectF(0, 0, width_, height_), drawFlags(), options_.text);
+    if (!ink.isNull()) {
+      byInk_ = true;
+      ink_ = ink;
+      lineBoxHeight_ = height_;
+      height_ = ink.height();
+    }
+  }
   update();
 }
 
-void Text::draw(QPainter* painter) {
-  painter->setFont(makeFont(options_.font, options_.fontSize));
-  painter->setPen(fill_.kind == Paint::Kind::Solid ? fill_.color.toQColor() : QColor(Qt::black));
+int Text::drawFlags() const {
   int flags = Qt::AlignTop;
   if (options_.width > 0) flags |= Qt::TextWordWrap;
   if (options_.align == QLatin1String("center")) flags |= Qt::AlignHCenter;
   else if (options_.align == QLatin1String("right")) flags |= Qt::AlignRight;
   else flags |= Qt::AlignLeft;
+  return flags;
+}
+
+QRectF Text::boundingRect() const {
+  if (!byInk_) return DisplayObject::boundingRect();
+  // The letters may reach sideways past the advance width; their smoothing a little further.
+  const QRectF r = localRect();
+  return r.united(ink_.translated(r.left(), r.top() - ink_.top())).adjusted(-1, -1, 1, 1);
+}
+
+void Text::draw(QPainter* painter) {
+  painter->setFont(makeFont(options_.font, options_.fontSize));
+  painter->setPen(fill_.kind == Paint::Kind::Solid ? fill_.color.toQColor() : QColor(Qt::black));
   if (fill_.kind == Paint::Kind::Gradient) {
     QPen pen;
     pen.setBrush(fill_.brush(localRect()));
     painter->setPen(pen);
   }
-  painter->drawText(localRect(), flags, options_.text);
+  QRectF box = localRect();
+  // By its ink: the line box is moved so that the letters' top is the object's top.
+  if (byInk_) box = QRectF(box.left(), box.top() - ink_.top(), width_, lineBoxHeight_);
+  painter->drawText(box, drawFlags(), options_.text);
 }
 
 EmbossedText::EmbossedText(Group* parent, const TextOptions& options) : Text(parent, options) {}

@@ -237,6 +237,7 @@ class Image : public DisplayObject {
   QString path() const { return path_; }
   // Tints the picture with a colour (multiplies its colours).
   void setTint(const Color& c);
+  std::optional<Color> tint() const { return tint_; }
   QString textContent() const override { return {}; }
   // Loads a picture, preferring the variant for the screen scale; factor gets its pixels per unit.
   static QPixmap load(const QString& fullPath, double* factor = nullptr);
@@ -258,6 +259,7 @@ class Image : public DisplayObject {
   mutable QPixmap pixmap_;
   mutable bool taken_ = false;
   QPixmap tinted_;
+  std::optional<Color> tint_;
 };
 
 // An image made in memory (a capture, a blurred copy of the screen).
@@ -273,6 +275,9 @@ class PixmapObject : public DisplayObject {
   QPixmap pixmap_;
 };
 
+// A text in the Arabic script (Urdu) is measured and placed by its ink, the tight bounds
+// of its letters, instead of its line box: a Nastaliq font's line box is far taller than
+// its letters and puts them low, so a text centred by its line box leaves its row.
 struct TextOptions {
   QString text;
   double x = 0, y = 0;
@@ -298,11 +303,20 @@ class Text : public DisplayObject {
   // Natural size of a single-line text in a font, in content units.
   static QSizeF measure(const QString& text, const QString& font, double size);
   static QFont makeFont(const QString& family, double size);
+  // Whether the text is measured and placed by its ink (see TextOptions).
+  bool byInk() const { return byInk_; }
+  QRectF boundingRect() const override;
 
  protected:
   void draw(QPainter* painter) override;
   void relayout();
+  int drawFlags() const;
   TextOptions options_;
+
+ private:
+  bool byInk_ = false;
+  QRectF ink_;             // the letters, in the line box laid out from (0, 0)
+  double lineBoxHeight_ = 0;
 };
 
 // A text with a light copy under it and a dark copy above, for a pressed-in look.

@@ -19,6 +19,8 @@ constexpr double kCheckBoxSize = 25;
 QPointer<CustomPopUp> g_closing;
 BackAction g_closingKept;
 BackAction g_closingOwn;
+// The dialog opened last.
+QPointer<CustomPopUp> g_last;
 
 // Cuts a wrapped text at a word and ends it with an ellipsis until it is at most
 // maxHeight high; one line always stays.
@@ -90,6 +92,7 @@ CustomPopUp* CustomPopUp::create(const std::optional<QString>& title, const std:
                                  const std::optional<QString>& quote, const std::optional<utils::AlertCheckBox>& checkBox) {
   AppState& a = app();
   auto* d = new CustomPopUp(Runtime::instance().stage());
+  g_last = d;
   d->listener_ = std::move(listener);
   d->checkBox_ = checkBox;
   d->opener_ = composer::getSceneName(QStringLiteral("overlay")).isEmpty()
@@ -273,6 +276,8 @@ void CustomPopUp::layOut(int n) {
     checkLabel->setPosition(left + kCheckBoxSize + 8, cy);
   }
 }
+
+CustomPopUp* CustomPopUp::current() { return g_last && !g_last->closing_ && !g_last->removed() ? g_last.data() : nullptr; }
 
 void CustomPopUp::close(int index, bool byBackKey) {
   if (closing_) return;

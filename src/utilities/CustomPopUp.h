@@ -44,6 +44,9 @@ class CustomPopUp : public platform::Group {
                              const std::optional<QStringList>& buttons, utils::AlertListener listener,
                              const std::optional<QString>& quote, const std::optional<utils::AlertCheckBox>& checkBox);
 
+  // The dialog that is open and not closing; none otherwise.
+  static CustomPopUp* current();
+
   // Closes the dialog as its button `index` would, or as the back key does.
   void close(int index, bool byBackKey);
   bool closing() const { return closing_; }

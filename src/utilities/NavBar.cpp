@@ -1,8 +1,10 @@
 #include "utilities/NavBar.h"
 
+#include "platform/composer.h"
 #include "platform/runtime.h"
 #include "platform/storage.h"
 #include "utilities/ActivityIndicator.h"
+#include "utilities/CustomPopUp.h"
 #include "utilities/colors.h"
 #include "utilities/device.h"
 #include "utilities/updateData.h"
@@ -24,6 +26,8 @@ Icon iconFor(const QString& id) {
   return {"assets/images/NavBar/back-btn.png", 31, 13};
 }
 
+QPointer<CustomPopUp> g_quitQuestion;
+
 bool downloadRunning() {
   const UpdateData* store = app().updateData;
   if (!store) return false;
@@ -40,16 +44,23 @@ const BackAction& NavBar::quitConfirmation() {
     if (!(app().globalBackButton == quitConfirmation())) return;
     const QString message = downloadRunning() ? QStringLiteral("Download is in progress. Are you sure you want to quit?")
                                               : QStringLiteral("Are you sure, you want to quit Varnelle?");
+    // A dialog that is already open takes no other (the question is dropped).
+    const bool dropped = app().isPopUp;
     utils::showCustomAlert(QStringLiteral("Varnelle"), message, QStringList{QStringLiteral("Yes"), QStringLiteral("No")},
                            [](const utils::AlertEvent& e) {
                              if (e.index == 1)
                                Runtime::instance().exitApp();
-                             else if (e.index == 2)
+                             // Only the home screen's back key asks to quit: another screen
+                             // that came up meanwhile keeps its own binding.
+                             else if (e.index == 2 && composer::getSceneName(QStringLiteral("current")) == QLatin1String("MainMenu"))
                                app().globalBackButton = quitConfirmation();
                            });
+    if (!dropped) g_quitQuestion = CustomPopUp::current();
   });
   return quit;
 }
+
+bool NavBar::quitQuestionOpen() { return g_quitQuestion && g_quitQuestion == CustomPopUp::current(); }
 
 NavBar* NavBar::create(Group* parent, const Options& o) {
   const AppState& a = app();

@@ -52,6 +52,9 @@ class NavBar : public platform::Group {
 
   // The home screen's back-key action: the quit question.
   static const BackAction& quitConfirmation();
+  // The quit question is open (a screen change that was about to happen waits for no one
+  // and is dropped, so that the question never stands over another screen).
+  static bool quitQuestionOpen();
 
  private:
   explicit NavBar(platform::Group* parent) : Group(parent) {}

@@ -3,6 +3,8 @@
 // screens of other parts of the app stood in for when they are not there, and a screen
 // opened straight from the settings keys that its opener would have written.
 #include <QDir>
+#include <QImage>
+#include <QtTest>
 #include <QFile>
 #include <QJsonObject>
 #include <QString>
@@ -51,8 +53,8 @@ inline void standInForNeighbours() {
 
 // Starts the app and waits for the home screen; its first-launch offer to download every
 // lesson is declined, and the screens of other parts are stood in for where missing.
-inline void startAtHome(testsupport::AppDriver& d) {
-  d.start();
+inline void startAtHome(testsupport::AppDriver& d, const testsupport::Persona& persona = {}) {
+  d.start(persona);
   d.advance(700);
   if (varnelle::app().isPopUp && d.findText(QStringLiteral("No"))) {
     d.tapText(QStringLiteral("No"));
@@ -66,6 +68,41 @@ inline void open(testsupport::AppDriver& d, const QString& screen, const QJsonOb
   for (auto it = keys.begin(); it != keys.end(); ++it) varnelle::app().updateData->setValue(it.key(), it.value());
   platform::composer::gotoScene(screen, {});
   d.advance(20);
+}
+
+// Where a text's letters are on the stage: the bounds of what it paints on its own.
+inline QRectF inkOnStage(const platform::DisplayObject* t) {
+  constexpr double k = 4;
+  const QImage img = platform::renderObject(t, k);
+  int top = img.height(), bottom = -1, left = img.width(), right = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (qAlpha(img.pixel(x, y)) > 64) {
+        top = std::min(top, y), bottom = std::max(bottom, y);
+        left = std::min(left, x), right = std::max(right, x);
+      }
+  if (bottom < 0) return {};
+  const QRectF b = t->mapRectToScene(t->boundingRect());
+  return QRectF(b.left() + left / k, b.top() + top / k, (right - left + 1) / k, (bottom - top + 1) / k);
+}
+
+inline testsupport::Persona personaOf(const QString& screen) {
+  testsupport::Persona p;
+  if (screen == "iPad") {
+    p.model = "iPad";
+    p.screen = QSize(1536, 2048);
+  } else {
+    const QStringList wh = screen.split('x');
+    p.screen = QSize(wh[0].toInt(), wh[1].toInt());
+  }
+  return p;
+}
+
+inline void screens() {
+  QTest::addColumn<QString>("screen");
+  QTest::newRow("720x1280") << "720x1280";
+  QTest::newRow("480x800") << "480x800";
+  QTest::newRow("iPad") << "iPad";
 }
 
 template <class T>

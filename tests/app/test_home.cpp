@@ -49,7 +49,23 @@ class Stand : public varnelle::AppScene {
   void create(const SceneEvent& e) override { g_opened << Opened{sceneName, e.params}; }
 };
 
+// A screen with a top bar of its own: its back button (and so the back key) counts.
+int g_ownBack = 0;
+class WithBar : public varnelle::AppScene {
+ public:
+  void create(const SceneEvent&) override {
+    varnelle::NavBar::Options o;
+    o.title = "Elsewhere";
+    o.button.onRelease = [](Event&) {
+      ++g_ownBack;
+      return true;
+    };
+    varnelle::NavBar::create(view, o);
+  }
+};
+
 void registerStands() {
+  composer::registerScene("WithBar", [] { return new WithBar; });
   for (const char* n : {"Lessons", "CW", "CWQuiz", "Search", "Registration", "ChallengeNotifications", "ResultsNotifications",
                         "Profile", "FriendList", "History", "BookMark", "Setting", "Donate", "Match", "Ranking", "Elsewhere"})
     composer::registerScene(n, [] { return new Stand; });
@@ -402,6 +418,68 @@ class HomeTest : public QObject {
     d.advance(300);
     QCOMPARE(native::lastOpenedURL(), page);
     QCOMPARE(d.currentScene(), QString("MainMenu"));
+  }
+
+  // The back key while a round button's ring turns or a side-menu row's step waits asks
+  // to quit, and the step is dropped: nothing opens under the question, and "No" leaves
+  // the home screen with its quit question.
+  void quitQuestionDropsThePendingStep_data() {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("round button") << "round button";
+    QTest::newRow("side-menu row") << "side-menu row";
+  }
+  void quitQuestionDropsThePendingStep() {
+    QFETCH(QString, road);
+    AppDriver d;
+    startHome(d);
+    d.advance(600);
+    MainMenu* m = home();
+    if (road == "round button") {
+      const QPointF c = AppDriver::centreOf(m->roundButtons.value("vocabularyPractice")->circle);
+      d.touchAt("began", c.x(), c.y());
+      d.touchAt("ended", c.x(), c.y());
+      d.advance(200);
+    } else {
+      QVERIFY(chooseInSideMenu(d, m, "setting"));
+      d.advance(100);
+    }
+    d.pressBack();
+    d.advance(1000);
+    QVERIFY(d.findText("Are you sure, you want to quit Varnelle?"));
+    QCOMPARE(d.currentScene(), QString("MainMenu"));
+    QVERIFY(g_opened.isEmpty());
+    QVERIFY(d.tapText("No"));
+    d.advance(300);
+    QVERIFY(!app().isPopUp);
+    d.pressBack();
+    d.advance(300);
+    QVERIFY(d.findText("Are you sure, you want to quit Varnelle?"));
+    // The buttons take touches again.
+    QVERIFY(d.tapText("No"));
+    d.advance(300);
+    QVERIFY(d.tapText("Results"));
+    d.advance(1000);
+    QCOMPARE(d.currentScene(), QString("Lessons"));
+  }
+
+  // "No" on the quit question while another screen has come up leaves that screen's own
+  // back key in place.
+  void quitQuestionAnsweredOverAnotherScreen() {
+    AppDriver d;
+    startHome(d);
+    d.advance(600);
+    d.pressBack();
+    d.advance(300);
+    QVERIFY(d.findText("Are you sure, you want to quit Varnelle?"));
+    composer::gotoScene("WithBar", {});
+    d.advance(600);  // its top bar binds the back key while the question is open
+    QVERIFY(d.tapText("No"));
+    d.advance(300);
+    g_ownBack = 0;
+    d.pressBack();
+    d.advance(300);
+    QCOMPARE(g_ownBack, 1);
+    QVERIFY(!app().isPopUp);
   }
 
   // A side-menu action that waits when the screen is left acts on nothing.

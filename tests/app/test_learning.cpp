@@ -125,6 +125,43 @@ class LearningTest : public QObject {
     if (expected < deck->count()) QCOMPARE(cards[size_t(expected)].group->x(), 1.5 * app().W);
   }
 
+  // A second swipe that begins within a few frames of the first one's release stops the
+  // cards of the first slide where they are; every card but the current one still ends
+  // up off the screen.
+  void quickSwipesLeaveNoCardOnTheScreen_data() {
+    QTest::addColumn<double>("gap");
+    QTest::newRow("at once") << 0.0;
+    QTest::newRow("16 ms") << 16.0;
+    QTest::newRow("32 ms") << 32.0;
+    QTest::newRow("64 ms") << 64.0;
+  }
+  void quickSwipesLeaveNoCardOnTheScreen() {
+    QFETCH(double, gap);
+    AppDriver d;
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}});
+    const QPointF at = areaCentre(deck);
+    auto swipe = [&] {
+      d.touchAt("began", at.x(), at.y());
+      for (double dx : {-30.0, -60.0}) {
+        d.advance(16);
+        d.touchAt("moved", at.x() + dx, at.y());
+      }
+      d.advance(16);
+      d.touchAt("ended", at.x() - 60, at.y());
+    };
+    swipe();
+    d.advance(gap);
+    swipe();
+    swipe();
+    d.advance(1000);
+    QCOMPARE(deck->index(), 4);
+    for (int i = 1; i <= deck->count(); ++i) {
+      if (i == deck->index()) continue;
+      const QRectF b = deck->cards()[size_t(i - 1)].group->contentBounds();
+      QVERIFY2(b.right() <= 0 || b.left() >= app().W, qPrintable(QString("card %1 at %2..%3").arg(i).arg(b.left()).arg(b.right())));
+    }
+  }
+
   void cardsFollowTheFinger() {
     AppDriver d;
     Deck* deck = openDeck(d, {{"autoTranslation", 0}});
@@ -274,18 +311,32 @@ class LearningTest : public QObject {
     QVERIFY(deck->isFlipping());  // the new card takes touches again
   }
 
+  // One language practised: the lower card, only that meaning shows, on its own row.
+  void practiceKeysChooseTheMeanings_data() {
+    QTest::addColumn<int>("english");
+    QTest::addColumn<int>("urdu");
+    QTest::newRow("Urdu only") << 0 << 1;
+    QTest::newRow("English only") << 1 << 0;
+  }
   void practiceKeysChooseTheMeanings() {
+    QFETCH(int, english);
+    QFETCH(int, urdu);
     AppDriver d;
-    Deck* deck = openDeck(d, {{"autoTranslation", 0}, {"practiceEnglish", 0}});
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}, {"practiceEnglish", english}, {"practiceUrdu", urdu}});
     QCOMPARE(deck->cardHeight(), 0.32 * app().H);
     const Deck::Card& c = deck->cards()[0];
     QCOMPARE(c.back->height(), 0.32 * app().H);
     gesture(d, deck, {});
     d.advance(500);
-    QVERIFY(c.urdu->isVisible());
-    QVERIFY(!c.english->isVisible());
-    const bool tall = Text::measure(c.word.UrduMeaning, app().FONT_Urdu, 20).height() > 40;
-    QCOMPARE(c.urdu->y(), 0.20 * deck->cardHeight() - (tall ? 5 : 0));
+    QCOMPARE(c.urdu->isVisible(), urdu == 1);
+    QCOMPARE(c.english->isVisible(), english == 1);
+    if (urdu) {
+      const bool tall = Text::measure(c.word.UrduMeaning, app().FONT_Urdu, 20).height() > 40;
+      QCOMPARE(c.urdu->y(), 0.20 * deck->cardHeight() - (tall ? 5 : 0));
+    } else {
+      const bool tall = Text::measure(c.word.Meaning, app().FONT1, 20).height() > 44;
+      QCOMPARE(c.english->y(), 0.25 * deck->cardHeight() + (tall ? 5 : 0));
+    }
   }
 
   void meaningsFitTheirRows() {
@@ -303,6 +354,24 @@ class LearningTest : public QObject {
     QVERIFY(c.english->fontSize() < 20);
     QVERIFY(c.urdu->height() <= 40);
     QCOMPARE(c.english->y(), 0.15 * deck->cardHeight() + 5);  // it was taller than 44 at first
+  }
+
+  // A short Urdu meaning keeps the English's size, and its letters stand on its row.
+  void urduMeaningOnItsRow_data() { fx::screens(); }
+  void urduMeaningOnItsRow() {
+    QFETCH(QString, screen);
+    AppDriver d;
+    fx::startAtHome(d, fx::personaOf(screen));
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}, {"reverseTranslation", 1}}, false);
+    d.advance(400);
+    QVERIFY(d.screenshot(AppDriver::shotPath("learning-meanings-" + screen)));
+    const Deck::Card& c = deck->cards()[0];
+    QCOMPARE(c.english->fontSize(), 20.0);
+    QCOMPARE(c.urdu->fontSize(), c.english->fontSize());
+    const QRectF ink = fx::inkOnStage(c.urdu);
+    const double row = c.back->contentBounds().center().y() - 0.15 * deck->cardHeight();
+    QVERIFY2(std::abs(ink.center().y() - row) <= 1.5,
+             qPrintable(QString("ink %1..%2, row %3").arg(ink.top()).arg(ink.bottom()).arg(row)));
   }
 
   // --- Cards, counter and pictures ---------------------------------------------------------
@@ -388,7 +457,9 @@ class LearningTest : public QObject {
     QCOMPARE(db->execAndGet("SELECT COUNT(*) FROM Bookmark WHERE CardID = 4275").getInt(), 0);
     QCOMPARE(db->execAndGet("SELECT COUNT(*) FROM Bookmark").getInt(), 1);  // the other word's stays
     QVERIFY(!deck->isBookmarked());
-    QCOMPARE(face->alpha(), 0.5);
+    // Grey at 50 %, once: the grey, opaque.
+    QVERIFY(face->tint() == varnelle::Palette::of(128, 128, 128));
+    QCOMPARE(face->alpha(), 1.0);
   }
 
   void theLastOfSeveralBookmarksIsTheOneRemoved() {
@@ -479,8 +550,30 @@ class LearningTest : public QObject {
     QCOMPARE(plays().size(), automatic);
     if (automatic) QCOMPARE(plays()[0].path, soundOf(52));
     QVERIFY(d.tap(deck->cards()[1].sound));
+    d.advance(600);  // no sound has started yet by the button alone: the run's wait is still to come
     QCOMPARE(plays().size(), automatic + 1);
     QCOMPARE(plays().back().path, soundOf(52));
+  }
+
+  // A first sound that was dropped while it waited did not play: the next one waits.
+  void theRunsWaitLastsUntilASoundStarts() {
+    AppDriver d;
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}});
+    QVERIFY(d.tap(deck->cards()[0].sound));
+    d.advance(100);
+    gesture(d, deck, {-30, -60});
+    d.advance(1000);
+    QCOMPARE(plays().size(), 0);
+    QVERIFY(d.tap(deck->cards()[1].sound));
+    const double pressed = now();
+    d.advance(300);
+    QCOMPARE(plays().size(), 0);
+    d.advance(300);
+    QCOMPARE(plays().size(), 1);
+    QVERIFY(qAbs(plays()[0].time - (pressed + 500)) < 20);
+    // Now one has started: the next plays at once.
+    QVERIFY(d.tap(deck->cards()[1].sound));
+    QCOMPARE(plays().size(), 2);
   }
 
   void leavingStopsTheSound_data() {

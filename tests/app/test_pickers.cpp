@@ -74,6 +74,18 @@ class Fixture {
     store()->setValue(QStringLiteral("FromMenu"), mode);
     go(QStringLiteral("Lessons"));
   }
+  // The chapters of lesson 12 (present) in a mode, or in the chain through the lesson picker.
+  void openChapters(const QString& mode) {
+    if (mode == QLatin1String("chain")) {
+      openPicker(QStringLiteral("chain"));
+      tapLesson(12);
+      d.advance(1000);
+      QCOMPARE(where(), QStringLiteral("Chapters"));
+      return;
+    }
+    store()->setValue(QStringLiteral("FromMenu"), mode);
+    go(QStringLiteral("Chapters"));
+  }
   static QVariantMap chainParams() {
     return {{QStringLiteral("isShowOverlay"), true}, {QStringLiteral("player2"), QStringLiteral("u7Xq2")}};
   }
@@ -297,15 +309,7 @@ class PickersTest : public QObject {
     // What an earlier quiz left behind.
     f.store()->setValue("Attempts", 3);
     f.store()->setValue("WrongQuestions", 1);
-    if (mode == "chain") {
-      f.openPicker("chain");
-      f.tapLesson(12);
-      f.d.advance(1000);
-      QCOMPARE(f.where(), QStringLiteral("Chapters"));
-    } else {
-      f.store()->setValue("FromMenu", mode);
-      f.go("Chapters");
-    }
+    f.openChapters(mode);
     f.tapChapter(3);
     f.d.advance(200);
     f.tapChapter(5);  // swallowed by the blocker
@@ -320,6 +324,50 @@ class PickersTest : public QObject {
     // missing and the chapter picker stays.
     QCOMPARE(f.where(), opens);
     if (mode == "chain") QVERIFY(f.d.logged("BeforeChallenge"));
+  }
+
+  // The back key while a ring turns leaves the picker: the turn's end writes nothing and
+  // opens nothing, in every mode that turns a ring.
+  void backDuringTheTurnOpensNothing_data() {
+    QTest::addColumn<QString>("picker");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("key");  // must stay as it was
+    QTest::addColumn<QString>("back");
+    QTest::addColumn<double>("after");  // the back key, this long after the tap
+    // Late in the turn, so that the screen is still sliding out when the turn ends.
+    QTest::newRow("chapters, Practice") << "Chapters" << "Practice" << "chp_id_learing" << "Lessons" << 300.0;
+    QTest::newRow("chapters, Quiz") << "Chapters" << "Quiz" << "chp_id_test" << "Lessons" << 300.0;
+    QTest::newRow("chapters, Results") << "Chapters" << "Results" << "chp_id_result" << "Lessons" << 300.0;
+    QTest::newRow("lessons, Quiz") << "Lessons" << "Quiz" << "lesson_id" << "MainMenu" << 400.0;
+    QTest::newRow("lessons, Results") << "Lessons" << "Results" << "lesson_id" << "MainMenu" << 400.0;
+  }
+  void backDuringTheTurnOpensNothing() {
+    QFETCH(QString, picker);
+    QFETCH(QString, mode);
+    QFETCH(QString, key);
+    QFETCH(QString, back);
+    QFETCH(double, after);
+    Fixture f;
+    f.start();
+    testsupport::makeLessonPresent(f.d.documents(), 12);
+    f.store()->setValue("lesson_id", picker == "Lessons" ? 3 : 12);
+    if (picker == "Lessons")
+      f.openPicker(mode);
+    else
+      f.openChapters(mode);
+    f.d.advance(600);  // the top bar has bound the back key
+    const QJsonValue before = f.store()->getValue(key);
+    if (picker == "Lessons")
+      f.tapLesson(12);
+    else
+      f.tapChapter(3);
+    f.d.advance(after);
+    f.d.pressBack();
+    f.d.advance(1500);
+    QCOMPARE(f.where(), back);
+    QCOMPARE(f.store()->getValue(key), before);
+    for (const char* next : {"Learning", "Quiz", "Result"}) QVERIFY2(!composer::getScene(next), next);
+    if (picker == "Lessons") QVERIFY(!f.chapters());
   }
 
   // Back from the chapter picker: in the chain the lesson picker overlay again, with the

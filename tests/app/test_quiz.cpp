@@ -84,6 +84,9 @@ class QuizTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // A test that stops at a failing check leaves no clock of its own behind for the next.
+  void cleanup() { utils::setClock({}); }
+
   // --- What is asked ------------------------------------------------------------------
 
   void chapterSizeAndTitle() {
@@ -350,6 +353,48 @@ class QuizTest : public QObject {
     answer(d, q, 1);
     // The next question starts again from 16 points.
     QCOMPARE(q->answerSlots()[0].english->fontSize(), 16.0);
+  }
+
+  // Urdu answers: the letters stand in the middle of their rows and inside them, and the
+  // counter in its circle stands under the top bar, on every screen.
+  void urduAnswersSitInTheirRows_data() { fx::screens(); }
+  void urduAnswersSitInTheirRows() {
+    QFETCH(QString, screen);
+    AppDriver d;
+    fx::startAtHome(d, fx::personaOf(screen));
+    Engine* q = openQuiz(d, {{"testYourKnowledge", 0}}, false);
+    QVERIFY(q);
+    d.advance(400);
+    QVERIFY(d.screenshot(AppDriver::shotPath("quiz-urdu-" + screen)));
+    for (int question = 1; question <= 3; ++question) {
+      for (int s = 1; s <= 4; ++s) {
+        const auto& slot = q->answerSlots()[size_t(s - 1)];
+        const QRectF ink = fx::inkOnStage(slot.urdu);
+        const QRectF box = row(q, s)->contentBounds();
+        QVERIFY2(!ink.isEmpty(), qPrintable(slot.urdu->text()));
+        const QString where = QString("question %1, slot %2 \"%3\": ink %4..%5, row %6..%7")
+                                  .arg(question).arg(s).arg(slot.urdu->text())
+                                  .arg(ink.top()).arg(ink.bottom()).arg(box.top()).arg(box.bottom());
+        QVERIFY2(ink.top() >= box.top() && ink.bottom() <= box.bottom(), qPrintable(where));
+        QVERIFY2(std::abs(ink.center().y() - box.center().y()) <= 1.5, qPrintable(where));
+      }
+      answer(d, q, 1);
+    }
+  }
+
+  // The label, the counter and their circle lie wholly under the top bar.
+  void counterStandsUnderTheBar_data() { fx::screens(); }
+  void counterStandsUnderTheBar() {
+    QFETCH(QString, screen);
+    AppDriver d;
+    fx::startAtHome(d, fx::personaOf(screen));
+    Engine* q = openQuiz(d, {}, false);
+    QVERIFY(q);
+    const double barBottom = 37;
+    for (DisplayObject* o : {d.findNamed("counterCircle"), d.findText("Question"), static_cast<DisplayObject*>(q->counter)}) {
+      QVERIFY(o);
+      QVERIFY2(o->contentBounds().top() >= barBottom, qPrintable(QString("%1 at %2").arg(o->name).arg(o->contentBounds().top())));
+    }
   }
 
   // --- Screenshot ---------------------------------------------------------------------

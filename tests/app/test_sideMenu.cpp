@@ -22,6 +22,26 @@ void startApp(AppDriver& d) {
   d.advance(100);
 }
 Group* stage() { return Runtime::instance().stage(); }
+
+// A side menu of a signed-in user with one row that has a counter.
+struct CounterRow {
+  menuPanel::SideMenu* menu;
+  menuPanel::Row* row;
+};
+CounterRow counterRow() {
+  app().parse->setSessionToken("r:token");
+  app().parse->setUserId("u1");
+  auto* menu = menuPanel::create(stage(), {192, {}});
+  menuPanel::RowOptions ro;
+  ro.id = "challenges";
+  ro.label = "Challenges";
+  ro.width = 192;
+  ro.icon = {"assets/images/MenuPanel/leftPanel_bookmark.png", 14, 15, false};
+  ro.notification = true;
+  menuPanel::Row* row = menuPanel::newRow(menu, ro);
+  menu->rows.insert(ro.id, row);
+  return {menu, row};
+}
 }  // namespace
 
 class SideMenuTest : public QObject {
@@ -83,6 +103,44 @@ class SideMenuTest : public QObject {
       QCOMPARE(g->bar->rect->fill().color.a, 0.95);
     }
     g->setCountPos(1, 1);  // harmless without a badge
+  }
+
+  // The badge and a row's counter are plain red circles of radius 7: no other colour
+  // rings them.
+  void countCirclesAreRed_data() {
+    QTest::addColumn<QString>("which");
+    QTest::newRow("badge") << "badge";
+    QTest::newRow("side-menu counter") << "counter";
+  }
+  void countCirclesAreRed() {
+    QFETCH(QString, which);
+    AppDriver d;
+    startApp(d);
+    Group* holder = nullptr;
+    if (which == "badge") {
+      holder = NotificationCountAndBar::create(stage(), {2, 1, false, {}})->badge;
+    } else {
+      holder = counterRow().row->counter;
+    }
+    QVERIFY(holder);
+    holder->show();
+    Circle* dot = nullptr;
+    for (DisplayObject* o : holder->children())
+      if (auto* c = qobject_cast<Circle*>(o)) dot = c;
+    QVERIFY(dot);
+    QCOMPARE(dot->radius(), 7.0);
+    const QImage img = renderObject(dot, 8).convertToFormat(QImage::Format_ARGB32);
+    const QColor red = COLORS.red.toQColor();
+    int opaque = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (c.alpha() < 250) continue;
+        ++opaque;
+        QVERIFY2(std::abs(c.red() - red.red()) + std::abs(c.green() - red.green()) + std::abs(c.blue() - red.blue()) <= 6,
+                 qPrintable(QString("%1 at %2,%3").arg(c.name()).arg(x).arg(y)));
+      }
+    QVERIFY(opaque > 0);
   }
 
   // The bar drops in over 1.5 s, stays 1 s and rises out over 1 s.
@@ -200,17 +258,7 @@ class SideMenuTest : public QObject {
     QFETCH(QString, shown);
     AppDriver d;
     startApp(d);
-    app().parse->setSessionToken("r:token");
-    app().parse->setUserId("u1");
-    auto* menu = menuPanel::create(stage(), {192, {}});
-    menuPanel::RowOptions ro;
-    ro.id = "challenges";
-    ro.label = "Challenges";
-    ro.width = 192;
-    ro.icon = {"assets/images/MenuPanel/leftPanel_bookmark.png", 14, 15, false};
-    ro.notification = true;
-    menuPanel::Row* row = menuPanel::newRow(menu, ro);
-    menu->rows.insert(ro.id, row);
+    const auto [menu, row] = counterRow();
     QVERIFY(row->counter);
     QVERIFY(!row->counter->isVisible());
     menu->updateValue("challenges", 5);  // shown before, so that a hiding count shows
