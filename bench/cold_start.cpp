@@ -49,7 +49,7 @@ Run runOnce(const std::vector<std::string>& args) {
   if (pipe(fds) != 0) return r;
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  env.emplace_back("VARNELLE_MARKS_FD=3");
+  env.emplace_back("ENGINE_MARKS_FD=3");
   env.emplace_back("VARNELLE_QUIT_AFTER_FIRST_FRAME=1");
   if (!std::getenv("QT_QPA_PLATFORM")) env.emplace_back("QT_QPA_PLATFORM=offscreen");
   std::vector<char*> envp, argv;

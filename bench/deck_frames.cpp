@@ -63,7 +63,7 @@ struct App {
     log::setEnabled(false);
     Runtime::instance().advance(700);
     composer::registerScene("Park", [] { return new Park; });
-    auto* store = varnelle::app().updateData;
+    auto* store = varnelle::app().updateData.get();
     store->setValue("lesson_id", 1);
     store->setValue("chp_id_learing", 3);
     store->setValue("autoTranslation", 0);

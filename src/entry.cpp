@@ -37,7 +37,6 @@ using namespace platform;
 
 namespace {
 bool g_running = false;
-std::vector<std::function<void()>> g_moduleResets;
 
 QString standardFolder(QStandardPaths::StandardLocation where, const QString& sub) {
   QString base = QStandardPaths::writableLocation(where);
@@ -112,14 +111,14 @@ void runMain(const QVariantMap& launchArgs) {
   // 1. The launch arguments.
   a.launchArgs = launchArgs;
   // 2. The settings store, with its defaults on the first run.
-  a.updateData = UpdateData::create();
+  a.updateData = ownService(UpdateData::create());
   // 3. The start routine.
   a.updateData->setStartValues();
   // 4. Every screen is built anew on each entry.
   registerScreens();
   composer::setRemoveOnSceneChange(true);
   // 5. The push controller; it loads the home screen's module.
-  a.notification = NotificationsController::load(a.launchArgs);
+  a.notification = ownService(NotificationsController::load(a.launchArgs));
   // 6. The splash.
   composer::Options o;
   o.effect = QStringLiteral("fade");
@@ -142,7 +141,7 @@ void UpdateData::setStartValues() {
   installTextFieldFactory();
   // 4. The widget library, SQLite and JSON are linked into every module.
   // 5. The backend client.
-  a.parse = new Skylet;
+  a.parse = ownService(new Skylet);
   a.parse->appVerisionNo = config::appVersionNo();
   a.parse->init(config::applicationId(), config::restApiKey());
   a.parse->showStatus(false);
@@ -166,8 +165,6 @@ void UpdateData::setStartValues() {
   a.isFromCropCounter = 0;
   a.isFromCrop = QVariant();
   a.theirTurnCount = 0;
-  a.isPopUp = false;
-  a.isSharePopUp = false;
   // 7. The palette, device facts and shared modules are loaded with the app; the busy overlay.
   (void)device();
   a.activityIndicator = ActivityIndicator::newBig();
@@ -211,6 +208,7 @@ bool startApp(const LaunchOptions& options) {
   ro.imageSuffixes = config::imageSuffixes();
   ro.manualClock = options.manualClock;
   ro.showWindow = options.showWindow;
+  ro.windowTitle = config::appName();
   // The window opens once the first screen stands (the splash decides when): the home
   // screen in a simulator, which goes past the splash before anything is drawn, the
   // splash on a device.
@@ -221,7 +219,6 @@ bool startApp(const LaunchOptions& options) {
   QStringList firstPictures{QStringLiteral("assets/images/bg.png")};
   if (!ro.simulator) firstPictures << QStringLiteral("assets/images/Default.png");
   Image::preload(firstPictures);
-  resetDevice();
   g_running = true;
 
   QVariantMap launchArgs;
@@ -237,16 +234,12 @@ bool startApp(const LaunchOptions& options) {
 void stopApp() {
   if (!g_running) return;
   if (!Runtime::instance().exiting()) Runtime::instance().dispatchSystem(QStringLiteral("applicationExit"));
-  composer::reset();
-  lessonDownloads::reset();
-  media::reset();
-  timer::cancelAll();
-  transition::cancelAll();
-  native::setTextFieldFactory(nullptr);
-  closeDatabase();
-  resetApp();
+  // The engine goes first with all that runs on it (screens, timers, tweens, sounds, text
+  // fields, the display), so no handler runs once a service is gone; the downloads under
+  // way drop their requests; then the run's state goes, its services newest first.
   Runtime::destroy();
-  resetDevice();
+  lessonDownloads::reset();
+  resetApp();
   g_running = false;
 }
 

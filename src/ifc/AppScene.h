@@ -1,17 +1,15 @@
 #pragma once
 // What every screen of the app offers beyond the scene manager's lifecycle.
 #include "platform/composer.h"
+#include "utilities/AlertHost.h"
 
 namespace varnelle {
 
-class AppScene : public platform::Scene {
+class AppScene : public platform::Scene, public AlertHost {
   Q_OBJECT
  public:
   // The app goes to the background while this screen shows.
   virtual void onBackGroundApp() {}
-  // An alert dialog that was opened over this screen has closed, by any road (a screen
-  // that hid its text fields for it shows them again here).
-  virtual void alertClosed() {}
 };
 
 }  // namespace varnelle

@@ -12,6 +12,7 @@
 #include "platform/native.h"
 #include "platform/network.h"
 #include "utilities/ActivityIndicator.h"
+#include "utilities/CustomPopUp.h"
 #include "utilities/NavBar.h"
 #include "utilities/colors.h"
 #include "utilities/device.h"
@@ -339,7 +340,7 @@ void MainMenu::show(const SceneEvent& e) {
 
 void MainMenu::firstLaunchOffer() {
   // An offer dropped because another alert is open comes again at the next entry.
-  if (app().isPopUp) return;
+  if (CustomPopUp::isOpen()) return;
   utils::showCustomAlert(
       QStringLiteral("Download"),
       QStringLiteral("Do you want to download all lessons while app is running in the background. You can check the status from "
@@ -353,7 +354,7 @@ void MainMenu::firstLaunchOffer() {
         app().updateData->setValue(QStringLiteral("FromMenu"), QStringLiteral("Practice"));
         forward(QStringLiteral("Lessons"), {{QStringLiteral("downloadAll"), true}});
       });
-  if (app().isPopUp) setting("firstTimeAppLaunch", false);
+  if (CustomPopUp::isOpen()) setting("firstTimeAppLaunch", false);
 }
 
 void MainMenu::cancelPending() {

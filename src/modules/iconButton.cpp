@@ -4,7 +4,7 @@
 
 #include "app.h"
 #include "platform/composer.h"
-#include "utilities/SharingHandler.h"
+#include "modules/SharingHandler.h"
 #include "utilities/colors.h"
 
 namespace varnelle {

@@ -21,6 +21,12 @@ using namespace platform;
 namespace {
 constexpr int kChannel = 1;
 
+// The deck's first sound of a run waits 500 ms; every later one plays at once.
+struct DeckRun {
+  bool soundPlayed = false;
+};
+DeckRun& deckRun() { return app().featureState<DeckRun>(); }
+
 int setting(const char* key, int absent) {
   return app().updateData->getValue(QLatin1String(key)).toInt(absent);
 }
@@ -426,12 +432,12 @@ void Deck::playSound() {
   const Folder folder = chapterWords::folderOf(lesson_);
   // The run's first sound waits; it counts as played only once one has started, so a
   // sound dropped while it waited leaves the wait to the next one.
-  if (app().deckSoundPlayed) {
+  if (deckRun().soundPlayed) {
     media::play(path, folder, kChannel);
     return;
   }
   pendingPlay_ = timer::after(kRunFirstSoundDelayMs, [path, folder] {
-    app().deckSoundPlayed = true;
+    deckRun().soundPlayed = true;
     media::play(path, folder, kChannel);
   });
 }

@@ -13,7 +13,7 @@ namespace platform::marks {
 namespace {
 int markFd() {
   static const int fd = [] {
-    const char* v = std::getenv("VARNELLE_MARKS_FD");
+    const char* v = std::getenv("ENGINE_MARKS_FD");
     return v && *v ? std::atoi(v) : -1;
   }();
   return fd;

@@ -16,9 +16,12 @@
 
 #include <cmath>
 
+#include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/log.h"
 #include "platform/marks.h"
+#include "platform/media.h"
+#include "platform/native.h"
 #include "platform/storage.h"
 #include "platform/timer.h"
 #include "platform/transition.h"
@@ -68,6 +71,13 @@ Runtime* Runtime::create(const RuntimeOptions& options) {
 }
 
 void Runtime::destroy() {
+  // What runs on the runtime goes while it still stands: the screens see their destroy
+  // event with the stage in place.
+  if (g_runtime) {
+    composer::reset();
+    media::reset();
+    native::setTextFieldFactory(nullptr);
+  }
   delete g_runtime;
   g_runtime = nullptr;
 }
@@ -98,7 +108,7 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   auto* view = new StageView(scene_);
   view->runtime = this;
   view_ = view;
-  view_->setWindowTitle(QStringLiteral("Varnelle"));
+  view_->setWindowTitle(options_.windowTitle);
   view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view_->setFrameShape(QFrame::NoFrame);

@@ -32,6 +32,7 @@ struct RuntimeOptions {
   std::vector<std::pair<QString, double>> imageSuffixes;  // ("@2x", 1.5), ("@4x", 3)
   bool manualClock = false;  // tests step the clock with advance()
   bool showWindow = true;
+  QString windowTitle;  // the app's name, from its configuration
   // The window opens at showFirstFrame() rather than at once, so that its first frame is
   // the screen the app starts on and not whatever the start has built so far.
   bool holdFirstFrame = false;

@@ -153,6 +153,32 @@ bool syncFolder(const QString& path) {
   return ok;
 }
 
+CopyStatus copyFile(const QString& from, const QString& to, bool overwrite) {
+  QFile in(from);
+  if (!in.exists()) return CopyStatus::SourceMissing;
+  if (!overwrite && QFile::exists(to)) return CopyStatus::DestinationExists;
+  const QString temp = to + QStringLiteral(".part");
+  QFile out(temp);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return CopyStatus::CannotCreate;
+  auto fail = [&](CopyStatus status) {
+    out.remove();
+    return status;
+  };
+  if (!in.open(QIODevice::ReadOnly)) return fail(CopyStatus::ReadFailed);
+  char buffer[1 << 16];
+  for (;;) {
+    const qint64 n = in.read(buffer, sizeof buffer);
+    if (n < 0) return fail(CopyStatus::ReadFailed);
+    if (n == 0) break;
+    if (out.write(buffer, n) != n) return fail(CopyStatus::WriteFailed);
+  }
+  if (!syncFile(out)) return fail(CopyStatus::WriteFailed);
+  out.close();
+  if (!renameFile(temp, to)) return fail(CopyStatus::WriteFailed);
+  syncFolder(QFileInfo(to).absolutePath());
+  return CopyStatus::Copied;
+}
+
 QString setAside(const QString& path) {
   QString aside = path + QStringLiteral(".bad");
   for (int n = 2; exists(aside) || QFileInfo(aside).isSymLink(); ++n) aside = path + QStringLiteral(".bad%1").arg(n);

@@ -39,6 +39,12 @@ void removeStaleTemporaries(const QString& path);
 bool syncFile(QFileDevice& file);
 // fsync(2) of a folder, so that a rename or a new file in it survives a power loss.
 bool syncFolder(const QString& path);
+enum class CopyStatus { Copied, SourceMissing, DestinationExists, CannotCreate, ReadFailed, WriteFailed };
+// Copies one file whole. Without overwrite an existing destination stays. The copy goes to
+// a temporary name beside the destination, reaches the disk, and only then is renamed into
+// place (and the folder synced), so a failed copy leaves nothing behind and a power loss
+// never leaves a partial file under the real name.
+CopyStatus copyFile(const QString& from, const QString& to, bool overwrite);
 // Moves a damaged file out of the way as "<path>.bad" ("<path>.bad2", ... when that is
 // taken), so that it can be looked at later; the new name, or empty when it failed.
 QString setAside(const QString& path);

@@ -1,8 +1,8 @@
 #include "utilities/CustomPopUp.h"
 
-#include "ifc/AppScene.h"
 #include "platform/runtime.h"
 #include "platform/timer.h"
+#include "utilities/AlertHost.h"
 #include "utilities/colors.h"
 
 namespace varnelle {
@@ -21,6 +21,11 @@ BackAction g_closingKept;
 BackAction g_closingOwn;
 // The dialog opened last.
 QPointer<CustomPopUp> g_last;
+
+struct PopUpRun {
+  bool open = false;
+};
+bool& openFlag() { return app().featureState<PopUpRun>().open; }
 
 // Cuts a wrapped text at a word and ends it with an ellipsis until it is at most
 // maxHeight high; one line always stays.
@@ -212,7 +217,7 @@ CustomPopUp* CustomPopUp::create(const std::optional<QString>& title, const std:
 
   // 7. Pop in.
   d->toFront();
-  a.isPopUp = true;
+  openFlag() = true;
   d->panel->show();
   return d;
 }
@@ -277,6 +282,8 @@ void CustomPopUp::layOut(int n) {
   }
 }
 
+bool CustomPopUp::isOpen() { return openFlag(); }
+
 CustomPopUp* CustomPopUp::current() { return g_last && !g_last->closing_ && !g_last->removed() ? g_last.data() : nullptr; }
 
 void CustomPopUp::close(int index, bool byBackKey) {
@@ -295,7 +302,7 @@ void CustomPopUp::close(int index, bool byBackKey) {
   // may open.
   timer::after(1, [self] {
     if (self && self->modal) self->modal->disable();
-    app().isPopUp = false;
+    openFlag() = false;
   });
 }
 
@@ -315,7 +322,7 @@ void CustomPopUp::finish() {
   kept_ = nullptr;
   ownClose_ = nullptr;
   removeSelf();
-  if (auto* screen = qobject_cast<AppScene*>(opener.data())) screen->alertClosed();
+  if (auto* screen = dynamic_cast<AlertHost*>(opener.data())) screen->alertClosed();
   if (!listener) return;
   if (!byBackKey)
     listener(utils::AlertEvent{index});

@@ -46,6 +46,9 @@ class CustomPopUp : public platform::Group {
 
   // The dialog that is open and not closing; none otherwise.
   static CustomPopUp* current();
+  // Whether a dialog stands in the way: from its pop-in until a moment into its close,
+  // when the screen below takes touches again and another dialog may open.
+  static bool isOpen();
 
   // Closes the dialog as its button `index` would, or as the back key does.
   void close(int index, bool byBackKey);

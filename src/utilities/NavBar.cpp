@@ -45,7 +45,7 @@ const BackAction& NavBar::quitConfirmation() {
     const QString message = downloadRunning() ? QStringLiteral("Download is in progress. Are you sure you want to quit?")
                                               : QStringLiteral("Are you sure, you want to quit Varnelle?");
     // A dialog that is already open takes no other (the question is dropped).
-    const bool dropped = app().isPopUp;
+    const bool dropped = CustomPopUp::isOpen();
     utils::showCustomAlert(QStringLiteral("Varnelle"), message, QStringList{QStringLiteral("Yes"), QStringLiteral("No")},
                            [](const utils::AlertEvent& e) {
                              if (e.index == 1)

@@ -1,13 +1,11 @@
 #include "utilities/NotificationsController.h"
 
-#include "ifc/MainMenu.h"
 #include "platform/runtime.h"
 
 namespace varnelle {
 
 NotificationsController* NotificationsController::load(const QVariantMap& launchArgs) {
   auto* c = new NotificationsController;
-  MainMenu::registerScreen();
   c->listener_ = platform::Runtime::instance().addSystemListener([c](const platform::SystemEvent& e) { c->onSystemEvent(e.type); });
   const QVariantMap n = launchArgs.value(QStringLiteral("notification")).toMap();
   if (!n.isEmpty()) c->handleNotification(n);

@@ -6,8 +6,8 @@ namespace varnelle {
 
 class NotificationsController {
  public:
-  // Loads the controller: reads the stored installation id, loads the home screen's
-  // module, listens to application events and hands the launch arguments on.
+  // Loads the controller: reads the stored installation id, listens to application events
+  // and hands the launch arguments on. The screens it drives are registered by the app shell.
   static NotificationsController* load(const QVariantMap& launchArgs);
   ~NotificationsController();
 

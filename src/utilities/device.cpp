@@ -2,26 +2,29 @@
 
 #include <optional>
 
+#include "app.h"
 #include "platform/device.h"
 
 namespace varnelle {
 namespace {
-std::optional<Device> g_device;
-}
+// The facts are read once per run, from the runtime of that run.
+struct DeviceRun {
+  std::optional<Device> facts;
+};
+}  // namespace
 
 const Device& device() {
-  if (!g_device) {
+  std::optional<Device>& facts = app().featureState<DeviceRun>().facts;
+  if (!facts) {
     Device d;
     d.model = platform::device::model();
     d.isSimulator = platform::device::environment() == QLatin1String("simulator");
     d.isApple = d.model.startsWith(QLatin1String("iP"));
     d.isAndroid = !d.isApple;
     d.keyboardHeight = d.model.startsWith(QLatin1String("iPad")) ? 107 : 216;
-    g_device = d;
+    facts = d;
   }
-  return *g_device;
+  return *facts;
 }
-
-void resetDevice() { g_device.reset(); }
 
 }  // namespace varnelle

@@ -1,5 +1,5 @@
 #pragma once
-// The platform facts the app reads, computed once.
+// The platform facts the app reads, computed once per run.
 #include <QString>
 
 namespace varnelle {
@@ -13,7 +13,5 @@ struct Device {
 };
 
 const Device& device();
-// Computes the facts again (a test or a new start with another persona).
-void resetDevice();
 
 }  // namespace varnelle

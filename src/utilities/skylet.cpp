@@ -3,12 +3,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QPointer>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include "config.h"
 #include "platform/log.h"
 #include "platform/network.h"
+#include "platform/runtime.h"
 
 namespace varnelle {
 using namespace platform;
@@ -131,7 +132,9 @@ int Skylet::send(const QString& method, const QByteArray& path, const QString& r
 int Skylet::refuse(const QString& text, ResponseCallback callback) {
   print(text);
   if (callback) {
-    QTimer::singleShot(0, this, [text, cb = std::move(callback)] {
+    // The callback runs on the next frame, as a reply would, and not once the client is gone.
+    platform::Runtime::instance().callLater([self = QPointer<Skylet>(this), text, cb = std::move(callback)] {
+      if (!self) return;
       ResponseEvent e;
       e.name = QStringLiteral("parseResponse");
       e.requestType = ERROR;

@@ -1,15 +1,14 @@
 #include "utilities/utilsData.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimeZone>
 
 #include <random>
 
 #include "app.h"
 #include "platform/log.h"
+#include "utilities/ego.h"
 #include "utilities/skylet.h"
 #include "utilities/updateData.h"
 #include "utilities/utilsScreen.h"
@@ -178,24 +177,10 @@ bool doesFileExist(const QString& name, Folder folder) {
 
 void copyFile(const CopyFileOptions& o) {
   if (!doesFileExist(o.srcName, o.srcPath)) return;
-  QFile src(storage::pathForFile(o.srcName, o.srcPath));
-  // The copy is written beside the destination and renamed over it when whole.
-  QSaveFile dst(storage::pathForFile(o.dstName, o.dstPath));
-  if (!dst.open(QIODevice::WriteOnly)) {
-    print(QStringLiteral("writeFileName open error!"));
-    return;
-  }
-  if (!src.open(QIODevice::ReadOnly)) {
-    print(QStringLiteral("read error!"));
-    return;
-  }
-  const QByteArray bytes = src.readAll();
-  if (src.error() != QFileDevice::NoError) {
-    print(QStringLiteral("read error!"));
-    return;
-  }
-  if (dst.write(bytes) != bytes.size() || !dst.commit()) {
-    print(QStringLiteral("write error!"));
+  const storage::CopyStatus status =
+      storage::copyFile(storage::pathForFile(o.srcName, o.srcPath), storage::pathForFile(o.dstName, o.dstPath), true);
+  if (status != storage::CopyStatus::Copied) {
+    ego::logCopyFailure(status);
     return;
   }
   if (o.onComplete)

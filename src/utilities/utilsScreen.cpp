@@ -81,7 +81,7 @@ void showCustomAlert(const std::optional<QString>& title, const std::optional<QS
                      const std::optional<QStringList>& buttons, AlertListener listener, const std::optional<QString>& quote,
                      const std::optional<AlertCheckBox>& checkBox) {
   // One dialog at a time: a request made while one is open is dropped.
-  if (app().isPopUp) return;
+  if (CustomPopUp::isOpen()) return;
   CustomPopUp::create(title, message, buttons, std::move(listener), quote, checkBox);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "support/driver.h"
+#include "utilities/CustomPopUp.h"
 #include "utilities/updateData.h"
 #include "utilities/wordNumbering.h"
 
@@ -56,7 +57,7 @@ inline void standInForNeighbours() {
 inline void startAtHome(testsupport::AppDriver& d, const testsupport::Persona& persona = {}) {
   d.start(persona);
   d.advance(700);
-  if (varnelle::app().isPopUp && d.findText(QStringLiteral("No"))) {
+  if (varnelle::CustomPopUp::isOpen() && d.findText(QStringLiteral("No"))) {
     d.tapText(QStringLiteral("No"));
     d.advance(400);
   }

@@ -140,7 +140,7 @@ class AlertTest : public QObject {
     utils::showCustomAlert("First", "one", QStringList{"OK"}, [&](const utils::AlertEvent&) {
       utils::showAlert("Second", "two", {"OK"}, [&](int) { second = true; });
     });
-    QVERIFY(app().isPopUp);
+    QVERIFY(CustomPopUp::isOpen());
     utils::showCustomAlert("Dropped", "while popping in", QStringList{"OK"}, [&](const utils::AlertEvent&) { ++dropped; });
     d.advance(300);
     utils::showAlert("Dropped", "while open", {"OK"}, [&](int) { ++dropped; });
@@ -172,7 +172,7 @@ class AlertTest : public QObject {
     d.tap(p->buttons[0]);
     QVERIFY(p->closing());
     d.advance(17);
-    QVERIFY(!app().isPopUp);
+    QVERIFY(!CustomPopUp::isOpen());
     QVERIFY(dialog(d) == p);
     d.tapAt(160, 40);
     QCOMPARE(below, 1);

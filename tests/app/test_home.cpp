@@ -30,6 +30,7 @@
 using namespace testsupport;
 using namespace platform;
 using varnelle::app;
+using varnelle::CustomPopUp;
 using varnelle::MainMenu;
 using varnelle::ResponseEvent;
 namespace menuPanel = varnelle::menuPanel;
@@ -163,7 +164,7 @@ void startHome(AppDriver& d, bool offer = false, Persona p = {}) {
   d.start(p);
   registerStands();
   g_opened.clear();
-  QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu" && home() && (!offer || app().isPopUp); }));
+  QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu" && home() && (!offer || CustomPopUp::isOpen()); }));
   d.advance(300);
 }
 
@@ -316,7 +317,7 @@ class HomeTest : public QObject {
     app().updateData->setValue("allLessonsDownloaded", true);
     home()->roundButtonAction("random");
     QVERIFY(made->playing);
-    QVERIFY(!app().isPopUp);
+    QVERIFY(!CustomPopUp::isOpen());
   }
 
   // --- The side menu --------------------------------------------------------------
@@ -450,7 +451,7 @@ class HomeTest : public QObject {
     QVERIFY(g_opened.isEmpty());
     QVERIFY(d.tapText("No"));
     d.advance(300);
-    QVERIFY(!app().isPopUp);
+    QVERIFY(!CustomPopUp::isOpen());
     d.pressBack();
     d.advance(300);
     QVERIFY(d.findText("Are you sure, you want to quit Varnelle?"));
@@ -479,7 +480,7 @@ class HomeTest : public QObject {
     d.pressBack();
     d.advance(300);
     QCOMPARE(g_ownBack, 1);
-    QVERIFY(!app().isPopUp);
+    QVERIFY(!CustomPopUp::isOpen());
   }
 
   // A side-menu action that waits when the screen is left acts on nothing.

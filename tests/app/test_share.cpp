@@ -15,7 +15,7 @@
 #include "support/driver.h"
 #include "utilities/CustomPopUp.h"
 #include "utilities/NavBar.h"
-#include "utilities/SharingHandler.h"
+#include "modules/SharingHandler.h"
 #include "utilities/colors.h"
 #include "utilities/newButton.h"
 #include "utilities/utilsScreen.h"
@@ -132,7 +132,7 @@ class ShareTest : public QObject {
     Fixture f;
     f.start();
     f.pressShare();
-    QVERIFY(app().isSharePopUp);
+    QVERIFY(SharingHandler::isSharing());
     const timespec first = modified(f.temp("Screen_Captured.png"));
     f.d.advance(20);
     f.pressShare();
@@ -195,7 +195,7 @@ class ShareTest : public QObject {
     } else {
       // Without a folder of its own the share does not start, and the next may.
       QVERIFY(f.handlers().isEmpty());
-      QVERIFY(!app().isSharePopUp);
+      QVERIFY(!SharingHandler::isSharing());
       QCOMPARE(::lstat(QFile::encodeName(own).constData(), &st), 0);
       if (squatter == "owner") {
         QCOMPARE(st.st_mode & 07777, 0755u);
@@ -256,7 +256,7 @@ class ShareTest : public QObject {
     QCOMPARE(s.mail.body, QStringLiteral("Check out this amazing Varnelle app for learning Tehmar @ ") + varnelle::config::shareLink());
     QCOMPARE(s.mail.attachment, f.temp("share.png"));
     QCOMPARE(s.mail.attachmentType, QStringLiteral("image/png"));
-    QVERIFY(!app().isSharePopUp);
+    QVERIFY(!SharingHandler::isSharing());
     QVERIFY(f.handlers().isEmpty());
     QVERIFY(f.previews().isEmpty());
   }
@@ -287,7 +287,7 @@ class ShareTest : public QObject {
     QCOMPARE(s.social.message, SharingHandler::shareText());
     QCOMPARE(s.social.image, f.temp("share.png"));
     QCOMPARE(s.social.url, varnelle::config::shareLink());
-    QVERIFY(!app().isSharePopUp);
+    QVERIFY(!SharingHandler::isSharing());
   }
 
   // A target the platform cannot serve: the simulator's alert, or on a device the
@@ -325,7 +325,7 @@ class ShareTest : public QObject {
     f.d.advance(400);
     QCOMPARE(f.alertText(), alert);
     QVERIFY(share::shown().isEmpty());
-    QVERIFY(!app().isSharePopUp);
+    QVERIFY(!SharingHandler::isSharing());
     QVERIFY(f.handlers().isEmpty());
   }
 
@@ -353,7 +353,7 @@ class ShareTest : public QObject {
     else
       f.d.pressBack();
     f.d.advance(100);
-    QVERIFY(!app().isSharePopUp);
+    QVERIFY(!SharingHandler::isSharing());
     QVERIFY(app().globalBackButton == before);
     QVERIFY(preview);
     QVERIFY(preview->y() < 0.25 * app().H);
@@ -380,7 +380,7 @@ class ShareTest : public QObject {
     f.d.advance(400);
     QVERIFY(f.handlers().isEmpty());
     QVERIFY(f.previews().isEmpty());
-    QVERIFY(!app().isSharePopUp);
+    QVERIFY(!SharingHandler::isSharing());
     f.openPanel();
   }
 
@@ -392,7 +392,7 @@ class ShareTest : public QObject {
     QVERIFY(QFile::remove(f.temp("Screen_Captured.png")));
     f.d.advance(400);
     QVERIFY(f.handlers().isEmpty());
-    QVERIFY(!app().isSharePopUp);
+    QVERIFY(!SharingHandler::isSharing());
   }
 
   // A screen that goes while its panel is open lets the next share run.
@@ -400,14 +400,14 @@ class ShareTest : public QObject {
     Fixture f;
     f.start();
     f.openPanel();
-    QVERIFY(app().isSharePopUp);
+    QVERIFY(SharingHandler::isSharing());
     composer::Options o;
     o.effect = "fade";
     o.time = 0;
     composer::gotoScene("Elsewhere", o);
     f.d.advance(400);
     QVERIFY(f.handlers().isEmpty());
-    QVERIFY(!app().isSharePopUp);
+    QVERIFY(!SharingHandler::isSharing());
   }
 };
 

@@ -146,7 +146,7 @@ class StartupTest : public QObject {
   void laterStartsKeepEverythingButThePerStartValues() {
     AppDriver d;
     d.start();
-    auto* store = app().updateData;
+    auto* store = app().updateData.get();
     store->setValue("practiceUrdu", 0);
     store->setValue("FromMenu", QStringLiteral("Quiz"));
     store->setValue("chapterTable", QJsonArray{3, 1, 2});
@@ -173,7 +173,7 @@ class StartupTest : public QObject {
   void progressEntryAsText() {
     AppDriver d;
     d.start();
-    auto* store = app().updateData;
+    auto* store = app().updateData.get();
     store->setLessonsDownloadingProgress(7, QStringLiteral("42"));
     QCOMPARE(store->getLessonsDownloadingProgress(7), 42.0);
     const QJsonArray list = d.setting("lessonsDownloadingProgress").toArray();

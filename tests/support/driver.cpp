@@ -100,7 +100,7 @@ void AppDriver::advance(double ms) {
   if (skipOffer_) {
     // Before the home screen can have been entered.
     skipOffer_ = false;
-    if (auto* store = varnelle::app().updateData) store->setValue(QStringLiteral("firstTimeAppLaunch"), false);
+    if (auto* store = varnelle::app().updateData.get()) store->setValue(QStringLiteral("firstTimeAppLaunch"), false);
   }
   Runtime::instance().advance(ms);
 }

@@ -40,6 +40,9 @@ class SharingHandler : public platform::Group {
   void holdPreview(platform::DisplayObject* preview);
 
   static QString shareText();
+  // Whether a share runs: from the press until its panel closes (or the share is dropped
+  // before the panel came up). One share at a time.
+  static bool isSharing();
   utils::Panel* panel() const { return panel_; }
   QList<newButton::Button*> buttons() const { return buttons_; }
 

@@ -1,4 +1,4 @@
-#include "utilities/SharingHandler.h"
+#include "modules/SharingHandler.h"
 
 #include "app.h"
 #include "config.h"
@@ -20,6 +20,11 @@ namespace {
 const QString kCapture = QStringLiteral("Screen_Captured.png");
 
 QString tempFile(const QString& name) { return utils::shareFilePath(name); }
+
+struct ShareRun {
+  bool sharing = false;
+};
+bool& sharingFlag() { return app().featureState<ShareRun>().sharing; }
 
 void cannotShare(const QString& service) {
   if (device().isSimulator) {
@@ -53,7 +58,7 @@ SharingHandler* SharingHandler::create(const Options& options) {
   QPointer<SharingHandler> self(h);
   po.onCall = [self](bool hiding) {
     if (!hiding || !self) return;
-    app().isSharePopUp = false;
+    sharingFlag() = false;
     if (self->options_.onCancel) self->options_.onCancel(QVariantMap{{QStringLiteral("value"), true}});
     // The group goes once the panel is out of sight.
     timer::after(250, [self] {
@@ -120,7 +125,7 @@ void SharingHandler::holdPreview(DisplayObject* preview) {
 }
 
 SharingHandler::~SharingHandler() {
-  if (panel_ && panel_->isShown()) app().isSharePopUp = false;
+  if (panel_ && panel_->isShown()) sharingFlag() = false;
 }
 
 void SharingHandler::release(const QString& target) {
@@ -154,11 +159,12 @@ void SharingHandler::release(const QString& target) {
   share::showSocial(r);
 }
 
+bool SharingHandler::isSharing() { return sharingFlag(); }
+
 void SharingHandler::shareScreen(Group* view, const utils::CaptureBounds& bounds, std::optional<double> previewY) {
-  AppState& a = app();
   // 1. One share at a time.
-  if (a.isSharePopUp || !view) return;
-  a.isSharePopUp = true;
+  if (sharingFlag() || !view) return;
+  sharingFlag() = true;
   // 2. The capture, into a folder that only the user can read; an earlier capture goes
   // first, so that a capture that fails cannot bring back an old one.
   storage::removeFile(tempFile(kCapture));
@@ -170,12 +176,12 @@ void SharingHandler::shareScreen(Group* view, const utils::CaptureBounds& bounds
     AppState& s = app();
     if (!screen || screen->removed() || composer::getSceneName(QStringLiteral("current")) != scene ||
         !storage::isReadable(tempFile(kCapture))) {
-      s.isSharePopUp = false;
+      sharingFlag() = false;
       return;
     }
     sharing::Preview* preview = sharing::create(nullptr);
     if (!preview) {
-      s.isSharePopUp = false;
+      sharingFlag() = false;
       return;
     }
     QPointer<sharing::Preview> shown(preview);

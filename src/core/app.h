@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <typeindex>
+#include <unordered_map>
 
 namespace SQLite {
 class Database;
@@ -54,7 +56,35 @@ class BackAction {
   std::shared_ptr<std::function<void()>> fn_;
 };
 
+// A service that the state owns although its type belongs to a layer above this one: the
+// deleter is taken where the service is made, where its type is complete.
+template <class T>
+struct ServiceDeleter {
+  void (*destroy)(T*) = nullptr;
+  void operator()(T* p) const {
+    if (destroy) destroy(p);
+  }
+};
+// Reads as the plain pointer it owns, so that a caller can hold the service for a moment.
+template <class T>
+class Service : public std::unique_ptr<T, ServiceDeleter<T>> {
+ public:
+  using std::unique_ptr<T, ServiceDeleter<T>>::unique_ptr;
+  operator T*() const { return this->get(); }
+};
+template <class T>
+Service<T> ownService(T* p) {
+  return Service<T>(p, ServiceDeleter<T>{[](T* q) { delete q; }});
+}
+
+// What is app-wide for one run of the app: the launch arguments, the layout and fonts, the
+// few values that several features share, and the services that live from start-up to
+// exit. A fresh state is made for every start.
 struct AppState {
+  AppState() = default;
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
   QVariantMap launchArgs;
 
   // Layout
@@ -75,20 +105,30 @@ struct AppState {
   int isFromCropCounter = 0;
   QVariant isFromCrop;  // unset until a crop or avatar overlay ends
   int theirTurnCount = 0;
-  bool isPopUp = false;
-  bool isSharePopUp = false;
-  // The lesson deck's first sound of a run waits 500 ms; every later one plays at once.
-  bool deckSoundPlayed = false;
   // The one action of the hardware back key; empty when nothing takes it.
   BackAction globalBackButton;
 
-  // Services that live from start-up to exit.
+  // The state a feature keeps for one run (the alert dialog's open flag, the share flow's
+  // one-at-a-time flag, ...). The feature declares the type in its own file and reaches it
+  // here; it starts value-initialised with each run and goes with the run.
+  template <class T>
+  T& featureState() {
+    std::shared_ptr<void>& slot = features_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
+  // The services, in the order start-up makes them; the state destroys them in the reverse
+  // order. The background and the busy overlay are display objects that the stage owns.
+  Service<UpdateData> updateData;
   QPointer<platform::Image> bg;
-  UpdateData* updateData = nullptr;
-  Skylet* parse = nullptr;
-  ActivityIndicator* activityIndicator = nullptr;
-  NotificationsController* notification = nullptr;
+  Service<Skylet> parse;
+  QPointer<ActivityIndicator> activityIndicator;
   std::unique_ptr<SQLite::Database> db;
+  Service<NotificationsController> notification;
+
+ private:
+  std::unordered_map<std::type_index, std::shared_ptr<void>> features_;
 };
 
 AppState& app();
