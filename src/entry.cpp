@@ -16,12 +16,8 @@
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/log.h"
-#include "platform/media.h"
-#include "platform/native.h"
 #include "platform/runtime.h"
 #include "platform/storage.h"
-#include "platform/timer.h"
-#include "platform/transition.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/NavBar.h"
 #include "utilities/NotificationsController.h"
@@ -117,7 +113,7 @@ void runMain(const QVariantMap& launchArgs) {
   // 4. Every screen is built anew on each entry.
   registerScreens();
   composer::setRemoveOnSceneChange(true);
-  // 5. The push controller; it loads the home screen's module.
+  // 5. The push controller.
   a.notification = ownService(NotificationsController::load(a.launchArgs));
   // 6. The splash.
   composer::Options o;

@@ -258,6 +258,33 @@ class StartupTest : public QObject {
     QCOMPARE(probe.splashPictureDecoded, environment == "device");
   }
 
+  // The window carries the app's name from the configuration it runs with.
+  void windowTitleIsTheConfiguredName() {
+    QTemporaryDir dir;
+    QFile given(configFile());
+    QVERIFY(given.open(QIODevice::ReadOnly));
+    QJsonObject config = QJsonDocument::fromJson(given.readAll()).object();
+    QJsonObject appPart = config.value("app").toObject();
+    appPart.insert("name", "Brisvane");
+    config.insert("app", appPart);
+    const QString path = dir.filePath("renamed.json");
+    QFile renamed(path);
+    QVERIFY(renamed.open(QIODevice::WriteOnly));
+    renamed.write(QJsonDocument(config).toJson());
+    renamed.close();
+    varnelle::LaunchOptions o;
+    o.documents = dir.filePath("documents");
+    o.temporary = dir.filePath("temporary");
+    o.resources = resourcesDir();
+    o.config = path;
+    o.manualClock = true;
+    o.showWindow = false;
+    QVERIFY(varnelle::startApp(o));
+    const QString title = platform::Runtime::instance().view()->windowTitle();
+    varnelle::stopApp();
+    QCOMPARE(title, QStringLiteral("Brisvane"));
+  }
+
   // A start writes the settings box only for a value that differs from what is stored.
   void startWritesTheBoxOnlyWhenAValueChanged_data() {
     QTest::addColumn<QString>("before");
