@@ -111,7 +111,7 @@ QStringList checkCommonCategories(const QString &path)
 {
     return guarded([&] {
         QStringList problems;
-        const Table table = readTable(path, {QStringLiteral("id"), QStringLiteral("english"), QStringLiteral("urdu")});
+        const Table table = readTable(path, commonCategoryColumns());
         if (int(table.rows.size()) != kCategories)
             problems << QStringLiteral("%1: %2 categories, expected %3").arg(path).arg(table.rows.size()).arg(kCategories);
         QSet<QString> titles;
@@ -186,7 +186,7 @@ QStringList checkVocabulary(const QString &path)
 {
     return guarded([&] {
         QStringList problems;
-        const Table table = readTable(path, {QStringLiteral("word"), QStringLiteral("english"), QStringLiteral("urdu")});
+        const Table table = readTable(path, vocabularyColumns());
         readVocabulary(path); // every field filled
         // Words that differ only in their vowel marks are different words
         // (malik, king, and malak, angel); a word without marks is the same

@@ -1,6 +1,6 @@
 #include "dictionary.h"
 
-#include "numbering.h"
+#include "utilities/wordNumbering.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,7 @@ namespace {
 
 // First and last surah of each part 1..30 (a surah may run over into the next
 // part, so one part's last surah is often the next part's first).
-constexpr std::array<std::array<int, 2>, kLessons> kPartSurahs{{
+constexpr std::array<std::array<int, 2>, words::kLessons> kPartSurahs{{
     {1, 2},   {2, 2},   {2, 3},   {3, 4},   {4, 4},   {4, 5},   {5, 6},   {6, 7},
     {7, 8},   {8, 9},   {9, 11},  {11, 12}, {12, 14}, {15, 16}, {17, 18}, {18, 20},
     {21, 22}, {23, 25}, {25, 27}, {27, 29}, {29, 33}, {33, 36}, {36, 39}, {39, 41},
@@ -72,12 +72,7 @@ Place placeOfWord(int lesson, int id)
 {
     const auto [first, last] = kPartSurahs.at(lesson - 1);
     const int span = last - first + 1;
-    return {lesson, first + (id - 1) * span / wordsInLesson(lesson)};
-}
-
-QString lessonTableName(int lesson)
-{
-    return QStringLiteral("Lesson%1").arg(lesson, 2, 10, QLatin1Char('0'));
+    return {lesson, first + (id - 1) * span / words::wordsInLesson(lesson)};
 }
 
 void writeDictionary(const QString &path, const std::vector<VocabularyEntry> &vocabulary)
@@ -97,16 +92,16 @@ void writeDictionary(const QString &path, const std::vector<VocabularyEntry> &vo
         db.exec("PRAGMA journal_mode = DELETE");
         db.exec("PRAGMA encoding = 'UTF-8'");
         db.exec("BEGIN");
-        for (int lesson = 1; lesson <= kLessons; ++lesson) {
-            const QByteArray table = lessonTableName(lesson).toUtf8();
+        for (int lesson = 1; lesson <= words::kLessons; ++lesson) {
+            const QByteArray table = words::lessonTable(lesson).toUtf8();
             db.exec(QByteArray("CREATE TABLE " + table +
                                " (ID INTEGER PRIMARY KEY, UrduMeaning TEXT, ArabicMeaning TEXT,"
                                " Part INTEGER, Surah INTEGER)").constData());
             Statement insert = prepare(db, "INSERT INTO " + table +
                                                " (ID, UrduMeaning, ArabicMeaning, Part, Surah)"
                                                " VALUES (?, ?, ?, ?, ?)");
-            for (int id = 1; id <= wordsInLesson(lesson); ++id) {
-                const int n = globalWordNumber(lesson, id);
+            for (int id = 1; id <= words::wordsInLesson(lesson); ++id) {
+                const int n = words::globalNumber(lesson, id);
                 const VocabularyEntry &e = vocabulary[vocabularyIndex(n, int(vocabulary.size()))];
                 const Place place = placeOfWord(lesson, id);
                 sqlite3_bind_int(insert.get(), 1, id);
@@ -119,7 +114,7 @@ void writeDictionary(const QString &path, const std::vector<VocabularyEntry> &vo
         }
         db.exec("CREATE TABLE Result (ID INTEGER PRIMARY KEY, ChapResult INTEGER, Attempts INTEGER)");
         Statement result = prepare(db, "INSERT INTO Result (ID, ChapResult, Attempts) VALUES (?, 0, 0)");
-        for (int chapter = 1; chapter <= kLessons * kChaptersPerLesson; ++chapter) {
+        for (int chapter = 1; chapter <= words::kChapters; ++chapter) {
             sqlite3_bind_int(result.get(), 1, chapter);
             step(db, result.get());
         }

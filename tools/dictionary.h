@@ -17,9 +17,6 @@ struct Place {
 };
 Place placeOfWord(int lesson, int id);
 
-// Name of a lesson's table: Lesson01 .. Lesson09, Lesson10 .. Lesson30.
-QString lessonTableName(int lesson);
-
 // Writes the database: the 30 lesson tables (ID, UrduMeaning, ArabicMeaning
 // holding the English meaning, Part, Surah) and Result (ID 1..300, ChapResult
 // 0, Attempts 0). The same vocabulary always gives the same bytes. The file

@@ -1,6 +1,6 @@
 #include "lessons.h"
 
-#include "numbering.h"
+#include "utilities/wordNumbering.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,8 +70,8 @@ void addBuffer(zip_t *zip, const QString &name, const QByteArray &bytes, const Q
 std::vector<int> wordsOfLesson(int lesson)
 {
     std::vector<int> numbers;
-    for (int id = 1; id <= wordsInLesson(lesson); ++id)
-        numbers.push_back(globalWordNumber(lesson, id));
+    for (int id = 1; id <= words::wordsInLesson(lesson); ++id)
+        numbers.push_back(words::globalNumber(lesson, id));
     return numbers;
 }
 

@@ -8,6 +8,9 @@
 //   varnelle-content [--vocabulary FILE] archives OUTDIR [N...]
 //                                                            lesson<N>.zip, N = 2..30 by default
 //   varnelle-content check-content DIR                       checks the tables of a content folder
+//   varnelle-content app-tables DIR                          reads the tables the app carries
+//                                                            (common_words.tsv, common_categories.tsv)
+//                                                            as the app reads them
 //
 // The vocabulary table (content/vocabulary.tsv unless --vocabulary, or the
 // CMake cache variable VARNELLE_VOCABULARY, names another) is UTF-8 text with
@@ -39,7 +42,7 @@
 #include "checks.h"
 #include "dictionary.h"
 #include "lessons.h"
-#include "numbering.h"
+#include "utilities/wordNumbering.h"
 #include "tables.h"
 
 #include <QDir>
@@ -62,7 +65,8 @@ int usage()
                "       varnelle-content artwork OUTDIR\n"
                "       varnelle-content common-words TABLE OUTDIR\n"
                "       varnelle-content [--vocabulary FILE] archives OUTDIR [N...]\n"
-               "       varnelle-content check-content DIR\n",
+               "       varnelle-content check-content DIR\n"
+               "       varnelle-content app-tables DIR\n",
                stderr);
     return 2;
 }
@@ -86,6 +90,15 @@ int run(QStringList args)
         if (problems.isEmpty())
             std::printf("content tables in %s are in order\n", qPrintable(target));
         return problems.isEmpty() ? 0 : 1;
+    }
+    if (command == QLatin1String("app-tables")) {
+        if (args.size() != 2)
+            return usage();
+        const QDir dir(target);
+        const std::size_t words = readCommonWords(dir.filePath(QStringLiteral("common_words.tsv"))).size();
+        const std::size_t categories = readCommonCategories(dir.filePath(QStringLiteral("common_categories.tsv"))).size();
+        std::printf("%zu common words in %zu categories\n", words, categories);
+        return 0;
     }
     if (command == QLatin1String("artwork")) {
         if (args.size() != 2)
@@ -115,14 +128,14 @@ int run(QStringList args)
         for (int i = 2; i < args.size(); ++i) {
             bool ok = false;
             const int lesson = args[i].toInt(&ok);
-            if (!ok || lesson < 2 || lesson > kLessons) {
+            if (!ok || lesson < 2 || lesson > words::kLessons) {
                 std::fprintf(stderr, "varnelle-content: no archive for lesson \"%s\" (2..30)\n", qPrintable(args[i]));
                 return 2;
             }
             lessons.push_back(lesson);
         }
         if (lessons.empty())
-            for (int lesson = 2; lesson <= kLessons; ++lesson)
+            for (int lesson = 2; lesson <= words::kLessons; ++lesson)
                 lessons.push_back(lesson);
         WordMedia media(vocabulary);
         std::vector<int> all;

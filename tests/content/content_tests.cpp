@@ -8,7 +8,7 @@
 #include "fonts.h"
 #include "lessons.h"
 #include "media.h"
-#include "numbering.h"
+#include "utilities/wordNumbering.h"
 #include "tables.h"
 
 #include <QCryptographicHash>
@@ -79,6 +79,41 @@ struct Sql {
         return result;
     }
 };
+
+// Copies the shipped tables `names` into `dir` and changes one line of
+// `table` there (none when it is empty): the first line that matches the
+// regular expression `oldLine` becomes `newLine`, or goes when `newLine` is
+// empty; an empty `oldLine` adds `newLine` at the end. `changedLine` is the
+// number of the changed line, from 1.
+void copyTablesChanging(const QTemporaryDir &dir, const QStringList &names, const QString &table,
+                        const QString &oldLine, const QString &newLine, int *changedLine = nullptr)
+{
+    const QDir source(QStringLiteral(VARNELLE_TEST_CONTENT_DIR));
+    for (const QString &name : names)
+        QVERIFY(QFile::copy(source.filePath(name), dir.filePath(name)));
+    if (table.isEmpty())
+        return;
+    const QString path = dir.filePath(table);
+    QStringList lines = QString::fromUtf8(readAll(path)).split(QLatin1Char('\n'));
+    int changed = 0;
+    if (oldLine.isEmpty()) {
+        changed = int(lines.size());
+        lines.insert(lines.size() - 1, newLine);
+    } else {
+        const QRegularExpression pattern(oldLine);
+        const auto it = std::find_if(lines.begin(), lines.end(), [&](const QString &l) { return pattern.match(l).hasMatch(); });
+        QVERIFY2(it != lines.end(), qPrintable(oldLine));
+        changed = int(it - lines.begin()) + 1;
+        if (newLine.isEmpty())
+            lines.erase(it);
+        else
+            *it = QString(*it).replace(pattern, newLine);
+    }
+    if (changedLine)
+        *changedLine = changed;
+    QFile::remove(path);
+    writeText(path, lines.join(QLatin1Char('\n')).toUtf8());
+}
 
 // A small vocabulary in a file of its own.
 QString fixtureVocabulary(const QTemporaryDir &dir)
@@ -156,6 +191,9 @@ private slots:
 
     void contentChecks_data();
     void contentChecks();
+
+    void appTables_data();
+    void appTables();
 };
 
 void ContentTests::numbering_data()
@@ -179,10 +217,10 @@ void ContentTests::numbering()
     QFETCH(int, lesson);
     QFETCH(int, id);
     QFETCH(int, global);
-    QCOMPARE(globalWordNumber(lesson, id), global);
+    QCOMPARE(words::globalNumber(lesson, id), global);
     const std::vector<int> words = wordsOfLesson(lesson);
     QCOMPARE(int(words.size()), lesson <= 17 ? 250 : 200);
-    QCOMPARE(words.front(), globalWordNumber(lesson, 1));
+    QCOMPARE(words.front(), words::globalNumber(lesson, 1));
     QCOMPARE(words.back() - words.front() + 1, int(words.size()));
 }
 
@@ -203,7 +241,7 @@ void ContentTests::dictionary()
 
     const Sql sql(a);
     QStringList expectedTables;
-    for (int lesson = 1; lesson <= kLessons; ++lesson)
+    for (int lesson = 1; lesson <= words::kLessons; ++lesson)
         expectedTables << QStringLiteral("Lesson%1").arg(lesson, 2, 10, QLatin1Char('0'));
     expectedTables << QStringLiteral("Result");
     QStringList tables;
@@ -214,16 +252,16 @@ void ContentTests::dictionary()
 
     const std::vector<VocabularyEntry> vocabulary = readVocabulary(QStringLiteral(VARNELLE_TEST_VOCABULARY));
     int lastPart = 0, lastSurah = 0;
-    for (int lesson = 1; lesson <= kLessons; ++lesson) {
-        const QString table = lessonTableName(lesson);
+    for (int lesson = 1; lesson <= words::kLessons; ++lesson) {
+        const QString table = words::lessonTable(lesson);
         const QStringList shape = sql.rows(QStringLiteral("SELECT count(*), min(ID), max(ID), count(DISTINCT ID) FROM %1").arg(table)).at(0);
-        const QString size = QString::number(wordsInLesson(lesson));
+        const QString size = QString::number(words::wordsInLesson(lesson));
         QCOMPARE(shape, QStringList({size, QStringLiteral("1"), size, size}));
         const QStringList columns = sql.rows(QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('%1')").arg(table)).at(0);
         QCOMPARE(columns.at(0), QStringLiteral("ID,UrduMeaning,ArabicMeaning,Part,Surah"));
 
         for (const QStringList &r : sql.rows(QStringLiteral("SELECT ID, UrduMeaning, ArabicMeaning, Part, Surah FROM %1 ORDER BY ID").arg(table))) {
-            const int n = globalWordNumber(lesson, r[0].toInt());
+            const int n = words::globalNumber(lesson, r[0].toInt());
             const VocabularyEntry &e = vocabulary[(n - 1) % vocabulary.size()];
             if (r[1] != e.urdu || r[2] != e.english)
                 QFAIL(qPrintable(QStringLiteral("word %1: %2 / %3, expected %4 / %5").arg(n).arg(r[1], r[2], e.urdu, e.english)));
@@ -629,32 +667,75 @@ void ContentTests::contentChecks()
     QFETCH(QString, newLine);
     QFETCH(QString, problem);
 
-    const QDir source(QStringLiteral(VARNELLE_TEST_CONTENT_DIR));
     QTemporaryDir dir;
-    for (const char *name : {"common_categories.tsv", "common_words.tsv", "vocabulary.tsv"})
-        QVERIFY(QFile::copy(source.filePath(QString::fromUtf8(name)), dir.filePath(QString::fromUtf8(name))));
-    if (!table.isEmpty()) {
-        const QString path = dir.filePath(table);
-        QStringList lines = QString::fromUtf8(readAll(path)).split(QLatin1Char('\n'));
-        if (oldLine.isEmpty()) {
-            lines.insert(lines.size() - 1, newLine);
-        } else {
-            const QRegularExpression pattern(oldLine);
-            const auto it = std::find_if(lines.begin(), lines.end(), [&](const QString &l) { return pattern.match(l).hasMatch(); });
-            QVERIFY2(it != lines.end(), qPrintable(oldLine));
-            if (newLine.isEmpty())
-                lines.erase(it);
-            else
-                *it = QString(*it).replace(pattern, newLine);
-        }
-        QFile::remove(path);
-        writeText(path, lines.join(QLatin1Char('\n')).toUtf8());
-    }
+    copyTablesChanging(dir, {QStringLiteral("common_categories.tsv"), QStringLiteral("common_words.tsv"), QStringLiteral("vocabulary.tsv")},
+                       table, oldLine, newLine);
+    if (QTest::currentTestFailed())
+        return;
     const QStringList problems = checkContent(dir.path());
     if (problem.isEmpty()) {
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     } else {
         QVERIFY2(problems.join(QLatin1Char('\n')).contains(problem), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+}
+
+// The two tables the app carries are read by the app's parser, strictly, both
+// by the build step and by the app: a malformed row is an error naming its
+// file and line, and the generator's app-tables step fails on it.
+void ContentTests::appTables_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("oldLine"); // regular expression of the line to change
+    QTest::addColumn<QString>("newLine");
+    QTest::addColumn<QString>("error");   // empty: the tables read
+
+    QTest::newRow("shipped tables") << QString() << QString() << QString() << QString();
+    QTest::newRow("a word with a field too few")
+        << "common_words.tsv" << "^1\t([^\t]*)\tone\t.*$" << "1\t\\1\tone" << "3 fields, expected 4";
+    QTest::newRow("a word with a field too many")
+        << "common_words.tsv" << "^1\t([^\t]*)\tone\t(.*)$" << "1\t\\1\tone\t\\2\textra" << "5 fields, expected 4";
+    QTest::newRow("a word without its category number")
+        << "common_words.tsv" << "^1\t([^\t]*)\tone\t(.*)$" << "one\t\\1\tone\t\\2" << "needs its category";
+    QTest::newRow("a words table without its header")
+        << "common_words.tsv" << "^category\t.*$" << "1\t\u0627\tone\t\u0627" << "header must be";
+    QTest::newRow("a category with a field too few")
+        << "common_categories.tsv" << "^2\t(\\w+)\t.*$" << "2\t\\1" << "2 fields, expected 3";
+    QTest::newRow("a category without its id number")
+        << "common_categories.tsv" << "^2\t(.*)$" << "two\t\\1" << "needs its id";
+    QTest::newRow("a category without its Urdu title")
+        << "common_categories.tsv" << "^2\t(\\w+)\t.*$" << "2\t\\1\t" << "needs its id and both its titles";
+}
+
+void ContentTests::appTables()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, oldLine);
+    QFETCH(QString, newLine);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    int changedLine = 0;
+    copyTablesChanging(dir, {QStringLiteral("common_categories.tsv"), QStringLiteral("common_words.tsv")}, table, oldLine,
+                       newLine, &changedLine);
+    if (QTest::currentTestFailed())
+        return;
+
+    QString thrown;
+    try {
+        QCOMPARE(int(readCommonWords(dir.filePath(QStringLiteral("common_words.tsv"))).size()), 344);
+        QCOMPARE(int(readCommonCategories(dir.filePath(QStringLiteral("common_categories.tsv"))).size()), 26);
+    } catch (const ContentError &e) {
+        thrown = QString::fromUtf8(e.what());
+    }
+    const int exitCode = generate({QStringLiteral("app-tables"), dir.path()});
+    if (error.isEmpty()) {
+        QVERIFY2(thrown.isEmpty(), qPrintable(thrown));
+        QCOMPARE(exitCode, 0);
+    } else {
+        QVERIFY2(thrown.contains(error), qPrintable(thrown));
+        QVERIFY2(thrown.contains(QStringLiteral("%1:%2: ").arg(table).arg(changedLine)), qPrintable(thrown));
+        QCOMPARE(exitCode, 1);
     }
 }
 
