@@ -12,8 +12,8 @@ namespace varnelle {
 // covers part L; its words are spread evenly over the surahs of that part, so
 // both numbers never decrease through the book.
 struct Place {
-    int part;
-    int surah;
+  int part;
+  int surah;
 };
 Place placeOfWord(int lesson, int id);
 
@@ -21,6 +21,6 @@ Place placeOfWord(int lesson, int id);
 // holding the English meaning, Part, Surah) and Result (ID 1..300, ChapResult
 // 0, Attempts 0). The same vocabulary always gives the same bytes. The file
 // is written beside `path` and renamed over it at the end.
-void writeDictionary(const QString &path, const std::vector<VocabularyEntry> &vocabulary);
+void writeDictionary(const QString& path, const std::vector<VocabularyEntry>& vocabulary);
 
-} // namespace varnelle
+}  // namespace varnelle

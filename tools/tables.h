@@ -8,17 +8,17 @@
 namespace varnelle {
 
 struct VocabularyEntry {
-    QString word;    // Arabic script
-    QString english;
-    QString urdu;
+  QString word;  // Arabic script
+  QString english;
+  QString urdu;
 };
 
-const QStringList &vocabularyColumns();
+const QStringList& vocabularyColumns();
 
 // The vocabulary table: columns word, english, urdu; at least one row.
-std::vector<VocabularyEntry> readVocabulary(const QString &path);
+std::vector<VocabularyEntry> readVocabulary(const QString& path);
 
 // The entry the global word number n (1..6850) takes: rows in order, cycling.
 inline int vocabularyIndex(int n, int vocabularySize) { return (n - 1) % vocabularySize; }
 
-} // namespace varnelle
+}  // namespace varnelle

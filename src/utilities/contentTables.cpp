@@ -9,9 +9,9 @@ namespace varnelle {
 namespace {
 
 [[noreturn]] void fail(const QString& path, int line, const QString& what) {
-  throw ContentError((line > 0 ? QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(what)
-                               : QStringLiteral("%1: %2").arg(path, what))
-                         .toStdString());
+  throw ContentError(
+      (line > 0 ? QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(what) : QStringLiteral("%1: %2").arg(path, what))
+          .toStdString());
 }
 
 }  // namespace
