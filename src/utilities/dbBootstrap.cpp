@@ -26,7 +26,8 @@ std::vector<Row> embeddedTable(const char* name, std::vector<Row> (*read)(const 
   try {
     return read(QStringLiteral(":/varnelle/") + QLatin1String(name));
   } catch (const ContentError& e) {
-    print(QStringLiteral("the table %1 of the app cannot be read: %2").arg(QLatin1String(name), QString::fromUtf8(e.what())));
+    print(QStringLiteral("the table %1 of the app cannot be read: %2")
+              .arg(QLatin1String(name), QString::fromUtf8(e.what())));
     return {};
   }
 }
@@ -101,7 +102,7 @@ bool hasTable(SQLite::Database& db, const char* schema, const char* table) {
 // its words: it must have its first lesson and the results, and every page must be sound.
 bool isWhole(SQLite::Database& db) {
   try {
-    if (!hasTable(db, "main", "Lesson01") || !hasTable(db, "main", "Result")) return false;
+    if (!hasTable(db, "main", words::lessonTable(1).toUtf8().constData()) || !hasTable(db, "main", "Result")) return false;
     return db.execAndGet("PRAGMA quick_check").getString() == "ok";
   } catch (const std::exception& e) {
     print(QStringLiteral("the word database is damaged: %1").arg(QString::fromUtf8(e.what())));
