@@ -20,228 +20,213 @@ const QColor white{255, 255, 255};
 // A barely darker white for the lower half of tinted icons, so they read as raised.
 const QColor whiteShade{226, 226, 226};
 
-QLinearGradient iconFill(const QRectF &box)
-{
-    QLinearGradient g(box.topLeft(), box.bottomLeft());
-    g.setColorAt(0, white);
-    g.setColorAt(1, whiteShade);
-    return g;
+QLinearGradient iconFill(const QRectF& box) {
+  QLinearGradient g(box.topLeft(), box.bottomLeft());
+  g.setColorAt(0, white);
+  g.setColorAt(1, whiteShade);
+  return g;
 }
 
-QPen roundPen(const QBrush &brush, qreal width)
-{
-    return QPen(brush, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+QPen roundPen(const QBrush& brush, qreal width) {
+  return QPen(brush, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
 // A magnifying glass in the box: a ring and a handle to the lower right.
-void magnifier(QPainter &p, const QRectF &box, const QBrush &brush, qreal stroke)
-{
-    const qreal r = box.width() * 0.32;
-    const QPointF c = box.topLeft() + QPointF(box.width() * 0.42, box.height() * 0.42);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(roundPen(brush, stroke));
-    p.drawEllipse(c, r, r);
-    const qreal a = qDegreesToRadians(45.0);
-    const QPointF from = c + QPointF(std::cos(a), std::sin(a)) * (r + stroke * 0.4);
-    const QPointF to = box.bottomRight() - QPointF(stroke * 0.6, stroke * 0.6);
-    p.setPen(roundPen(brush, stroke * 1.35));
-    p.drawLine(from, to);
+void magnifier(QPainter& p, const QRectF& box, const QBrush& brush, qreal stroke) {
+  const qreal r = box.width() * 0.32;
+  const QPointF c = box.topLeft() + QPointF(box.width() * 0.42, box.height() * 0.42);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(roundPen(brush, stroke));
+  p.drawEllipse(c, r, r);
+  const qreal a = qDegreesToRadians(45.0);
+  const QPointF from = c + QPointF(std::cos(a), std::sin(a)) * (r + stroke * 0.4);
+  const QPointF to = box.bottomRight() - QPointF(stroke * 0.6, stroke * 0.6);
+  p.setPen(roundPen(brush, stroke * 1.35));
+  p.drawLine(from, to);
 }
 
 // --- The busy overlay ----------------------------------------------------------------
 
 // assets/images/activityIndicator.png, 74 x 74: a ring whose colour runs out into a
 // fading tail, with a round head; the app turns it 15 degrees a frame.
-void drawSpinner(QPainter &p, const QSizeF &size)
-{
-    const QPointF c(size.width() / 2, size.height() / 2);
-    const qreal r = size.width() * 0.36, w = size.width() * 0.085;
-    // the faint track under the ring
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withAlpha(palette::graySkin, 0.22), w));
-    p.drawEllipse(c, r, r);
-    // the sweep: full red at the head (top), its tail fading away behind it, against
-    // the way the app turns it (clockwise)
-    QConicalGradient sweep(c, 90);
-    sweep.setColorAt(0.0, palette::red);
-    sweep.setColorAt(0.45, withAlpha(palette::red, 0.45));
-    sweep.setColorAt(0.85, withAlpha(palette::red, 0.06));
-    sweep.setColorAt(0.97, withAlpha(palette::red, 0.0));
-    sweep.setColorAt(1.0, withAlpha(palette::red, 0.0));
-    p.setPen(QPen(QBrush(sweep), w, Qt::SolidLine, Qt::FlatCap));
-    p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 90 * 16, 350 * 16);
-    // the head
-    p.setPen(Qt::NoPen);
-    QRadialGradient head(c + QPointF(-w * 0.2, -r - w * 0.2), w);
-    head.setColorAt(0, palette::red.lighter(135));
-    head.setColorAt(1, palette::red);
-    p.setBrush(head);
-    p.drawEllipse(c + QPointF(0, -r), w * 0.62, w * 0.62);
-    // a small star at the heart, so the picture reads as the app's own
-    p.setBrush(withAlpha(palette::red, 0.85));
-    p.drawPath(octagramShape(c, size.width() * 0.1));
+void drawSpinner(QPainter& p, const QSizeF& size) {
+  const QPointF c(size.width() / 2, size.height() / 2);
+  const qreal r = size.width() * 0.36, w = size.width() * 0.085;
+  // the faint track under the ring
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(withAlpha(palette::graySkin, 0.22), w));
+  p.drawEllipse(c, r, r);
+  // the sweep: full red at the head (top), its tail fading away behind it, against
+  // the way the app turns it (clockwise)
+  QConicalGradient sweep(c, 90);
+  sweep.setColorAt(0.0, palette::red);
+  sweep.setColorAt(0.45, withAlpha(palette::red, 0.45));
+  sweep.setColorAt(0.85, withAlpha(palette::red, 0.06));
+  sweep.setColorAt(0.97, withAlpha(palette::red, 0.0));
+  sweep.setColorAt(1.0, withAlpha(palette::red, 0.0));
+  p.setPen(QPen(QBrush(sweep), w, Qt::SolidLine, Qt::FlatCap));
+  p.drawArc(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 90 * 16, 350 * 16);
+  // the head
+  p.setPen(Qt::NoPen);
+  QRadialGradient head(c + QPointF(-w * 0.2, -r - w * 0.2), w);
+  head.setColorAt(0, palette::red.lighter(135));
+  head.setColorAt(1, palette::red);
+  p.setBrush(head);
+  p.drawEllipse(c + QPointF(0, -r), w * 0.62, w * 0.62);
+  // a small star at the heart, so the picture reads as the app's own
+  p.setBrush(withAlpha(palette::red, 0.85));
+  p.drawPath(octagramShape(c, size.width() * 0.1));
 }
 
 // assets/images/loading-bg.png, 100 x 100 (shown 120 wide under a text): a raised
 // light panel with round corners and a fine red rim.
-void drawLoadingPanel(QPainter &p, const QSizeF &size)
-{
-    const QRectF panel = QRectF(QPointF(0, 0), size).adjusted(4, 3, -4, -5);
-    const QPainterPath shape = roundedShape(panel, 12);
-    softShadow(p, shape, 3.5, withAlpha(QColor(40, 20, 10), 0.55), QPointF(0, 1.2));
-    QLinearGradient face(panel.topLeft(), panel.bottomLeft());
-    face.setColorAt(0, palette::brightSkin);
-    face.setColorAt(1, palette::lightSkin);
-    p.setPen(Qt::NoPen);
-    p.setBrush(face);
-    p.drawPath(shape);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withAlpha(palette::red, 0.35), 1));
-    p.drawPath(roundedShape(panel.adjusted(0.5, 0.5, -0.5, -0.5), 11.5));
-    p.setPen(QPen(withAlpha(Qt::white, 0.8), 1));
-    p.drawPath(roundedShape(panel.adjusted(2, 2, -2, -2), 10));
+void drawLoadingPanel(QPainter& p, const QSizeF& size) {
+  const QRectF panel = QRectF(QPointF(0, 0), size).adjusted(4, 3, -4, -5);
+  const QPainterPath shape = roundedShape(panel, 12);
+  softShadow(p, shape, 3.5, withAlpha(QColor(40, 20, 10), 0.55), QPointF(0, 1.2));
+  QLinearGradient face(panel.topLeft(), panel.bottomLeft());
+  face.setColorAt(0, palette::brightSkin);
+  face.setColorAt(1, palette::lightSkin);
+  p.setPen(Qt::NoPen);
+  p.setBrush(face);
+  p.drawPath(shape);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(withAlpha(palette::red, 0.35), 1));
+  p.drawPath(roundedShape(panel.adjusted(0.5, 0.5, -0.5, -0.5), 11.5));
+  p.setPen(QPen(withAlpha(Qt::white, 0.8), 1));
+  p.drawPath(roundedShape(panel.adjusted(2, 2, -2, -2), 10));
 }
 
 // --- Text fields -----------------------------------------------------------------
 
 // assets/images/textBarBack.png, 293 x 35, stretched under every picture field: a
 // light inset well with a soft inner shadow along its top.
-void drawTextBar(QPainter &p, const QSizeF &size)
-{
-    const QRectF well = QRectF(QPointF(0, 0), size).adjusted(1, 1, -1, -1);
-    const QPainterPath shape = roundedShape(well, 7);
-    QLinearGradient face(well.topLeft(), well.bottomLeft());
-    face.setColorAt(0, QColor(236, 229, 212));
-    face.setColorAt(0.35, palette::brightSkin);
-    face.setColorAt(1, QColor(255, 252, 244));
-    p.setPen(Qt::NoPen);
-    p.setBrush(face);
-    p.drawPath(shape);
-    p.save();
-    p.setClipPath(shape);
-    QLinearGradient inner(well.topLeft(), well.topLeft() + QPointF(0, 7));
-    inner.setColorAt(0, withAlpha(QColor(70, 40, 20), 0.22));
-    inner.setColorAt(1, withAlpha(QColor(70, 40, 20), 0.0));
-    p.fillRect(well, inner);
-    p.restore();
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withAlpha(palette::graySkin, 0.85), 1));
-    p.drawPath(shape);
-    p.setPen(QPen(withAlpha(Qt::white, 0.9), 1));
-    p.drawLine(QPointF(well.left() + 7, well.bottom() + 0.5), QPointF(well.right() - 7, well.bottom() + 0.5));
+void drawTextBar(QPainter& p, const QSizeF& size) {
+  const QRectF well = QRectF(QPointF(0, 0), size).adjusted(1, 1, -1, -1);
+  const QPainterPath shape = roundedShape(well, 7);
+  QLinearGradient face(well.topLeft(), well.bottomLeft());
+  face.setColorAt(0, QColor(236, 229, 212));
+  face.setColorAt(0.35, palette::brightSkin);
+  face.setColorAt(1, QColor(255, 252, 244));
+  p.setPen(Qt::NoPen);
+  p.setBrush(face);
+  p.drawPath(shape);
+  p.save();
+  p.setClipPath(shape);
+  QLinearGradient inner(well.topLeft(), well.topLeft() + QPointF(0, 7));
+  inner.setColorAt(0, withAlpha(QColor(70, 40, 20), 0.22));
+  inner.setColorAt(1, withAlpha(QColor(70, 40, 20), 0.0));
+  p.fillRect(well, inner);
+  p.restore();
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(withAlpha(palette::graySkin, 0.85), 1));
+  p.drawPath(shape);
+  p.setPen(QPen(withAlpha(Qt::white, 0.9), 1));
+  p.drawLine(QPointF(well.left() + 7, well.bottom() + 0.5), QPointF(well.right() - 7, well.bottom() + 0.5));
 }
 
 // assets/images/search-icon.png, 14 x 14, on the search bars.
-void drawSearchBarIcon(QPainter &p, const QSizeF &size)
-{
-    magnifier(p, QRectF(QPointF(0.5, 0.5), size - QSizeF(1, 1)), withAlpha(palette::red, 0.75), 1.6);
+void drawSearchBarIcon(QPainter& p, const QSizeF& size) {
+  magnifier(p, QRectF(QPointF(0.5, 0.5), size - QSizeF(1, 1)), withAlpha(palette::red, 0.75), 1.6);
 }
 
 // --- The top bar -----------------------------------------------------------------
 
 // assets/images/NavBar/back-btn.png, 31 x 13: a long arrow to the left.
-void drawBackIcon(QPainter &p, const QSizeF &size)
-{
-    const QRectF box(QPointF(0, 0), size);
-    const qreal cy = size.height() / 2, stroke = 2.2;
-    p.setPen(roundPen(iconFill(box), stroke));
-    p.setBrush(Qt::NoBrush);
-    p.drawLine(QPointF(2.5, cy), QPointF(size.width() - 2, cy));
-    QPainterPath head;
-    head.moveTo(8.5, 1.6);
-    head.lineTo(2.3, cy);
-    head.lineTo(8.5, size.height() - 1.6);
-    p.drawPath(head);
+void drawBackIcon(QPainter& p, const QSizeF& size) {
+  const QRectF box(QPointF(0, 0), size);
+  const qreal cy = size.height() / 2, stroke = 2.2;
+  p.setPen(roundPen(iconFill(box), stroke));
+  p.setBrush(Qt::NoBrush);
+  p.drawLine(QPointF(2.5, cy), QPointF(size.width() - 2, cy));
+  QPainterPath head;
+  head.moveTo(8.5, 1.6);
+  head.lineTo(2.3, cy);
+  head.lineTo(8.5, size.height() - 1.6);
+  p.drawPath(head);
 }
 
 // assets/images/NavBar/menu-icon.png, 18 x 4: three dots in a row.
-void drawMenuIcon(QPainter &p, const QSizeF &size)
-{
-    const qreal r = size.height() / 2 - 0.2;
-    p.setPen(Qt::NoPen);
-    p.setBrush(iconFill(QRectF(QPointF(0, 0), size)));
-    for (int i = 0; i < 3; ++i)
-        p.drawEllipse(QPointF(2 + i * 7, size.height() / 2), r, r);
+void drawMenuIcon(QPainter& p, const QSizeF& size) {
+  const qreal r = size.height() / 2 - 0.2;
+  p.setPen(Qt::NoPen);
+  p.setBrush(iconFill(QRectF(QPointF(0, 0), size)));
+  for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(2 + i * 7, size.height() / 2), r, r);
 }
 
 // assets/images/NavBar/search-icon.png, 17 x 17.
-void drawNavSearchIcon(QPainter &p, const QSizeF &size)
-{
-    const QRectF box = QRectF(QPointF(0, 0), size).adjusted(1, 1, -1, -1);
-    magnifier(p, box, iconFill(box), 1.9);
+void drawNavSearchIcon(QPainter& p, const QSizeF& size) {
+  const QRectF box = QRectF(QPointF(0, 0), size).adjusted(1, 1, -1, -1);
+  magnifier(p, box, iconFill(box), 1.9);
 }
 
 // assets/images/bookmark-icon.png, 24 x 35: a ribbon with a notch, and a small star.
-void drawBookmarkIcon(QPainter &p, const QSizeF &size)
-{
-    const qreal w = size.width(), h = size.height();
-    QPainterPath ribbon;
-    ribbon.moveTo(3, 3.5);
-    ribbon.quadTo(3, 1.5, 5, 1.5);
-    ribbon.lineTo(w - 5, 1.5);
-    ribbon.quadTo(w - 3, 1.5, w - 3, 3.5);
-    ribbon.lineTo(w - 3, h - 2);
-    ribbon.lineTo(w / 2, h - 9);
-    ribbon.lineTo(3, h - 2);
-    ribbon.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(iconFill(QRectF(QPointF(0, 0), size)));
-    p.drawPath(ribbon.subtracted(starShape(QPointF(w / 2, 12.5), 5.2, 2.2, 5)));
+void drawBookmarkIcon(QPainter& p, const QSizeF& size) {
+  const qreal w = size.width(), h = size.height();
+  QPainterPath ribbon;
+  ribbon.moveTo(3, 3.5);
+  ribbon.quadTo(3, 1.5, 5, 1.5);
+  ribbon.lineTo(w - 5, 1.5);
+  ribbon.quadTo(w - 3, 1.5, w - 3, 3.5);
+  ribbon.lineTo(w - 3, h - 2);
+  ribbon.lineTo(w / 2, h - 9);
+  ribbon.lineTo(3, h - 2);
+  ribbon.closeSubpath();
+  p.setPen(Qt::NoPen);
+  p.setBrush(iconFill(QRectF(QPointF(0, 0), size)));
+  p.drawPath(ribbon.subtracted(starShape(QPointF(w / 2, 12.5), 5.2, 2.2, 5)));
 }
 
 // --- The alert dialog ------------------------------------------------------------
 
 // assets/images/Chatting/message-icon.png, 9 x 7: a speech bubble.
-void drawMessageIcon(QPainter &p, const QSizeF &size)
-{
-    QPainterPath bubble = roundedShape(QRectF(0.4, 0.4, size.width() - 0.8, size.height() - 2.2), 1.6);
-    QPainterPath tail;
-    tail.moveTo(2, size.height() - 2.4);
-    tail.lineTo(1.6, size.height() - 0.2);
-    tail.lineTo(4.2, size.height() - 2.4);
-    tail.closeSubpath();
-    p.setPen(Qt::NoPen);
-    p.setBrush(white);
-    p.drawPath(bubble.united(tail));
+void drawMessageIcon(QPainter& p, const QSizeF& size) {
+  QPainterPath bubble = roundedShape(QRectF(0.4, 0.4, size.width() - 0.8, size.height() - 2.2), 1.6);
+  QPainterPath tail;
+  tail.moveTo(2, size.height() - 2.4);
+  tail.lineTo(1.6, size.height() - 0.2);
+  tail.lineTo(4.2, size.height() - 2.4);
+  tail.closeSubpath();
+  p.setPen(Qt::NoPen);
+  p.setBrush(white);
+  p.drawPath(bubble.united(tail));
 }
 
 // assets/images/SettingScreen/tick.png, 52 x 40: a bold light tick that lies over the
 // 25 x 25 red box centred under it and just reaches past its upper right corner.
-void drawTick(QPainter &p, const QSizeF &size)
-{
-    const QPointF c(size.width() / 2, size.height() / 2);
-    QPainterPath tick;
-    tick.moveTo(c + QPointF(-8, 0.5));
-    tick.lineTo(c + QPointF(-2.5, 6.5));
-    tick.lineTo(c + QPointF(12.5, -12));
-    // a dark edge under the stroke keeps it clear where it leaves the box
-    p.setBrush(Qt::NoBrush);
-    p.setPen(roundPen(withAlpha(palette::red.darker(170), 0.55), 5.6));
-    p.drawPath(tick.translated(0, 0.6));
-    QLinearGradient fill(c + QPointF(0, -12), c + QPointF(0, 7));
-    fill.setColorAt(0, Qt::white);
-    fill.setColorAt(1, palette::lightSkin);
-    p.setPen(roundPen(fill, 3.8));
-    p.drawPath(tick);
+void drawTick(QPainter& p, const QSizeF& size) {
+  const QPointF c(size.width() / 2, size.height() / 2);
+  QPainterPath tick;
+  tick.moveTo(c + QPointF(-8, 0.5));
+  tick.lineTo(c + QPointF(-2.5, 6.5));
+  tick.lineTo(c + QPointF(12.5, -12));
+  // a dark edge under the stroke keeps it clear where it leaves the box
+  p.setBrush(Qt::NoBrush);
+  p.setPen(roundPen(withAlpha(palette::red.darker(170), 0.55), 5.6));
+  p.drawPath(tick.translated(0, 0.6));
+  QLinearGradient fill(c + QPointF(0, -12), c + QPointF(0, 7));
+  fill.setColorAt(0, Qt::white);
+  fill.setColorAt(1, palette::lightSkin);
+  p.setPen(roundPen(fill, 3.8));
+  p.drawPath(tick);
 }
 
-} // namespace
+}  // namespace
 
-const std::vector<Picture> &kitPictures()
-{
-    static const std::vector<Picture> table = {
-        {"assets/images/activityIndicator", {74, 74}, drawSpinner},
-        {"assets/images/loading-bg", {100, 100}, drawLoadingPanel},
-        {"assets/images/textBarBack", {293, 35}, drawTextBar},
-        {"assets/images/search-icon", {14, 14}, drawSearchBarIcon},
-        {"assets/images/NavBar/back-btn", {31, 13}, drawBackIcon},
-        {"assets/images/NavBar/menu-icon", {18, 4}, drawMenuIcon},
-        {"assets/images/NavBar/search-icon", {17, 17}, drawNavSearchIcon},
-        {"assets/images/bookmark-icon", {24, 35}, drawBookmarkIcon},
-        {"assets/images/Chatting/message-icon", {9, 7}, drawMessageIcon},
-        {"assets/images/SettingScreen/tick", {52, 40}, drawTick},
-    };
-    return table;
+const std::vector<Picture>& kitPictures() {
+  static const std::vector<Picture> table = {
+      {"assets/images/activityIndicator", {74, 74}, drawSpinner},
+      {"assets/images/loading-bg", {100, 100}, drawLoadingPanel},
+      {"assets/images/textBarBack", {293, 35}, drawTextBar},
+      {"assets/images/search-icon", {14, 14}, drawSearchBarIcon},
+      {"assets/images/NavBar/back-btn", {31, 13}, drawBackIcon},
+      {"assets/images/NavBar/menu-icon", {18, 4}, drawMenuIcon},
+      {"assets/images/NavBar/search-icon", {17, 17}, drawNavSearchIcon},
+      {"assets/images/bookmark-icon", {24, 35}, drawBookmarkIcon},
+      {"assets/images/Chatting/message-icon", {9, 7}, drawMessageIcon},
+      {"assets/images/SettingScreen/tick", {52, 40}, drawTick},
+  };
+  return table;
 }
 
-} // namespace varnelle::artwork
+}  // namespace varnelle::artwork

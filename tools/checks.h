@@ -17,15 +17,15 @@ namespace varnelle {
 //   vocabulary.tsv         word, english, urdu: each field filled and in its
 //                          script, no word twice (words told apart by
 //                          their vowel marks alone are different words)
-QStringList checkContent(const QString &contentDir);
+QStringList checkContent(const QString& contentDir);
 
 // The same checks, table by table (exposed for the tests).
-QStringList checkCommonCategories(const QString &path);
-QStringList checkCommonWords(const QString &path);
-QStringList checkVocabulary(const QString &path);
+QStringList checkCommonCategories(const QString& path);
+QStringList checkCommonWords(const QString& path);
+QStringList checkVocabulary(const QString& path);
 
 // The word without its vowel marks and other diacritics (harakat, shadda,
 // sukun, tanwin, the dagger alif, tatweel).
-QString bareArabic(const QString &word);
+QString bareArabic(const QString& word);
 
-} // namespace varnelle
+}  // namespace varnelle

@@ -12,18 +12,15 @@ namespace varnelle {
 // covers part L; its words are spread evenly over the surahs of that part, so
 // both numbers never decrease through the book.
 struct Place {
-    int part;
-    int surah;
+  int part;
+  int surah;
 };
 Place placeOfWord(int lesson, int id);
-
-// Name of a lesson's table: Lesson01 .. Lesson09, Lesson10 .. Lesson30.
-QString lessonTableName(int lesson);
 
 // Writes the database: the 30 lesson tables (ID, UrduMeaning, ArabicMeaning
 // holding the English meaning, Part, Surah) and Result (ID 1..300, ChapResult
 // 0, Attempts 0). The same vocabulary always gives the same bytes. The file
 // is written beside `path` and renamed over it at the end.
-void writeDictionary(const QString &path, const std::vector<VocabularyEntry> &vocabulary);
+void writeDictionary(const QString& path, const std::vector<VocabularyEntry>& vocabulary);
 
-} // namespace varnelle
+}  // namespace varnelle

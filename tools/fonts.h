@@ -13,4 +13,4 @@ QString naskh();            // Noto Naskh Arabic: the word pictures
 QString roboto();           // Roboto: texts of the artwork
 QString robotoCondensed();  // Roboto Condensed: titles of the artwork
 
-} // namespace varnelle::fonts
+}  // namespace varnelle::fonts

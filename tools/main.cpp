@@ -8,6 +8,9 @@
 //   varnelle-content [--vocabulary FILE] archives OUTDIR [N...]
 //                                                            lesson<N>.zip, N = 2..30 by default
 //   varnelle-content check-content DIR                       checks the tables of a content folder
+//   varnelle-content app-tables DIR                          reads the tables the app carries
+//                                                            (common_words.tsv, common_categories.tsv)
+//                                                            as the app reads them
 //
 // The vocabulary table (content/vocabulary.tsv unless --vocabulary, or the
 // CMake cache variable VARNELLE_VOCABULARY, names another) is UTF-8 text with
@@ -39,122 +42,122 @@
 #include "checks.h"
 #include "dictionary.h"
 #include "lessons.h"
-#include "numbering.h"
 #include "tables.h"
+#include "utilities/wordNumbering.h"
 
 #include <QDir>
 #include <QGuiApplication>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace varnelle;
 
 namespace {
 
-int usage()
-{
-    std::fputs("usage: varnelle-content [--vocabulary FILE] dictionary OUT\n"
-               "       varnelle-content [--vocabulary FILE] lesson1 OUTDIR\n"
-               "       varnelle-content artwork OUTDIR\n"
-               "       varnelle-content common-words TABLE OUTDIR\n"
-               "       varnelle-content [--vocabulary FILE] archives OUTDIR [N...]\n"
-               "       varnelle-content check-content DIR\n",
-               stderr);
-    return 2;
+int usage() {
+  std::fputs(
+      "usage: varnelle-content [--vocabulary FILE] dictionary OUT\n"
+      "       varnelle-content [--vocabulary FILE] lesson1 OUTDIR\n"
+      "       varnelle-content artwork OUTDIR\n"
+      "       varnelle-content common-words TABLE OUTDIR\n"
+      "       varnelle-content [--vocabulary FILE] archives OUTDIR [N...]\n"
+      "       varnelle-content check-content DIR\n"
+      "       varnelle-content app-tables DIR\n",
+      stderr);
+  return 2;
 }
 
-int run(QStringList args)
-{
-    QString vocabularyPath = QStringLiteral(VARNELLE_DEFAULT_VOCABULARY);
-    if (args.size() >= 2 && args[0] == QLatin1String("--vocabulary")) {
-        vocabularyPath = args[1];
-        args = args.mid(2);
-    }
-    if (args.size() < 2)
-        return usage();
-    const QString command = args[0];
-    const QString target = args[1];
+int run(QStringList args) {
+  QString vocabularyPath = QStringLiteral(VARNELLE_DEFAULT_VOCABULARY);
+  if (args.size() >= 2 && args[0] == QLatin1String("--vocabulary")) {
+    vocabularyPath = args[1];
+    args = args.mid(2);
+  }
+  if (args.size() < 2) return usage();
+  const QString command = args[0];
+  const QString target = args[1];
 
-    if (command == QLatin1String("check-content")) {
-        const QStringList problems = checkContent(target);
-        for (const QString &p : problems)
-            std::fprintf(stderr, "%s\n", qPrintable(p));
-        if (problems.isEmpty())
-            std::printf("content tables in %s are in order\n", qPrintable(target));
-        return problems.isEmpty() ? 0 : 1;
-    }
-    if (command == QLatin1String("artwork")) {
-        if (args.size() != 2)
-            return usage();
-        artwork::writeArtwork(target);
-        return 0;
-    }
-    if (command == QLatin1String("common-words")) {
-        if (args.size() != 3)
-            return usage();
-        artwork::writeCommonWordPictures(args[2], target);
-        return 0;
-    }
+  if (command == QLatin1String("check-content")) {
+    const QStringList problems = checkContent(target);
+    for (const QString& p : problems) std::fprintf(stderr, "%s\n", qPrintable(p));
+    if (problems.isEmpty()) std::printf("content tables in %s are in order\n", qPrintable(target));
+    return problems.isEmpty() ? 0 : 1;
+  }
+  if (command == QLatin1String("app-tables")) {
+    if (args.size() != 2) return usage();
+    const QDir dir(target);
+    const std::size_t words = readCommonWords(dir.filePath(QStringLiteral("common_words.tsv"))).size();
+    const std::size_t categories = readCommonCategories(dir.filePath(QStringLiteral("common_categories.tsv"))).size();
+    std::printf("%zu common words in %zu categories\n", words, categories);
+    return 0;
+  }
+  if (command == QLatin1String("artwork")) {
+    if (args.size() != 2) return usage();
+    artwork::writeArtwork(target);
+    return 0;
+  }
+  if (command == QLatin1String("common-words")) {
+    if (args.size() != 3) return usage();
+    artwork::writeCommonWordPictures(args[2], target);
+    return 0;
+  }
 
-    const std::vector<VocabularyEntry> vocabulary = readVocabulary(vocabularyPath);
-    if (command == QLatin1String("dictionary") && args.size() == 2) {
-        writeDictionary(target, vocabulary);
-        return 0;
+  const std::vector<VocabularyEntry> vocabulary = readVocabulary(vocabularyPath);
+  if (command == QLatin1String("dictionary") && args.size() == 2) {
+    writeDictionary(target, vocabulary);
+    return 0;
+  }
+  if (command == QLatin1String("lesson1") && args.size() == 2) {
+    WordMedia media(vocabulary);
+    writeLessonFolder(target, 1, media);
+    return 0;
+  }
+  if (command == QLatin1String("archives")) {
+    std::vector<int> lessons;
+    for (int i = 2; i < args.size(); ++i) {
+      bool ok = false;
+      const int lesson = args[i].toInt(&ok);
+      if (!ok || lesson < 2 || lesson > words::kLessons) {
+        std::fprintf(stderr, "varnelle-content: no archive for lesson \"%s\" (2..30)\n", qPrintable(args[i]));
+        return 2;
+      }
+      lessons.push_back(lesson);
     }
-    if (command == QLatin1String("lesson1") && args.size() == 2) {
-        WordMedia media(vocabulary);
-        writeLessonFolder(target, 1, media);
-        return 0;
-    }
-    if (command == QLatin1String("archives")) {
-        std::vector<int> lessons;
-        for (int i = 2; i < args.size(); ++i) {
-            bool ok = false;
-            const int lesson = args[i].toInt(&ok);
-            if (!ok || lesson < 2 || lesson > kLessons) {
-                std::fprintf(stderr, "varnelle-content: no archive for lesson \"%s\" (2..30)\n", qPrintable(args[i]));
-                return 2;
-            }
-            lessons.push_back(lesson);
-        }
-        if (lessons.empty())
-            for (int lesson = 2; lesson <= kLessons; ++lesson)
-                lessons.push_back(lesson);
-        WordMedia media(vocabulary);
-        std::vector<int> all;
-        for (int lesson : lessons)
-            for (int n : wordsOfLesson(lesson))
-                all.push_back(n);
-        media.prepareWords(all);
-        const QDir dir(target);
-        for (int lesson : lessons)
-            writeLessonArchive(dir.filePath(QStringLiteral("lesson%1.zip").arg(lesson)), lesson, media);
-        return 0;
-    }
-    return usage();
+    if (lessons.empty())
+      for (int lesson = 2; lesson <= words::kLessons; ++lesson) lessons.push_back(lesson);
+    WordMedia media(vocabulary);
+    std::vector<int> all;
+    for (int lesson : lessons)
+      for (int n : wordsOfLesson(lesson)) all.push_back(n);
+    media.prepareWords(all);
+    const QDir dir(target);
+    for (int lesson : lessons)
+      writeLessonArchive(dir.filePath(QStringLiteral("lesson%1.zip").arg(lesson)), lesson, media);
+    return 0;
+  }
+  return usage();
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char **argv)
-{
-    // Drawing needs no display, nor a session's runtime folder.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (!std::getenv("XDG_RUNTIME_DIR")) {
-        const std::string runtime = "/tmp/varnelle-content-" + std::to_string(getuid());
-        mkdir(runtime.c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    }
-    QGuiApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    try {
-        return run(args);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "varnelle-content: %s\n", e.what());
-        return 1;
-    }
+int main(int argc, char** argv) {
+  // Drawing needs no display, nor a session's runtime folder.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!std::getenv("XDG_RUNTIME_DIR")) {
+    const std::string runtime = "/tmp/varnelle-content-" + std::to_string(getuid());
+    mkdir(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  }
+  QGuiApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  try {
+    return run(args);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "varnelle-content: %s\n", e.what());
+    return 1;
+  }
 }

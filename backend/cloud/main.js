@@ -15,6 +15,8 @@
 // "player2") or "tie"; needToViewResult holds the display name of the player
 // who submitted first, the one with a result still to see.
 
+const { CHAPTERS, wordsInChapter } = require('./numbering');
+
 const CATEGORY = 'Vocabulary';
 const PAGE_SIZE = 10;
 const MAX_SCORE = 140;
@@ -62,18 +64,17 @@ function categoryParam(params) {
   return value;
 }
 
-// Absolute chapter 1 to 300: chapters 1 to 170 (lessons 1 to 17) hold 25
-// words, chapters 171 to 300 hold 20.
+// An absolute chapter, 1 to CHAPTERS.
 function chapterParam(params) {
   const value = Number(params.chapterNo);
-  if (typeof params.chapterNo === 'boolean' || !Number.isInteger(value) || value < 1 || value > 300) {
-    throw invalid('chapterNo must be a chapter from 1 to 300');
+  if (typeof params.chapterNo === 'boolean' || !Number.isInteger(value) || value < 1 || value > CHAPTERS) {
+    throw invalid(`chapterNo must be a chapter from 1 to ${CHAPTERS}`);
   }
   return value;
 }
 
 function wordPositionsParam(params, chapter) {
-  const words = chapter <= 170 ? 25 : 20;
+  const words = wordsInChapter(chapter);
   const data = params.data;
   const valid =
     Array.isArray(data) &&

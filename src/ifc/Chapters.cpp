@@ -1,11 +1,9 @@
 #include "ifc/Chapters.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include "app.h"
+#include "modules/chapterResult.h"
 #include "modules/pickerGrid.h"
 #include "platform/composer.h"
-#include "platform/log.h"
 #include "utilities/NavBar.h"
 #include "utilities/colors.h"
 #include "utilities/updateData.h"
@@ -13,22 +11,6 @@
 
 namespace varnelle {
 using namespace platform;
-
-namespace {
-// The best result of an absolute chapter in percent; 0 when it has none or no row.
-int chapterResult(int absoluteChapter) {
-  SQLite::Database* db = app().db.get();
-  if (!db) return 0;
-  try {
-    SQLite::Statement q(*db, "SELECT ChapResult FROM Result WHERE ID = ?");
-    q.bind(1, absoluteChapter);
-    if (q.executeStep() && !q.getColumn(0).isNull()) return q.getColumn(0).getInt();
-  } catch (const std::exception& e) {
-    print(QStringLiteral("Result of chapter %1: %2").arg(absoluteChapter).arg(QString::fromUtf8(e.what())));
-  }
-  return 0;
-}
-}  // namespace
 
 void Chapters::registerScreen() {
   composer::registerScene(QStringLiteral("Chapters"), [] { return new Chapters; });
@@ -61,7 +43,7 @@ void Chapters::create(const SceneEvent& e) {
     it.ring = cell.ring;
     it.label = cell.label;
     if (results) {
-      const int best = chapterResult(absolute);
+      const int best = chapterResult::read(absolute).value_or(chapterResult::Row{}).ChapResult;
       TextOptions to;
       to.font = a.FONT1;
       to.align = QStringLiteral("center");

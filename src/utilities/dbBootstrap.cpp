@@ -1,6 +1,5 @@
 #include "utilities/dbBootstrap.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -9,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/storage.h"
 #include "utilities/ActivityIndicator.h"
+#include "utilities/contentTables.h"
 #include "utilities/ego.h"
 #include "utilities/wordNumbering.h"
 
@@ -19,22 +19,17 @@ namespace {
 
 const char* const kName = "TehmarDictionary";
 
-// The rows of a tab-separated table that ships inside the app, without its header row.
-QList<QStringList> embeddedTable(const QString& name) {
-  QFile f(QStringLiteral(":/varnelle/") + name);
-  if (!f.open(QIODevice::ReadOnly)) {
-    print(QStringLiteral("the table %1 is missing from the app").arg(name));
+// The rows of a table that ships inside the app, read as strictly as the build read it; a
+// table that does not read gives no rows and says why in the log.
+template <typename Row>
+std::vector<Row> embeddedTable(const char* name, std::vector<Row> (*read)(const QString&)) {
+  try {
+    return read(QStringLiteral(":/varnelle/") + QLatin1String(name));
+  } catch (const ContentError& e) {
+    print(QStringLiteral("the table %1 of the app cannot be read: %2")
+              .arg(QLatin1String(name), QString::fromUtf8(e.what())));
     return {};
   }
-  QList<QStringList> rows;
-  const QList<QByteArray> lines = f.readAll().split('\n');
-  for (int i = 1; i < lines.size(); ++i) {
-    QString line = QString::fromUtf8(lines[i]);
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    if (line.isEmpty()) continue;
-    rows << line.split(QLatin1Char('\t'));
-  }
-  return rows;
 }
 
 void createAppTables(SQLite::Database& db) {
@@ -45,20 +40,20 @@ void createAppTables(SQLite::Database& db) {
 }
 
 void fillCommonWords(SQLite::Database& db) {
-  const QList<QStringList> words = embeddedTable(QStringLiteral("common_words.tsv"));
-  const QList<QStringList> categories = embeddedTable(QStringLiteral("common_categories.tsv"));
+  const std::vector<CommonWord> words = embeddedTable("common_words.tsv", readCommonWords);
+  const std::vector<CommonCategory> categories = embeddedTable("common_categories.tsv", readCommonCategories);
   SQLite::Statement word(db, "INSERT INTO CommonWords (Category, UrduMeaning, EnglishMeaning) VALUES (?, ?, ?)");
-  for (const QStringList& w : words) {
-    word.bind(1, w.value(0).toInt());
-    word.bind(2, w.value(1).toStdString());
-    word.bind(3, w.value(2).toStdString());
+  for (const CommonWord& w : words) {
+    word.bind(1, w.category);
+    word.bind(2, w.urdu.toStdString());
+    word.bind(3, w.english.toStdString());
     word.exec();
     word.reset();
   }
   SQLite::Statement category(db, "INSERT INTO CommonCategoies (English, Urdu) VALUES (?, ?)");
-  for (const QStringList& c : categories) {
-    category.bind(1, c.value(1).toStdString());
-    category.bind(2, c.value(2).toStdString());
+  for (const CommonCategory& c : categories) {
+    category.bind(1, c.english.toStdString());
+    category.bind(2, c.urdu.toStdString());
     category.exec();
     category.reset();
   }
@@ -107,7 +102,7 @@ bool hasTable(SQLite::Database& db, const char* schema, const char* table) {
 // its words: it must have its first lesson and the results, and every page must be sound.
 bool isWhole(SQLite::Database& db) {
   try {
-    if (!hasTable(db, "main", "Lesson01") || !hasTable(db, "main", "Result")) return false;
+    if (!hasTable(db, "main", words::lessonTable(1).toUtf8().constData()) || !hasTable(db, "main", "Result")) return false;
     return db.execAndGet("PRAGMA quick_check").getString() == "ok";
   } catch (const std::exception& e) {
     print(QStringLiteral("the word database is damaged: %1").arg(QString::fromUtf8(e.what())));

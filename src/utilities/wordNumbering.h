@@ -1,6 +1,8 @@
 #pragma once
 // The numbering of the words: 30 lessons of 10 chapters; 25 words a chapter in lessons
-// 1 to 17, 20 in lessons 18 to 30.
+// 1 to 17, 20 in lessons 18 to 30. The app and the content generator (tools/) share this
+// header; the cloud code keeps the chapters' sizes in backend/cloud/numbering.js, which
+// test_words compares with it.
 #include <QString>
 
 namespace varnelle::words {
@@ -44,6 +46,10 @@ constexpr Place placeOf(int n) {
   const int position = m % 20 == 0 ? 20 : m % 20;
   return {lesson, chapter, position, n - (4250 + 200 * (lesson - 18))};
 }
+
+static_assert(lastWord(17) == 4250 && firstWord(18) == 4251);
+static_assert(lastWord(kLessons) == kWords && globalNumber(kLessons, wordsInLesson(kLessons)) == kWords);
+static_assert(absoluteChapter(kLessons, 10) == kChapters);
 
 // Name of a lesson's table: "Lesson01" … "Lesson09", "Lesson10" … "Lesson30".
 inline QString lessonTable(int lesson) {

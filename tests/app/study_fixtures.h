@@ -12,10 +12,10 @@
 #include <functional>
 
 #include "app.h"
-#include "ifc/AppScene.h"
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "support/driver.h"
+#include "support/standIn.h"
 #include "utilities/CustomPopUp.h"
 #include "utilities/updateData.h"
 #include "utilities/wordNumbering.h"
@@ -40,17 +40,7 @@ inline void installLesson(const QString& documents, int lesson, const QList<int>
   put(words::lastWord(lesson), lastPicture, lastSound);
 }
 
-// A screen that stands in for one another part of the app builds.
-class Stand : public varnelle::AppScene {
- public:
-  static void registerUnless(const QString& name) {
-    if (!platform::composer::isRegistered(name)) platform::composer::registerScene(name, [] { return new Stand; });
-  }
-};
-
-inline void standInForNeighbours() {
-  for (const char* n : {"Chapters", "Lessons", "MainMenu"}) Stand::registerUnless(QString::fromLatin1(n));
-}
+inline void standInForNeighbours() { testsupport::standInWhereMissing({"Chapters", "Lessons", "MainMenu"}); }
 
 // Starts the app and waits for the home screen; its first-launch offer to download every
 // lesson is declined, and the screens of other parts are stood in for where missing.

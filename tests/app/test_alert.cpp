@@ -2,10 +2,10 @@
 #include <QtTest>
 
 #include "app.h"
-#include "ifc/AppScene.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"
 #include "support/driver.h"
+#include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/CustomPopUp.h"
 #include "utilities/NavBar.h"
@@ -21,30 +21,17 @@ namespace utils = varnelle::utils;
 
 namespace {
 int g_closedNotes = 0;
-std::function<void(Group*)> g_build;
 
-class Stand : public varnelle::AppScene {
+class Stand : public StandIn {
  public:
-  void create(const SceneEvent&) override {
-    if (g_build) g_build(view);
-  }
   void alertClosed() override { ++g_closedNotes; }
 };
 
 void startHome(AppDriver& d) {
   d.start();
   d.advance(700);
-  for (const char* n : {"Match", "Learning", "Kit"}) composer::registerScene(n, [] { return new Stand; });
+  standIn<Stand>({"Match", "Learning", "Kit"});
 }
-
-void open(AppDriver& d, const QString& screen, std::function<void(Group*)> build = {}) {
-  g_build = std::move(build);
-  composer::gotoScene(screen, {});
-  d.advance(20);
-  g_build = nullptr;
-}
-
-CustomPopUp* dialog(const AppDriver& d) { return qobject_cast<CustomPopUp*>(d.findNamed("CustomPopUp")); }
 
 QStringList buttonLabels(CustomPopUp* p) {
   QStringList out;
@@ -71,7 +58,7 @@ class AlertTest : public QObject {
     utils::showCustomAlert("Download", "Lesson 4 is ready.", QStringList{"Open", "Later", "Delete"},
                            [&](const utils::AlertEvent& e) { got << e; });
     d.advance(300);
-    CustomPopUp* p = dialog(d);
+    CustomPopUp* p = alertOnStage(d);
     QVERIFY(p);
     QCOMPARE(buttonLabels(p), (QStringList{"Open", "Later", "Delete"}));
     // Top to bottom in label order, at a pitch of 34.8.
@@ -86,7 +73,7 @@ class AlertTest : public QObject {
     QCOMPARE(got.size(), 1);
     QCOMPARE(got[0].index, 3);
     QCOMPARE(got[0].action, QString("clicked"));
-    QVERIFY(!dialog(d));
+    QVERIFY(!alertOnStage(d));
   }
 
   void defaultsAndShortForms_data() {
@@ -116,7 +103,7 @@ class AlertTest : public QObject {
       case 4: utils::showAlert("Oops!", "No lesson yet.", {"Retry", "Cancel"}, [&](int i) { index = i; }); break;
     }
     d.advance(300);
-    CustomPopUp* p = dialog(d);
+    CustomPopUp* p = alertOnStage(d);
     QVERIFY(p);
     QCOMPARE(p->titleText->text(), title);
     QCOMPARE(p->messageText->text(), message);
@@ -146,12 +133,12 @@ class AlertTest : public QObject {
     utils::showAlert("Dropped", "while open", {"OK"}, [&](int) { ++dropped; });
     QCOMPARE(d.findAll([](DisplayObject* o) { return o->name == "CustomPopUp"; }, false).size(), 1);
     QVERIFY(answerAlert(d, 1));
-    QVERIFY(dialog(d));
-    QCOMPARE(dialog(d)->titleText->text(), QString("Second"));
+    QVERIFY(alertOnStage(d));
+    QCOMPARE(alertOnStage(d)->titleText->text(), QString("Second"));
     QVERIFY(answerAlert(d, 1));
     QVERIFY(second);
     d.advance(1000);
-    QVERIFY(!dialog(d));
+    QVERIFY(!alertOnStage(d));
     QCOMPARE(dropped, 0);
     QVERIFY(!d.findText("Dropped", false));
   }
@@ -165,7 +152,7 @@ class AlertTest : public QObject {
     under->addEventListener("tap", [&](Event&) { ++below; return true; });
     utils::showAlert("Alert", "Wait");
     d.advance(300);
-    CustomPopUp* p = dialog(d);
+    CustomPopUp* p = alertOnStage(d);
     QVERIFY(p);
     d.tapAt(160, 40);
     QCOMPARE(below, 0);  // the modal layer swallows it
@@ -173,7 +160,7 @@ class AlertTest : public QObject {
     QVERIFY(p->closing());
     d.advance(17);
     QVERIFY(!CustomPopUp::isOpen());
-    QVERIFY(dialog(d) == p);
+    QVERIFY(alertOnStage(d) == p);
     d.tapAt(160, 40);
     QCOMPARE(below, 1);
   }
@@ -191,7 +178,7 @@ class AlertTest : public QObject {
     QFETCH(int, heard);
     AppDriver d;
     startHome(d);
-    open(d, screen);
+    openStandIn(d, screen);
     int before = 0, index = 0;
     app().globalBackButton = [&] { ++before; };
     utils::showCustomAlert("Varnelle", "Do you want to quit the match?", QStringList{"Yes", "No"},
@@ -200,7 +187,7 @@ class AlertTest : public QObject {
     d.pressBack();
     QCOMPARE(before, 0);
     d.advance(150);
-    QVERIFY(!dialog(d));
+    QVERIFY(!alertOnStage(d));
     QCOMPARE(index, heard);
     QCOMPARE(g_closedNotes, 1);
     d.pressBack();
@@ -226,17 +213,17 @@ class AlertTest : public QObject {
     AppDriver d;
     startHome(d);
     int backs = 0;
-    open(d, "Kit", [&](Group* v) {
+    openStandIn(d, "Kit", [&](Group* v) {
       NavBar::Options o;
       o.button.onRelease = [&](Event&) { ++backs; return true; };
       NavBar::create(v, o);
       utils::showAlert("Download", "Lesson 3 could not be saved.");
     });
     d.advance(600);
-    QVERIFY(dialog(d));
+    QVERIFY(alertOnStage(d));
     d.pressBack();  // the bar's action, while the dialog stays
     QCOMPARE(backs, 1);
-    QVERIFY(dialog(d) && !dialog(d)->closing());
+    QVERIFY(alertOnStage(d) && !alertOnStage(d)->closing());
     QVERIFY(answerAlert(d, 1));
     d.pressBack();
     QCOMPARE(backs, 2);
@@ -253,13 +240,13 @@ class AlertTest : public QObject {
     d.advance(600);
     d.pressBack();
     d.advance(300);
-    QVERIFY(dialog(d));
-    QCOMPARE(dialog(d)->messageText->text(), QString("Welcome!"));
+    QVERIFY(alertOnStage(d));
+    QCOMPARE(alertOnStage(d)->messageText->text(), QString("Welcome!"));
     QVERIFY(answerAlert(d, 1));
     d.pressBack();
     d.advance(300);
-    QVERIFY(dialog(d));
-    QCOMPARE(dialog(d)->messageText->text(), QString("Are you sure, you want to quit Varnelle?"));
+    QVERIFY(alertOnStage(d));
+    QCOMPARE(alertOnStage(d)->messageText->text(), QString("Are you sure, you want to quit Varnelle?"));
   }
 
   // A dialog that opens in the last moments of another's close gives back, when it closes,
@@ -271,15 +258,15 @@ class AlertTest : public QObject {
     app().globalBackButton = [&] { ++before; };
     utils::showAlert("One", "first");
     d.advance(300);
-    QVERIFY(dialog(d));
-    d.tap(dialog(d)->buttons[0]);
+    QVERIFY(alertOnStage(d));
+    d.tap(alertOnStage(d)->buttons[0]);
     d.advance(17);
     utils::showAlert("Two", "second");
     d.advance(300);
-    QVERIFY(dialog(d));
-    QCOMPARE(dialog(d)->titleText->text(), QString("Two"));
+    QVERIFY(alertOnStage(d));
+    QCOMPARE(alertOnStage(d)->titleText->text(), QString("Two"));
     QVERIFY(answerAlert(d, 1));
-    QVERIFY(!dialog(d));
+    QVERIFY(!alertOnStage(d));
     d.pressBack();
     QCOMPARE(before, 1);
   }
@@ -300,7 +287,7 @@ class AlertTest : public QObject {
     d.advance(300);
     d.pressBack();  // closes the dialog
     d.advance(150);
-    QVERIFY(!dialog(d));
+    QVERIFY(!alertOnStage(d));
     QVERIFY(panel->isShown());
     d.pressBack();  // closes the panel
     QVERIFY(!panel->isShown());
@@ -316,7 +303,7 @@ class AlertTest : public QObject {
     utils::showCustomAlert("Donate Us", "Help us keep Varnelle growing.", QStringList{"Donate", "Later"}, {}, std::nullopt,
                            utils::AlertCheckBox{"Don't show this popup again", [&](bool on) { ticks << on; }});
     d.advance(300);
-    CustomPopUp* p = dialog(d);
+    CustomPopUp* p = alertOnStage(d);
     QVERIFY(p);
     QVERIFY(p->checkBox && !p->ticked && !p->tick->isVisible());
     QCOMPARE(p->checkBox->contentBounds().size(), QSizeF(25, 25));
@@ -326,7 +313,7 @@ class AlertTest : public QObject {
     d.tap(p->checkBox);
     d.tap(p->checkBox);
     QCOMPARE(ticks, (QList<bool>{true, false}));
-    QVERIFY(dialog(d) && !p->closing());
+    QVERIFY(alertOnStage(d) && !p->closing());
     d.tap(p->checkBox);
     QVERIFY(p->tick->isVisible());
     QVERIFY(d.screenshot(AppDriver::shotPath("alert-check-box")));
@@ -340,7 +327,7 @@ class AlertTest : public QObject {
     utils::showCustomAlert("Challenge", "Amina challenges you to lesson 3, chapter 2.", QStringList{"PLAY", "LATER"}, {},
                            QString("Beat this if you can!"));
     d.advance(300);
-    CustomPopUp* p = dialog(d);
+    CustomPopUp* p = alertOnStage(d);
     QVERIFY(p);
     QVERIFY(p->quoteText && p->quoteIcon && p->quoteIcon->loaded());
     QCOMPARE(p->quoteText->fontSize(), 13.0);
@@ -371,7 +358,7 @@ class AlertTest : public QObject {
     utils::showCustomAlert("Error", text.join(' '), QStringList{"Retry", "Report", "Cancel"}, {}, quote,
                            utils::AlertCheckBox{"Don't show this popup again", {}});
     d.advance(300);
-    CustomPopUp* p = dialog(d);
+    CustomPopUp* p = alertOnStage(d);
     QVERIFY(p);
     QVERIFY(p->messageText->fontSize() < 14);
     const double estimate = 24 * 3 + 20 + p->titleText->height() + p->messageText->height() +
@@ -389,7 +376,7 @@ class AlertTest : public QObject {
     startHome(d);
     utils::showAlert("Rate Us!", "Do you like Varnelle?", {"Yes, take me to the store to rate it now", "No"});
     d.advance(300);
-    CustomPopUp* p = dialog(d);
+    CustomPopUp* p = alertOnStage(d);
     QVERIFY(p);
     QVERIFY(p->buttons[0]->defaultLabel->fontSize() < 14);
     QVERIFY(p->buttons[0]->defaultLabel->width() <= 200);
@@ -401,7 +388,7 @@ class AlertTest : public QObject {
     AppDriver d;
     startHome(d);
     utils::showAlert("Alert", "Hello");
-    CustomPopUp* p = dialog(d);
+    CustomPopUp* p = alertOnStage(d);
     QVERIFY(p);
     QVERIFY(p->panel->xScale() < 0.2);
     QCOMPARE(p->dim->fill().color, Color(0, 0, 0, 0.5));
@@ -421,9 +408,9 @@ class AlertTest : public QObject {
     int heard = 0;
     utils::showAlert("Alert", "Still here", {"OK"}, [&](int i) { heard = i; });
     d.advance(300);
-    open(d, "Kit", [](Group* v) { new Rect(v, 160, 280, 320, 560); });
+    openStandIn(d, "Kit", [](Group* v) { new Rect(v, 160, 280, 320, 560); });
     d.advance(500);
-    CustomPopUp* p = dialog(d);
+    CustomPopUp* p = alertOnStage(d);
     QVERIFY(p);
     QVERIFY(d.findText("Still here") != nullptr);
     QVERIFY(answerAlert(d, 1));
@@ -472,7 +459,7 @@ class AlertTest : public QObject {
     if (lesson) app().updateData->setLessonsDownloadingProgress(lesson, progress == "0" ? QJsonValue(0) : QJsonValue(progress));
     d.pressBack();
     d.advance(300);
-    CustomPopUp* p = dialog(d);
+    CustomPopUp* p = alertOnStage(d);
     QVERIFY(p);
     QCOMPARE(p->titleText->text(), QString("Varnelle"));
     QCOMPARE(p->messageText->text(), message);
@@ -490,7 +477,7 @@ class AlertTest : public QObject {
     // "No" leaves the question in the slot: the next press asks again.
     d.pressBack();
     d.advance(300);
-    QVERIFY(dialog(d));
+    QVERIFY(alertOnStage(d));
     QVERIFY(app().db);
     QVERIFY(answerAlert(d, 1));
     // "Yes" ends the app through its normal exit, which closes the database.
@@ -506,7 +493,7 @@ class AlertTest : public QObject {
     app().globalBackButton = [] {};
     quit();
     d.advance(300);
-    QVERIFY(!dialog(d));
+    QVERIFY(!alertOnStage(d));
   }
 };
 

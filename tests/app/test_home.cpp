@@ -19,6 +19,7 @@
 #include "platform/network.h"
 #include "platform/runtime.h"
 #include "support/driver.h"
+#include "support/standIn.h"
 #include "support/localServer.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/CustomPopUp.h"
@@ -45,7 +46,7 @@ struct Opened {
 };
 QList<Opened> g_opened;
 
-class Stand : public varnelle::AppScene {
+class Stand : public StandIn {
  public:
   void create(const SceneEvent& e) override { g_opened << Opened{sceneName, e.params}; }
 };
@@ -67,9 +68,8 @@ class WithBar : public varnelle::AppScene {
 
 void registerStands() {
   composer::registerScene("WithBar", [] { return new WithBar; });
-  for (const char* n : {"Lessons", "CW", "CWQuiz", "Search", "Registration", "ChallengeNotifications", "ResultsNotifications",
-                        "Profile", "FriendList", "History", "BookMark", "Setting", "Donate", "Match", "Ranking", "Elsewhere"})
-    composer::registerScene(n, [] { return new Stand; });
+  standIn<Stand>({"Lessons", "CW", "CWQuiz", "Search", "Registration", "ChallengeNotifications", "ResultsNotifications",
+                  "Profile", "FriendList", "History", "BookMark", "Setting", "Donate", "Match", "Ranking", "Elsewhere"});
 }
 
 // --- The backend ---------------------------------------------------------------------
@@ -596,7 +596,7 @@ class HomeTest : public QObject {
       QCOMPARE(alertTitle(), QString("Donate Us"));
       QVERIFY(d.findText("If you like this App please donate for this good cause. JazakAllah Khair"));
       if (tick) {
-        auto* dialog = qobject_cast<varnelle::CustomPopUp*>(d.findNamed("CustomPopUp"));
+        auto* dialog = alertOnStage(d);
         QVERIFY(d.tap(dialog ? dialog->checkBox : nullptr));
       }
       QVERIFY(d.tapText(answer));

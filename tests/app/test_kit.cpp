@@ -6,10 +6,10 @@
 #include <QImage>
 
 #include "app.h"
-#include "ifc/AppScene.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"
 #include "support/driver.h"
+#include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/NavBar.h"
 #include "utilities/TransparentButton.h"
@@ -29,31 +29,13 @@ using varnelle::NavBar;
 
 namespace {
 
-// A screen that builds what a test asks for.
-std::function<void(Group*)> g_build;
-class Stand : public varnelle::AppScene {
- public:
-  void create(const SceneEvent&) override {
-    if (g_build) g_build(view);
-  }
-};
-void registerStands() {
-  for (const char* n : {"Kit", "Other"}) composer::registerScene(n, [] { return new Stand; });
-}
-void openStand(AppDriver& d, const QString& name, std::function<void(Group*)> build) {
-  g_build = std::move(build);
-  composer::gotoScene(name, {});
-  d.advance(20);
-  g_build = nullptr;
-}
-
 bool pressed(const utils::TouchButton* b) { return b->overFace->isVisible() && !b->defaultFace->isVisible(); }
 
 // Starts the app and waits until the home screen's bar holds the back key.
 void startHome(AppDriver& d, const Persona& p = {}) {
   d.start(p);
   d.advance(700);
-  registerStands();
+  standIn({"Kit", "Other"});  // screens that build what a test asks for
 }
 
 bool backHandled() { return Runtime::instance().dispatchKey({"back", "up"}); }
@@ -65,8 +47,6 @@ class KitTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() { g_build = nullptr; }
-
   // --- Button touches ---------------------------------------------------------------
 
   // Steps: "in" / "out" / "edge" for where the finger is, after its phase.
@@ -333,7 +313,7 @@ class KitTest : public QObject {
     int kept = 0, backs = 0;
     bool withEvent = false;
     app().globalBackButton = [&] { ++kept; };
-    openStand(d, "Kit", [&](Group* v) {
+    openStandIn(d, "Kit", [&](Group* v) {
       NavBar::Options o;
       o.title = "Lessons";
       o.button.onRelease = [&](Event& e) {
@@ -422,7 +402,7 @@ class KitTest : public QObject {
     AppDriver d;
     startHome(d);
     NavBar* bar = nullptr;
-    openStand(d, "Kit", [&](Group* v) { bar = NavBar::create(v, NavBar::Options{}); });
+    openStandIn(d, "Kit", [&](Group* v) { bar = NavBar::create(v, NavBar::Options{}); });
     d.advance(600);
     if (byKey)
       d.pressBack();
@@ -437,7 +417,7 @@ class KitTest : public QObject {
     startHome(d);
     int backs = 0;
     NavBar* bar = nullptr;
-    openStand(d, "Kit", [&](Group* v) {
+    openStandIn(d, "Kit", [&](Group* v) {
       NavBar::Options o;
       o.button.hide = true;
       o.button.onRelease = [&](Event&) { ++backs; return true; };
@@ -456,7 +436,7 @@ class KitTest : public QObject {
     AppDriver d;
     startHome(d);
     int dead = 0;
-    openStand(d, "Kit", [&](Group* v) {
+    openStandIn(d, "Kit", [&](Group* v) {
       NavBar::Options o;
       o.button.onRelease = [&](Event&) { ++dead; return true; };
       NavBar::create(v, o);
@@ -473,7 +453,7 @@ class KitTest : public QObject {
     AppDriver d;
     startHome(d);
     NavBar* bar = nullptr;
-    openStand(d, "Kit", [&](Group* v) { bar = NavBar::create(v, NavBar::Options{}); });
+    openStandIn(d, "Kit", [&](Group* v) { bar = NavBar::create(v, NavBar::Options{}); });
     d.advance(600);
     app().globalBackButton = [] {};  // an overlay's own bar held it
     bar->renew();
@@ -506,7 +486,7 @@ class KitTest : public QObject {
     QFETCH(bool, fade);
     AppDriver d;
     startHome(d);
-    openStand(d, "Kit", [](Group*) {});
+    openStandIn(d, "Kit", [](Group*) {});
     d.advance(400);
     utils::GotoMenuOptions o;
     if (fade) {
@@ -724,7 +704,7 @@ class KitTest : public QObject {
   void screenshotOfAForm() {
     AppDriver d;
     startHome(d);
-    openStand(d, "Kit", [](Group* v) {
+    openStandIn(d, "Kit", [](Group* v) {
       const auto& a = app();
       NavBar::Options bar;
       bar.title = "Sign In";

@@ -87,7 +87,7 @@ class Fixture {
     QVERIFY(d.tap(p->item(lesson).button));
   }
 
-  CustomPopUp* alert() const { return qobject_cast<CustomPopUp*>(d.findNamed(QStringLiteral("CustomPopUp"))); }
+  CustomPopUp* alert() const { return alertOnStage(d); }
   QString alertText() const { return testsupport::alertText(); }
   [[nodiscard]] bool answer(int index) { return answerAlert(d, index); }
   // Taps an absent lesson and says "Yes" to the question.

@@ -5,7 +5,6 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app.h"
-#include "ifc/AppScene.h"
 #include "ifc/Chapters.h"
 #include "ifc/Lessons.h"
 #include "utilities/percentageDial.h"
@@ -14,6 +13,7 @@
 #include "platform/network.h"
 #include "support/archiveServer.h"
 #include "support/driver.h"
+#include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/CustomPopUp.h"
 #include "utilities/updateData.h"
@@ -32,9 +32,6 @@ namespace downloads = varnelle::lessonDownloads;
 
 namespace {
 
-// Screens that other parts of the app bring; here they only have to exist.
-class Stand : public varnelle::AppScene {};
-
 class Fixture {
  public:
   AppDriver d;
@@ -43,8 +40,7 @@ class Fixture {
     d.start(p);
     d.advance(700);
     network::setConnectivityProbe(contentServerAddress());
-    for (const char* n : {"Setting", "FriendList"})
-      if (!composer::isRegistered(n)) composer::registerScene(n, [] { return new Stand; });
+    standInWhereMissing({"Setting", "FriendList"});  // other parts of the app; here they only have to exist
     // The home screen's first-launch offer of all lessons is declined.
     if (alertText().startsWith(QStringLiteral("Download / Do you want to download all lessons"))) QVERIFY(answer(2));
   }

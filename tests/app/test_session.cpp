@@ -4,9 +4,9 @@
 #include <QJsonDocument>
 
 #include "app.h"
-#include "ifc/AppScene.h"
 #include "platform/composer.h"
 #include "support/driver.h"
+#include "support/standIn.h"
 #include "utilities/skylet.h"
 #include "utilities/updateData.h"
 
@@ -31,8 +31,6 @@ QJsonObject fullLogin() {
           // carried by the sign-in roads, never stored
           {"installationId", "inst9"}, {"deviceToken", "dev9"}};
 }
-
-class Stand : public varnelle::AppScene {};
 }  // namespace
 
 class SessionTest : public QObject {
@@ -182,7 +180,7 @@ class SessionTest : public QObject {
   void guestCheck() {
     AppDriver d;
     d.start();
-    platform::composer::registerScene("Registration", [] { return new Stand; });
+    standIn({"Registration"});
     d.advance(100);
     const QString before = d.currentScene();
 

@@ -7,12 +7,12 @@
 
 #include "app.h"
 #include "config.h"
-#include "ifc/AppScene.h"
 #include "modules/sharing.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"
 #include "platform/share.h"
 #include "support/driver.h"
+#include "support/standIn.h"
 #include "utilities/CustomPopUp.h"
 #include "utilities/NavBar.h"
 #include "modules/SharingHandler.h"
@@ -35,7 +35,7 @@ namespace {
 std::optional<double> g_captureBottom;
 
 // A screen with a share button, as the nine screens that carry one have it.
-class ShareStand : public varnelle::AppScene {
+class ShareStand : public StandIn {
  public:
   void create(const SceneEvent&) override {
     varnelle::NavBar::Options no;
@@ -71,8 +71,7 @@ struct Fixture {
     share::reset();
     d.start(p);
     d.advance(700);
-    for (const char* n : {"ShareStand", "Elsewhere"})
-      if (!composer::isRegistered(n)) composer::registerScene(n, [] { return new ShareStand; });
+    standInWhereMissing<ShareStand>({"ShareStand", "Elsewhere"});
     // The home screen's first-launch offer is declined.
     if (auto* p = openAlert()) QVERIFY(answerAlert(d, int(p->buttons.size())));
     composer::gotoScene(QStringLiteral("ShareStand"), {});
@@ -102,7 +101,7 @@ struct Fixture {
     for (newButton::Button* b : handler()->buttons()) out << b->text();
     return out;
   }
-  CustomPopUp* dialog() const { return qobject_cast<CustomPopUp*>(d.findNamed(QStringLiteral("CustomPopUp"))); }
+  CustomPopUp* dialog() const { return alertOnStage(d); }
   QString alertText() const { return testsupport::alertText(); }
   // Press, 250 ms to the panel, and the 500 ms drop of the preview.
   void openPanel() {

@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include "app.h"
-#include "ifc/AppScene.h"
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/runtime.h"
 #include "support/driver.h"
+#include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/colors.h"
 #include "utilities/device.h"
@@ -25,14 +25,12 @@ using varnelle::app;
 namespace {
 QStringList g_backgrounded;
 
-class Stand : public varnelle::AppScene {
+class Stand : public StandIn {
  public:
   void onBackGroundApp() override { g_backgrounded << sceneName; }
 };
 
-void registerStands() {
-  for (const char* n : {"Match", "Learning", "Elsewhere"}) platform::composer::registerScene(n, [] { return new Stand; });
-}
+void registerStands() { standIn<Stand>({"Match", "Learning", "Elsewhere"}); }
 
 // What the window shows when it first paints.
 class FirstPaint : public QObject {

@@ -212,6 +212,10 @@ varnelle::CustomPopUp* openAlert() {
   return open;
 }
 
+varnelle::CustomPopUp* alertOnStage(const AppDriver& d) {
+  return qobject_cast<varnelle::CustomPopUp*>(d.findNamed(QStringLiteral("CustomPopUp")));
+}
+
 QString alertText() {
   const varnelle::CustomPopUp* p = openAlert();
   return p ? p->titleText->text() + QStringLiteral(" / ") + p->messageText->text() : QString();

@@ -93,6 +93,8 @@ class AppDriver {
 
 // The alert dialog that is open: on the stage and not closing; nullptr when none is.
 varnelle::CustomPopUp* openAlert();
+// The alert dialog on the stage, closing or not (the first shown); nullptr when there is none.
+varnelle::CustomPopUp* alertOnStage(const AppDriver& d);
 // "Title / Message" of the open alert; empty when none is open.
 QString alertText();
 // Taps button `index` (from 1, in label order) of the open alert and lets its close run.

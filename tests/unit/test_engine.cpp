@@ -9,6 +9,7 @@
 #include "platform/runtime.h"
 #include "platform/timer.h"
 #include "platform/transition.h"
+#include "support/engine.h"
 
 using namespace platform;
 
@@ -36,10 +37,7 @@ class EngineTest : public QObject {
 
  private slots:
   void init() {
-    RuntimeOptions o;
-    o.manualClock = true;
-    o.showWindow = false;
-    rt = Runtime::create(o);
+    rt = testsupport::startEngine();
     g_events.clear();
     for (const char* n : {"A", "B", "Ov"}) composer::registerScene(n, [] { return new Probe; });
   }
@@ -66,12 +64,10 @@ class EngineTest : public QObject {
     QFETCH(QString, suffix);
     Runtime::destroy();
     RuntimeOptions o;
-    o.manualClock = true;
-    o.showWindow = false;
     o.contentWidth = width;
     o.screenPixels = pixels;
     o.imageSuffixes = {{"@2x", 1.5}, {"@4x", 3}};
-    rt = Runtime::create(o);
+    rt = testsupport::startEngine(o);
     QCOMPARE(rt->contentWidth(), width);
     QVERIFY(qAbs(rt->contentHeight() - height) < 1e-9);
     QCOMPARE(rt->imageSuffix(), suffix);

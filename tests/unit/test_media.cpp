@@ -6,6 +6,7 @@
 #include "platform/runtime.h"
 #include "platform/storage.h"
 #include "support/driver.h"
+#include "support/engine.h"
 
 using namespace platform;
 
@@ -15,10 +16,7 @@ class MediaTest : public QObject {
 
  private slots:
   void init() {
-    RuntimeOptions o;
-    o.manualClock = true;
-    o.showWindow = false;
-    rt = Runtime::create(o);
+    rt = testsupport::startEngine();
     storage::setFolder(Folder::Resource, testsupport::resourcesDir());
     media::reset();
   }

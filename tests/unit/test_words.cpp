@@ -2,6 +2,11 @@
 // word numbers, at every boundary and over all 6,850 words.
 #include <QtTest>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
 #include "utilities/wordNumbering.h"
 
 using namespace varnelle::words;
@@ -102,6 +107,34 @@ class WordsTest : public QObject {
     QCOMPARE(wordFile(6850, "mp3"), QString("lesson30/6850.mp3"));
     QVERIFY(wordFileInResources(250));
     QVERIFY(!wordFileInResources(251));
+  }
+
+  // The cloud code runs in Node and keeps its own copy of the chapters' sizes (it checks
+  // the word positions a match is played on); it must agree with this header everywhere.
+  void backendAgreesOnEveryChapter() {
+    const QString node = QStandardPaths::findExecutable("node");
+    QVERIFY2(!node.isEmpty(), "node is needed to run the cloud code's numbering");
+    const QString module = qEnvironmentVariable("VARNELLE_SOURCE_DIR") + "/backend/cloud/numbering.js";
+    QVERIFY2(QFile::exists(module), qPrintable(module));
+    QProcess p;
+    p.start(node, {"-e",
+                   "const n = require(process.argv[1]);"
+                   "const words = [];"
+                   "for (let c = 1; c <= Number(process.argv[2]); ++c) words.push(n.wordsInChapter(c));"
+                   "console.log(JSON.stringify({ chapters: n.CHAPTERS, words }));",
+                   module, QString::number(kChapters)});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QJsonObject reply = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    QCOMPARE(reply.value("chapters").toInt(), kChapters);
+    const QJsonArray backend = reply.value("words").toArray();
+    QCOMPARE(backend.size(), kChapters);
+    for (int c = 1; c <= kChapters; ++c) {
+      QVERIFY2(backend.at(c - 1).toInt() == wordsInChapter(c),
+               qPrintable(QString("chapter %1: the backend says %2 words, the app %3")
+                              .arg(c).arg(backend.at(c - 1).toInt()).arg(wordsInChapter(c))));
+      QCOMPARE(wordsInChapter(c), wordsPerChapter(lessonOfChapter(c)));
+    }
   }
 };
 
