@@ -427,6 +427,8 @@ class BootstrapTest : public QObject {
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The app ends itself: killing strace would leave the traced app running on its own.
+    env.insert("VARNELLE_QUIT_AFTER_FIRST_FRAME", "1");
     app.setProcessEnvironment(env);
     app.start(strace, {"-f", "-y", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", "-o", trace, VARNELLE_BUILD_DIR "/varnelle",
                        "--documents", d.documents(), "--temporary", d.temporary(), "--resources", resourcesDir()});
@@ -443,12 +445,10 @@ class BootstrapTest : public QObject {
         if (l[i].contains(renamed)) return i;
       return -1;
     };
-    QElapsedTimer t;
-    t.start();
-    while (renameAt(lines()) < 0 && app.state() == QProcess::Running && t.elapsed() < 30000) QTest::qWait(50);
-    QTest::qWait(500);
-    app.kill();
-    app.waitForFinished();
+    if (!app.waitForFinished(30000)) {
+      app.kill();
+      app.waitForFinished();
+    }
     const QStringList l = lines();
     const int rename = renameAt(l);
     if (rename < 0 && l.join('\n').contains("PTRACE")) QSKIP("tracing is not allowed here");

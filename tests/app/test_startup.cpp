@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app.h"
+#include "config.h"
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/runtime.h"
@@ -259,9 +260,8 @@ class StartupTest : public QObject {
   // The window carries the app's name from the configuration it runs with.
   void windowTitleIsTheConfiguredName() {
     QTemporaryDir dir;
-    QFile given(configFile());
-    QVERIFY(given.open(QIODevice::ReadOnly));
-    QJsonObject config = QJsonDocument::fromJson(given.readAll()).object();
+    loadConfig();
+    QJsonObject config = varnelle::config::raw();
     QJsonObject appPart = config.value("app").toObject();
     appPart.insert("name", "Brisvane");
     config.insert("app", appPart);
