@@ -754,8 +754,9 @@ Parse.Cloud.beforeSave(Parse.User, request => {
 // badge and the binding pushId, which names the signed-in caller or nobody
 // (null), so that no one can bind another account to a device. What
 // delivery depends on (the token, the type, the channels) is not changed
-// after creation; sent again unchanged, as when a device registers again
-// and Parse finds its installation by the token, it is accepted.
+// after creation. A device that registers again with its token is a
+// creation that Parse turns into an update of the installation it finds by
+// that token (the trigger then sees an original without its fields).
 const INSTALLATION_CREATION = {
   deviceType: value => value === 'ios',
   deviceToken: value => typeof value === 'string' && /^[0-9A-Za-z]{1,512}$/.test(value),
@@ -765,6 +766,7 @@ Parse.Cloud.beforeSave(Parse.Installation, request => {
   if (request.master) return;
   const { object: installation, original, user } = request;
   const forbidden = message => new Parse.Error(Parse.Error.OPERATION_FORBIDDEN, message);
+  const creating = !original || !original.createdAt;
   for (const field of installation.dirtyKeys()) {
     const value = installation.get(field);
     if (field === 'badge') {
@@ -775,10 +777,10 @@ Parse.Cloud.beforeSave(Parse.Installation, request => {
       if (value === undefined || value === null || (user && value === user.id)) continue;
       throw forbidden('pushId may only name the signed-in user.');
     }
-    if (original && JSON.stringify(original.get(field)) === JSON.stringify(value)) continue;
-    if (!original && INSTALLATION_CREATION[field] && INSTALLATION_CREATION[field](value)) continue;
+    if (creating && INSTALLATION_CREATION[field] && INSTALLATION_CREATION[field](value)) continue;
+    if (!creating && JSON.stringify(original.get(field)) === JSON.stringify(value)) continue;
     // Parse's own device id, from the request's installation id header.
-    if (!original && field === 'installationId' && value === request.installationId) continue;
-    throw forbidden(`${field} may not be ${original ? 'changed' : 'set'} by the app.`);
+    if (creating && field === 'installationId' && value === request.installationId) continue;
+    throw forbidden(`${field} may not be ${creating ? 'set' : 'changed'} by the app.`);
   }
 });
