@@ -252,16 +252,18 @@ if (require.main === module) {
     console.error('push-relay: needs VARNELLE_PUSH_RELAY_PORT, VARNELLE_PUSH_RELAY_TTL_MS and VARNELLE_PUSH_RELAY_KEY_FILE');
     process.exit(2);
   }
-  createRelay({ port, ttlMs, key: fs.readFileSync(keyFile, 'utf8').trim() }).then(
-    relay => {
-      console.log(`push-relay: listening on 127.0.0.1:${relay.port}, time-to-live ${ttlMs} ms`);
-      const stop = () => relay.close().finally(() => process.exit(0));
-      process.on('SIGTERM', stop);
-      process.on('SIGINT', stop);
-    },
-    error => {
-      console.error(`push-relay: ${error.message}`);
-      process.exit(1);
-    },
-  );
+  Promise.resolve()
+    .then(() => createRelay({ port, ttlMs, key: fs.readFileSync(keyFile, 'utf8').trim() }))
+    .then(
+      relay => {
+        console.log(`push-relay: listening on 127.0.0.1:${relay.port}, time-to-live ${ttlMs} ms`);
+        const stop = () => relay.close().finally(() => process.exit(0));
+        process.on('SIGTERM', stop);
+        process.on('SIGINT', stop);
+      },
+      error => {
+        console.error(`push-relay: ${error.message}`);
+        process.exit(1);
+      },
+    );
 }

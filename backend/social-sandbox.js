@@ -262,16 +262,18 @@ if (require.main === module) {
   const port = Number(process.env.VARNELLE_SOCIAL_PORT);
   const tokenSeconds = Number(process.env.VARNELLE_SOCIAL_TOKEN_SECONDS);
   const appId = process.env.VARNELLE_SOCIAL_APP_ID;
-  createSandbox({ port, appId, tokenSeconds }).then(
-    sandbox => {
-      console.log(`social-sandbox: listening on ${sandbox.url}, tokens last ${tokenSeconds} s`);
-      const stop = () => sandbox.close().finally(() => process.exit(0));
-      process.on('SIGTERM', stop);
-      process.on('SIGINT', stop);
-    },
-    error => {
-      console.error(`social-sandbox: ${error.message}`);
-      process.exit(1);
-    },
-  );
+  Promise.resolve()
+    .then(() => createSandbox({ port, appId, tokenSeconds }))
+    .then(
+      sandbox => {
+        console.log(`social-sandbox: listening on ${sandbox.url}, tokens last ${tokenSeconds} s`);
+        const stop = () => sandbox.close().finally(() => process.exit(0));
+        process.on('SIGTERM', stop);
+        process.on('SIGINT', stop);
+      },
+      error => {
+        console.error(`social-sandbox: ${error.message}`);
+        process.exit(1);
+      },
+    );
 }
