@@ -65,6 +65,22 @@ const UserRank = {
   },
 };
 
+// Installations are written by the app (creation, badge and binding, checked
+// by the beforeSave trigger of the cloud code) and read only by the server.
+const Installation = {
+  className: '_Installation',
+  fields: { pushId: { type: 'String' } },
+  classLevelPermissions: {
+    find: serverOnly,
+    count: serverOnly,
+    get: serverOnly,
+    update: everyone,
+    create: everyone,
+    delete: serverOnly,
+    addField: serverOnly,
+  },
+};
+
 // Fields of _User that only their owner (and cloud code) may read. Other
 // users see names, pictures, photo tags and statistics of players and friends.
 const protectedFields = {
@@ -96,7 +112,7 @@ const userFields = {
 async function setupSchema(appId) {
   const Config = require('parse-server/lib/Config');
   const database = Config.get(appId).database;
-  for (const { className, fields, classLevelPermissions } of [Match, UserRank]) {
+  for (const { className, fields, classLevelPermissions } of [Match, UserRank, Installation]) {
     const schema = await database.loadSchema({ clearCache: true });
     if (!(await schema.hasClass(className))) {
       try {

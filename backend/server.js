@@ -6,9 +6,15 @@
 //   master.key          the master key of this run (mode 600, made anew at each start)
 //   postgres.password   the database password of this run (mode 600)
 //   backend.json        what tests need to reach this run (no secrets)
+//   push-relay.key      the push relay's key (scripts/push-relay-start makes it)
+//   mail/               the mails Parse Server sends (password resets), one file each
 // The application id and the REST key come from config/varnelle.json, the
 // same values the app carries. VARNELLE_EXTRA_CLOUD may name one more cloud
 // code file to load after cloud/main.js (tests use it for test-only functions).
+// Pushes go to the push relay and social logins are checked against the
+// social-network sandbox, both on loopback at the ports of the configuration
+// (pushRelay.port, socialSandbox.port; VARNELLE_PUSH_RELAY_PORT and
+// VARNELLE_SOCIAL_PORT override them).
 
 const fs = require('fs');
 const path = require('path');
@@ -16,6 +22,9 @@ const express = require('express');
 const { ParseServer } = require('parse-server');
 const FSFilesAdapter = require('@parse/fs-files-adapter');
 const { setupSchema, protectedFields } = require('./schema');
+const { RelayPushAdapter } = require('./push-adapter');
+const { createFacebookSandboxAuth } = require('./facebook-sandbox-auth');
+const { createMailSink } = require('./mail-sink');
 
 function fail(message) {
   console.error(`backend: ${message}`);
@@ -32,6 +41,10 @@ const port = Number(process.env.VARNELLE_BACKEND_PORT || backend.port);
 const pgPort = Number(process.env.VARNELLE_POSTGRES_PORT || (config.postgres || {}).port);
 if (!backend.applicationId || !backend.restApiKey) fail(`${configPath} lacks backend.applicationId or backend.restApiKey`);
 if (!Number.isInteger(port) || !Number.isInteger(pgPort)) fail('backend.port and postgres.port must be whole numbers');
+const relayPort = Number(process.env.VARNELLE_PUSH_RELAY_PORT || (config.pushRelay || {}).port);
+const socialPort = Number(process.env.VARNELLE_SOCIAL_PORT || (config.socialSandbox || {}).port);
+if (!Number.isInteger(relayPort) || !Number.isInteger(socialPort)) fail('pushRelay.port and socialSandbox.port must be whole numbers');
+if (!(config.facebook || {}).appId) fail(`${configPath} lacks facebook.appId`);
 
 const readSecret = name => fs.readFileSync(path.join(runDir, name), 'utf8').trim();
 const masterKey = readSecret('master.key');
@@ -75,6 +88,14 @@ async function main() {
     fileUpload: { enableForPublic: true, enableForAnonymousUser: true, enableForAuthenticatedUser: true },
     serverURL,
     publicServerURL: serverURL,
+    appName: (config.app || {}).name || 'Varnelle',
+    emailAdapter: createMailSink(path.join(runDir, 'mail')),
+    push: {
+      adapter: new RelayPushAdapter({ relayURL: `http://127.0.0.1:${relayPort}`, keyFile: path.join(runDir, 'push-relay.key') }),
+    },
+    auth: {
+      facebook: { module: createFacebookSandboxAuth({ graphURL: `http://127.0.0.1:${socialPort}`, appId: config.facebook.appId }) },
+    },
     host: '127.0.0.1',
     port,
     mountPath: '/parse',

@@ -27,3 +27,12 @@ Parse.Cloud.define('testEcho', request => {
     },
   };
 });
+
+// testPush sends {data} to the device of the user {userId}, as the cloud
+// functions send their notifications; master key only.
+Parse.Cloud.define('testPush', async request => {
+  if (!request.master) throw new Parse.Error(Parse.Error.OPERATION_FORBIDDEN, 'testPush needs the master key');
+  const { userId, data } = request.params;
+  await require('../../backend/cloud/push.js').pushToUser(userId, data);
+  return true;
+});
