@@ -4,7 +4,7 @@
 
 const { describe, it, before } = require('node:test');
 const assert = require('node:assert/strict');
-const { api } = require('../backend/rest');
+const { api, config } = require('../backend/rest');
 const { readInfo, script, runDir } = require('./support');
 const fixture = require('../../backend/social-sandbox-accounts.json').accounts;
 
@@ -39,7 +39,7 @@ describe('social-network sandbox', () => {
     const { status, body } = await login('amira');
     assert.equal(status, 200);
     assert.equal(body.user_id, amira.id);
-    assert.equal(body.expires_in, require(process.env.VARNELLE_CONFIG).socialSandbox.tokenSeconds);
+    assert.equal(body.expires_in, config.socialSandbox.tokenSeconds);
     assert.ok(body.expires_at >= before + body.expires_in && body.expires_at <= before + body.expires_in + 5);
     assert.equal(body.expiration_date, new Date(body.expires_at * 1000).toISOString());
     assert.match(body.expiration_date, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.000Z$/);
