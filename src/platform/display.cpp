@@ -488,6 +488,10 @@ bool Image::isDecoded(const QString& path, Folder base) {
   return pixmapCache().contains(chosen) || pending().contains(chosen);
 }
 
+bool Image::hasPixels(const QString& path, Folder base) {
+  return pixmapCache().contains(resolveVariant(storage::pathForFile(path, base), nullptr));
+}
+
 void Image::clearCache() {
   for (const Pending& p : pending()) settle(p);
   pending().clear();

@@ -272,6 +272,9 @@ class Image : public DisplayObject {
   static void preload(const QStringList& paths, Folder base = Folder::Resource);
   // Whether the picture of a file (the variant for the screen) is decoded or being decoded.
   static bool isDecoded(const QString& path, Folder base = Folder::Resource);
+  // Whether the pixels of a file (the variant for the screen) are in hand on this thread,
+  // taken from a worker or decoded here.
+  static bool hasPixels(const QString& path, Folder base = Folder::Resource);
 
  protected:
   void draw(QPainter* painter) override;
