@@ -363,7 +363,8 @@ class DecodePool {
     {
       const std::lock_guard<std::mutex> guard(lock_);
       queue_.push_back(job);
-      if (idle_ == 0 && int(threads_.size()) < kThreads) threads_.emplace_back([this] { work(); });
+      // Another thread while the queue holds more than the idle ones will take.
+      if (int(queue_.size()) > idle_ && int(threads_.size()) < kThreads) threads_.emplace_back([this] { work(); });
     }
     wake_.notify_one();
     return f;

@@ -32,8 +32,10 @@ QImage noise(int w, int h, quint32 seed) {
 class PicturesTest : public QObject {
   Q_OBJECT
   QTemporaryDir dir;
+  int threadsAtStart = 0;  // before any picture was decoded ahead
 
  private slots:
+  void initTestCase() { threadsAtStart = threadCount(); }
   void init() {
     RuntimeOptions o;
     o.manualClock = true;
@@ -90,10 +92,9 @@ class PicturesTest : public QObject {
       names << QStringLiteral("noise%1.png").arg(i);
       QVERIFY(noise(700, 500, quint32(i + 1)).save(dir.filePath(names.last())));
     }
-    const int before = threadCount();
     Image::preload(names, Folder::Temporary);
-    const int during = threadCount();
-    QVERIFY2(during - before <= 3, qPrintable(QStringLiteral("%1 threads more").arg(during - before)));
+    const int more = threadCount() - threadsAtStart;
+    QVERIFY2(more <= 3, qPrintable(QStringLiteral("%1 threads more").arg(more)));
 
     // The last of the queue: its workers are busy with the others.
     auto* last = new Image(Runtime::instance().stage(), names.last(), Folder::Temporary);
