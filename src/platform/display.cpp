@@ -10,7 +10,13 @@
 #include <QStyleOptionGraphicsItem>
 #include <QRegularExpression>
 
+#include <condition_variable>
+#include <deque>
 #include <future>
+#include <mutex>
+#include <thread>
+#include <QImageReader>
+#include <QPaintEngine>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -333,23 +339,123 @@ QString resolveVariant(const QString& fullPath, double* factor) {
   return chosen;
 }
 
-QHash<QString, std::shared_future<QImage>>& pending() {
-  static QHash<QString, std::shared_future<QImage>> p;
+// Decoding is the slow part of a large picture, and QImage may be read off the app thread:
+// a few worker threads decode the pictures asked for ahead, in the order asked. A deck asks
+// for all its word pictures at once; a thread for each would cost a stack and a malloc
+// arena apiece and fight the app thread for the processor.
+class DecodePool {
+ public:
+  static constexpr int kThreads = 3;
+  struct Job {
+    QString file;
+    std::promise<QImage> result;
+  };
+  ~DecodePool() {
+    {
+      const std::lock_guard<std::mutex> guard(lock_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  std::shared_future<QImage> submit(const std::shared_ptr<Job>& job) {
+    std::shared_future<QImage> f = job->result.get_future().share();
+    {
+      const std::lock_guard<std::mutex> guard(lock_);
+      queue_.push_back(job);
+      // Another thread while the queue holds more than the idle ones will take.
+      if (int(queue_.size()) > idle_ && int(threads_.size()) < kThreads) threads_.emplace_back([this] { work(); });
+    }
+    wake_.notify_one();
+    return f;
+  }
+  // Takes a job off the queue before a worker starts it (it ends with no picture); false
+  // when a worker has it already.
+  bool withdraw(const std::shared_ptr<Job>& job) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    const auto it = std::find(queue_.begin(), queue_.end(), job);
+    if (it == queue_.end()) return false;
+    queue_.erase(it);
+    job->result.set_value(QImage());
+    return true;
+  }
+
+ private:
+  void work() {
+    std::unique_lock<std::mutex> guard(lock_);
+    for (;;) {
+      ++idle_;
+      wake_.wait(guard, [this] { return stopping_ || !queue_.empty(); });
+      --idle_;
+      if (stopping_) return;
+      const std::shared_ptr<Job> job = queue_.front();
+      queue_.pop_front();
+      guard.unlock();
+      job->result.set_value(decodePicture(job->file));
+      marks::reach("picture");
+      guard.lock();
+    }
+  }
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<Job>> queue_;
+  std::vector<std::thread> threads_;
+  int idle_ = 0;
+  bool stopping_ = false;
+};
+
+DecodePool& decodePool() {
+  static DecodePool pool;
+  return pool;
+}
+
+struct Pending {
+  std::shared_ptr<DecodePool::Job> job;
+  std::shared_future<QImage> picture;
+};
+
+QHash<QString, Pending>& pending() {
+  static QHash<QString, Pending> p;
   return p;
 }
+
+// Ends a decoding that was asked for: off the queue when no worker has it yet, else
+// waited for.
+void settle(const Pending& p) {
+  if (!decodePool().withdraw(p.job)) p.picture.wait();
+}
+
+// A picture's size in pixels from its file's header, without decoding it.
+QSize headerSize(const QString& file) {
+  QImageReader reader(file);
+  return reader.size();
+}
 }  // namespace
+
+QImage decodePicture(const QString& file) {
+  QImage img(file);
+  if (img.isNull()) return img;
+  if (!img.hasAlphaChannel()) return img.convertToFormat(QImage::Format_RGB32);
+  img.convertTo(QImage::Format_ARGB32_Premultiplied);
+  // A picture stored with an alpha channel that it does not use is kept opaque: it takes
+  // the same memory, and drawing it is a copy instead of a blend.
+  const int w = img.width();
+  for (int y = 0; y < img.height(); ++y) {
+    const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < w; ++x)
+      if (qAlpha(line[x]) != 255) return img;
+  }
+  img.reinterpretAsFormat(QImage::Format_RGB32);
+  return img;
+}
 
 void Image::preload(const QStringList& paths, Folder base) {
   for (const QString& path : paths) {
     const QString chosen = resolveVariant(storage::pathForFile(path, base), nullptr);
     if (pixmapCache().contains(chosen) || pending().contains(chosen)) continue;
-    // Decoding is the slow part of a large picture, and QImage may be read off the app thread.
-    pending().insert(chosen, std::async(std::launch::async, [chosen] {
-                               QImage img(chosen);
-                               if (!img.isNull()) img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                               marks::reach("picture");
-                               return img;
-                             }).share());
+    auto job = std::make_shared<DecodePool::Job>();
+    job->file = chosen;
+    pending().insert(chosen, Pending{job, decodePool().submit(job)});
   }
 }
 
@@ -358,16 +464,22 @@ QPixmap Image::load(const QString& fullPath, double* factor) {
   auto& cache = pixmapCache();
   auto it = cache.constFind(chosen);
   if (it != cache.constEnd()) return it.value();
-  QPixmap p;
+  QImage img;
   if (auto f = pending().find(chosen); f != pending().end()) {
-    p = QPixmap::fromImage(f->get());
+    const Pending p = f.value();
     pending().erase(f);
+    settle(p);
+    img = p.picture.get();
+    // A job taken off the queue has no picture: decode it here.
+    if (img.isNull()) img = decodePicture(chosen);
   } else {
     // Not QPixmap(file): Qt's own pixmap cache would hand back the old picture of a file
     // that was replaced within the same second.
-    p = QPixmap::fromImage(QImage(chosen));
-    marks::reach("picture");
+    img = decodePicture(chosen);
   }
+  marks::reach("picture");
+  // The decoder chose the format: no second look at the pixels on this thread.
+  const QPixmap p = QPixmap::fromImage(std::move(img), Qt::NoOpaqueDetection);
   if (!p.isNull()) cache.insert(chosen, p);
   return p;
 }
@@ -377,8 +489,12 @@ bool Image::isDecoded(const QString& path, Folder base) {
   return pixmapCache().contains(chosen) || pending().contains(chosen);
 }
 
+bool Image::hasPixels(const QString& path, Folder base) {
+  return pixmapCache().contains(resolveVariant(storage::pathForFile(path, base), nullptr));
+}
+
 void Image::clearCache() {
-  for (auto& f : pending()) f.wait();
+  for (const Pending& p : pending()) settle(p);
   pending().clear();
   pixmapCache().clear();
 }
@@ -387,7 +503,7 @@ void Image::forget(const QString& path, Folder base) {
   const QString full = storage::pathForFile(path, base);
   for (const QString& key : {full, resolveVariant(full, nullptr)}) {
     if (auto f = pending().find(key); f != pending().end()) {
-      f->wait();
+      settle(f.value());
       pending().erase(f);
     }
     pixmapCache().remove(key);
@@ -401,12 +517,21 @@ Image::Image(Group* parent, const QString& path, Folder base, double w, double h
     height_ = h;
     return;
   }
+  // The picture's own size: from pixels already decoded, else from the file's header, so
+  // that a picture a worker is still decoding is not waited for here; its pixels are
+  // taken when it is first drawn.
   double factor = 1;
-  takePixels(&factor);
+  const QString chosen = resolveVariant(fullPath_, &factor);
+  QSizeF natural;
+  if (const auto it = pixmapCache().constFind(chosen); it != pixmapCache().constEnd()) natural = it->size();
+  else natural = headerSize(chosen);
+  if (natural.isEmpty()) {
+    takePixels(&factor);
+    natural = pixmap_.size();
+  }
   // A variant picture is drawn at the size of its base picture.
-  const double natW = pixmap_.width() / factor, natH = pixmap_.height() / factor;
-  width_ = w > 0 ? w : natW;
-  height_ = h > 0 ? h : natH;
+  width_ = w > 0 ? w : natural.width() / factor;
+  height_ = h > 0 ? h : natural.height() / factor;
 }
 
 void Image::takePixels(double* factor) const {
@@ -434,8 +559,7 @@ void Image::setTint(const Color& c) {
 void Image::draw(QPainter* painter) {
   takePixels();
   const QPixmap& p = tinted_.isNull() ? pixmap_ : tinted_;
-  if (p.isNull()) return;
-  painter->drawPixmap(localRect(), p, QRectF(p.rect()));
+  if (!p.isNull()) drawAtDeviceSize(painter, localRect(), p, atDevice_);
 }
 
 PixmapObject::PixmapObject(Group* parent, const QPixmap& pixmap, double w, double h)
@@ -445,7 +569,84 @@ PixmapObject::PixmapObject(Group* parent, const QPixmap& pixmap, double w, doubl
 }
 
 void PixmapObject::draw(QPainter* painter) {
-  if (!pixmap_.isNull()) painter->drawPixmap(localRect(), pixmap_, QRectF(pixmap_.rect()));
+  if (!pixmap_.isNull()) drawAtDeviceSize(painter, localRect(), pixmap_, atDevice_);
+}
+
+size_t qHash(const DeviceCopy::Key& k, size_t seed = 0) { return qHashMulti(seed, k.source, k.w, k.h, k.dx, k.dy); }
+
+namespace {
+// Copies of pictures at the size and place on the device where they stand, shared by the
+// objects that draw the same picture the same way (the background of every screen).
+QHash<DeviceCopy::Key, QPixmap>& deviceCopies() {
+  static QHash<DeviceCopy::Key, QPixmap> copies;
+  return copies;
+}
+}  // namespace
+
+DeviceCopy::~DeviceCopy() { drop(); }
+
+void DeviceCopy::drop() {
+  if (copy.isNull()) return;
+  copy = QPixmap();
+  // The last object drawing it lets the shared copy go.
+  const auto it = deviceCopies().find(key);
+  if (it != deviceCopies().end() && it->isDetached()) deviceCopies().erase(it);
+}
+
+void drawAtDeviceSize(QPainter* painter, const QRectF& rect, const QPixmap& picture, DeviceCopy& state) {
+  const QTransform t = painter->worldTransform();
+  const bool raster = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
+  if (!raster || t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) {
+    state.drop();
+    painter->drawPixmap(rect, picture, QRectF(picture.rect()));
+    return;
+  }
+  // Where the picture lands in device pixels: its size, and its offset within a pixel,
+  // in 64ths (finer than the smoothing can show).
+  const QRectF dev = t.mapRect(rect);
+  const QPoint whole(int(std::floor(dev.left())), int(std::floor(dev.top())));
+  auto q = [](double v) { return int(std::lround(v * 64)); };
+  const DeviceCopy::Key key{picture.cacheKey(), q(dev.width()), q(dev.height()), q(dev.left() - whole.x()), q(dev.top() - whole.y())};
+  if (!(state.copy.isNull() ? false : state.key == key)) {
+    state.drop();
+    // A picture seen at a place for the first time is drawn scaled, as it comes: one that
+    // moves would gain nothing from a copy. Standing still for a second frame, it gets one.
+    if (!(state.seen && state.key == key)) {
+      state.key = key;
+      state.seen = true;
+      painter->drawPixmap(rect, picture, QRectF(picture.rect()));
+      return;
+    }
+    QPixmap& shared = deviceCopies()[key];
+    if (shared.isNull()) {
+      // The same drawing as the direct one, moved by whole pixels into a picture of its
+      // own: the smoothing and the edges come out as they would on the screen.
+      // Whole pixels covered, from the quantized place, so a hair of rounding adds no row.
+      const QSize size((key.dx + key.w + 63) / 64, (key.dy + key.h + 63) / 64);
+      const QRect area(whole, size);
+      // An opaque picture that covers whole pixels stays opaque.
+      const bool exact = !picture.hasAlphaChannel() && key.dx == 0 && key.dy == 0 && key.w % 64 == 0 && key.h % 64 == 0;
+      QImage img(area.size(), exact ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+      if (img.isNull()) {
+        deviceCopies().remove(key);
+        painter->drawPixmap(rect, picture, QRectF(picture.rect()));
+        return;
+      }
+      img.fill(Qt::transparent);
+      QPainter cp(&img);
+      cp.setRenderHints(painter->renderHints());
+      cp.setTransform(t * QTransform::fromTranslate(-area.left(), -area.top()));
+      cp.drawPixmap(rect, picture, QRectF(picture.rect()));
+      cp.end();
+      shared = QPixmap::fromImage(std::move(img), Qt::NoOpaqueDetection);
+    }
+    state.copy = shared;
+    state.key = key;
+  }
+  painter->save();
+  painter->setWorldTransform(QTransform());
+  painter->drawPixmap(whole, state.copy);
+  painter->restore();
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QGraphicsObject>
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/storage.h"
@@ -223,6 +225,28 @@ class Line : public DisplayObject {
   QPointF to_;
 };
 
+// A copy of a picture made at the size and place in device pixels where it is drawn, so
+// that a picture that stands still is copied to the screen instead of being scaled and
+// smoothed at every frame. One object's state; the copies themselves are shared.
+struct DeviceCopy {
+  struct Key {
+    qint64 source = 0;
+    int w = 0, h = 0, dx = 0, dy = 0;  // in 64ths of a device pixel
+    bool operator==(const Key& o) const = default;
+  };
+  ~DeviceCopy();
+  void drop();
+  Key key;
+  bool seen = false;
+  QPixmap copy;
+};
+// Draws the picture over rect (in the painter's coordinates) as drawPixmap does.
+void drawAtDeviceSize(QPainter* painter, const QRectF& rect, const QPixmap& picture, DeviceCopy& state);
+
+// Decodes a picture file as the display keeps it: RGB32 when it is opaque (also when its
+// file has an alpha channel that no pixel uses), premultiplied ARGB32 otherwise.
+QImage decodePicture(const QString& file);
+
 class Image : public DisplayObject {
   Q_OBJECT
  public:
@@ -248,6 +272,9 @@ class Image : public DisplayObject {
   static void preload(const QStringList& paths, Folder base = Folder::Resource);
   // Whether the picture of a file (the variant for the screen) is decoded or being decoded.
   static bool isDecoded(const QString& path, Folder base = Folder::Resource);
+  // Whether the pixels of a file (the variant for the screen) are in hand on this thread,
+  // taken from a worker or decoded here.
+  static bool hasPixels(const QString& path, Folder base = Folder::Resource);
 
  protected:
   void draw(QPainter* painter) override;
@@ -260,6 +287,7 @@ class Image : public DisplayObject {
   mutable bool taken_ = false;
   QPixmap tinted_;
   std::optional<Color> tint_;
+  DeviceCopy atDevice_;
 };
 
 // An image made in memory (a capture, a blurred copy of the screen).
@@ -273,6 +301,7 @@ class PixmapObject : public DisplayObject {
 
  private:
   QPixmap pixmap_;
+  DeviceCopy atDevice_;
 };
 
 // A text in the Arabic script (Urdu) is measured and placed by its ink, the tight bounds

@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+#include <malloc.h>
+
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/log.h"
@@ -91,6 +93,14 @@ bool Runtime::exists() { return g_runtime != nullptr; }
 
 Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   if (!g_wall.isValid()) g_wall.start();
+#ifdef __GLIBC__
+  // Decoded pictures are large and come and go with the screens. From this size on a block
+  // is mapped on its own and goes back to the system when freed; glibc would otherwise
+  // raise the limit after the first such free and keep the later pictures in its heaps,
+  // where what a left screen freed stays resident.
+  static const bool mapped = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
+  (void)mapped;
+#endif
   startedAt_ = g_wall.elapsed();
   const QSize px = options_.screenPixels.isValid() ? options_.screenPixels : QSize(720, 1280);
   width_ = options_.contentWidth;

@@ -12,6 +12,7 @@
 #include "platform/network.h"
 #include "platform/storage.h"
 #include "support/archiveServer.h"
+#include "support/boxWrites.h"
 #include "support/driver.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/CustomPopUp.h"
@@ -108,6 +109,21 @@ class Fixture {
   bool coverShown(int lesson) const { return picker() && isShown(picker()->item(lesson).cover); }
   QString coverText(int lesson) const { return picker()->item(lesson).percentText->text(); }
   double dial(int lesson) const { return picker()->item(lesson).dial->percent(); }
+};
+
+// Calls a function before every event that the application delivers.
+class EventSampler : public QObject {
+ public:
+  explicit EventSampler(std::function<void()> fn) : fn_(std::move(fn)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    fn_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> fn_;
 };
 
 // Records every distinct value of a lesson's entry and what the cover showed, frame by frame.
@@ -506,6 +522,37 @@ class LessonDownloadsTest : public QObject {
     QCOMPARE(f.dial(30), 100.0);
     QVERIFY(!f.coverShown(30));
     QVERIFY(!f.alert());
+  }
+
+  // All 29 lessons from the content server: the settings box is written when a lesson's
+  // stored percent (or another value) changes, not at every progress report: each write is
+  // a flush to disk on the app's thread. The box's values are sampled between any two
+  // events the app handles, so each change in them is seen, apart from the few that one
+  // handler makes together: the queue's start (its flag and every lesson at 0), its end
+  // (three flags), a lesson's end and the next one's start; a write at every report, as
+  // before, comes to some 30 more than the changes.
+  void downloadAllWritesTheBoxOnChangesOnly() {
+    Fixture f;
+    f.start();
+    QList<QJsonObject> states;
+    EventSampler sampler([&] {
+      const QJsonObject now = f.store()->box().values();
+      if (states.isEmpty() || states.last() != now) states << now;
+    });
+    const int writes = boxWritesDuring(f.d.documents(), [&] {
+      qApp->installEventFilter(&sampler);
+      f.openPicker(QStringLiteral("Practice"), {{QStringLiteral("downloadAll"), true}});
+      QVERIFY(f.d.waitUntil([&] { return network::pendingCount() == 0 && !Fixture::anyRunning() && !f.flag("allDownloadInProgress"); },
+                            120000));
+      f.d.advance(100);
+      qApp->removeEventFilter(&sampler);
+    });
+    for (int l = 2; l <= words::kLessons; ++l) QVERIFY(utils::isLessonPresent(l));
+    QVERIFY(f.flag("allLessonsDownloaded"));
+    const int changes = int(states.size()) - 1;
+    qInfo("%d box writes, %d changes seen", writes, changes);
+    QVERIFY(writes > 0);
+    QVERIFY2(writes <= changes + 12, qPrintable(QStringLiteral("%1 writes for %2 changes").arg(writes).arg(changes)));
   }
 
   // With nothing to fetch the busy overlay stops at once and nothing is queued.

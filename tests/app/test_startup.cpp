@@ -4,14 +4,12 @@
 #include <QGraphicsView>
 #include <QJsonArray>
 
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include "app.h"
 #include "config.h"
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/runtime.h"
+#include "support/boxWrites.h"
 #include "support/driver.h"
 #include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
@@ -51,28 +49,6 @@ class FirstPaint : public QObject {
     return QObject::eventFilter(watched, event);
   }
 };
-
-// How many times the settings box was written (renamed into place, or written in place)
-// while `fn` ran.
-int boxWritesDuring(const QString& documents, const std::function<void()>& fn) {
-  const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (fd < 0 || inotify_add_watch(fd, QFile::encodeName(documents).constData(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
-    qWarning("inotify is not available");
-    return -1;
-  }
-  fn();
-  int writes = 0;
-  alignas(inotify_event) char buffer[1 << 16];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
-    for (char* at = buffer; at < buffer + n;) {
-      const auto* e = reinterpret_cast<const inotify_event*>(at);
-      if (e->len && QByteArray(e->name) == "data.json") ++writes;
-      at += sizeof(inotify_event) + e->len;
-    }
-  }
-  close(fd);
-  return writes;
-}
 
 }  // namespace
 

@@ -1,0 +1,192 @@
+// Pictures: the formats they are kept in, the threads that decode them ahead, their pixels
+// taken at the first drawing, and the copies of still pictures at the device's size.
+#include <QtTest>
+
+#include <QDir>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "platform/display.h"
+#include "platform/runtime.h"
+#include "platform/storage.h"
+
+using namespace platform;
+
+namespace {
+// Threads of this process.
+int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+
+// A picture of noise, which compresses badly and so takes a while to decode.
+QImage noise(int w, int h, quint32 seed) {
+  QImage img(w, h, QImage::Format_RGB32);
+  QRandomGenerator gen(seed);
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<quint32*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) line[x] = 0xff000000u | (gen.generate() & 0xffffffu);
+  }
+  return img;
+}
+}  // namespace
+
+class PicturesTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir;
+  int threadsAtStart = 0;  // before any picture was decoded ahead
+
+ private slots:
+  void initTestCase() { threadsAtStart = threadCount(); }
+  void init() {
+    RuntimeOptions o;
+    o.manualClock = true;
+    o.showWindow = false;
+    Runtime::create(o);
+    storage::setFolder(Folder::Temporary, dir.path());
+  }
+  void cleanup() { Runtime::destroy(); }
+
+  void formats_data() {
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<int>("format");
+    QImage rgb(8, 8, QImage::Format_RGB32);
+    rgb.fill(QColor(10, 20, 30));
+    QImage opaqueArgb(8, 8, QImage::Format_ARGB32);
+    opaqueArgb.fill(QColor(10, 20, 30));
+    QImage onePixelSeeThrough = opaqueArgb;
+    onePixelSeeThrough.setPixelColor(7, 7, QColor(10, 20, 30, 254));
+    QImage clear(8, 8, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    QImage palette(8, 8, QImage::Format_Indexed8);
+    palette.setColorTable({qRgba(0, 0, 0, 0), qRgb(200, 0, 0)});
+    palette.fill(1);
+    palette.setPixel(0, 0, 0);
+    QImage opaquePalette = palette;
+    opaquePalette.setColorTable({qRgb(0, 0, 0), qRgb(200, 0, 0)});
+    QTest::newRow("no alpha channel") << rgb << int(QImage::Format_RGB32);
+    QTest::newRow("alpha channel, all opaque") << opaqueArgb << int(QImage::Format_RGB32);
+    QTest::newRow("one pixel not quite opaque") << onePixelSeeThrough << int(QImage::Format_ARGB32_Premultiplied);
+    QTest::newRow("transparent") << clear << int(QImage::Format_ARGB32_Premultiplied);
+    QTest::newRow("palette with a clear entry") << palette << int(QImage::Format_ARGB32_Premultiplied);
+    QTest::newRow("opaque palette") << opaquePalette << int(QImage::Format_RGB32);
+  }
+  // Decoded pictures come in the format they are drawn from, on the worker and here alike,
+  // with the pixels of the file.
+  void formats() {
+    QFETCH(QImage, picture);
+    QFETCH(int, format);
+    const QString file = dir.filePath(QStringLiteral("%1.png").arg(QTest::currentDataTag()));
+    QVERIFY(picture.save(file));
+    const QImage decoded = decodePicture(file);
+    QCOMPARE(int(decoded.format()), format);
+    QCOMPARE(decoded.convertToFormat(QImage::Format_ARGB32), QImage(file).convertToFormat(QImage::Format_ARGB32));
+    Image::preload({QFileInfo(file).fileName()}, Folder::Temporary);
+    QCOMPARE(int(Image::load(file).toImage().format()), format);
+  }
+
+  // A deck asks for all its pictures at once: a few threads decode them, not one each, and
+  // a picture whose size is known from its file is not waited for when it is placed. Its
+  // pixels come at its first drawing.
+  void decodingAhead() {
+    QStringList names;
+    for (int i = 0; i < 25; ++i) {
+      names << QStringLiteral("noise%1.png").arg(i);
+      QVERIFY(noise(700, 500, quint32(i + 1)).save(dir.filePath(names.last())));
+    }
+    Image::preload(names, Folder::Temporary);
+    const int more = threadCount() - threadsAtStart;
+    QVERIFY2(more <= 3, qPrintable(QStringLiteral("%1 threads more").arg(more)));
+
+    // The last of the queue: its workers are busy with the others.
+    auto* last = new Image(Runtime::instance().stage(), names.last(), Folder::Temporary);
+    QVERIFY(!Image::hasPixels(names.last(), Folder::Temporary));
+    QCOMPARE(last->width(), 700.0);
+    QCOMPARE(last->height(), 500.0);
+    last->setPosition(350, 250);
+    const QImage drawn = renderObject(last, 1);
+    QVERIFY(Image::hasPixels(names.last(), Folder::Temporary));
+    const QImage file(dir.filePath(names.last()));
+    for (const QPoint at : {QPoint(0, 0), QPoint(350, 250), QPoint(699, 499)})
+      QCOMPARE(drawn.pixel(at), file.pixel(at));
+    for (const QString& n : names) QVERIFY(!Image::load(storage::pathForFile(n, Folder::Temporary)).isNull());
+  }
+
+  // A picture forgotten while it still waits for a worker is not decoded for nothing, and a
+  // later look at it reads the file as it is then.
+  void forgottenWhileQueued() {
+    QStringList names;
+    for (int i = 0; i < 12; ++i) {
+      names << QStringLiteral("q%1.png").arg(i);
+      QVERIFY(noise(600, 400, quint32(100 + i)).save(dir.filePath(names.last())));
+    }
+    Image::preload(names, Folder::Temporary);
+    QImage red(10, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(dir.filePath(names.last())));
+    Image::forget(names.last(), Folder::Temporary);
+    const QPixmap p = Image::load(storage::pathForFile(names.last(), Folder::Temporary));
+    QCOMPARE(p.size(), QSize(10, 10));
+    QCOMPARE(p.toImage().pixelColor(5, 5), QColor(Qt::red));
+  }
+
+  void deviceCopy_data() {
+    QTest::addColumn<QTransform>("transform");
+    QTest::addColumn<QRectF>("rect");
+    QTest::newRow("2.25 scale, whole pixels") << QTransform::fromScale(2.25, 2.25) << QRectF(0, 0, 320, 568.8888888888889);
+    QTest::newRow("1.5 scale, part pixels") << QTransform::fromScale(1.5, 1.5) << QRectF(3.3, 7.1, 101.7, 45.2);
+    QTest::newRow("moved by a fraction") << QTransform::fromTranslate(0.37, 0.61) * QTransform::fromScale(3.375, 3.375)
+                                         << QRectF(-10, 5, 50, 50);
+    QTest::newRow("shrunk") << QTransform::fromScale(0.4, 0.4) << QRectF(0, 0, 300, 200);
+  }
+  // A picture drawn from its copy at device size looks as it did drawn scaled, in a frame
+  // after the first; the copy is shared by objects that draw the same picture the same way.
+  void deviceCopy() {
+    QFETCH(QTransform, transform);
+    QFETCH(QRectF, rect);
+    QImage source = noise(160, 120, 7).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+      QPainter p(&source);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.fillRect(QRect(0, 0, 40, 40), QColor(0, 120, 0, 100));
+    }
+    const QPixmap picture = QPixmap::fromImage(source);
+    auto frame = [&](DeviceCopy& state, double opacity) {
+      QImage out(800, 1300, QImage::Format_ARGB32_Premultiplied);
+      out.fill(QColor(30, 40, 50));
+      QPainter p(&out);
+      p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+      p.setTransform(transform);
+      p.setOpacity(opacity);
+      drawAtDeviceSize(&p, rect, picture, state);
+      return out;
+    };
+    DeviceCopy direct, first, second;
+    QImage expected;
+    {
+      QImage out(800, 1300, QImage::Format_ARGB32_Premultiplied);
+      out.fill(QColor(30, 40, 50));
+      QPainter p(&out);
+      p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+      p.setTransform(transform);
+      p.setOpacity(0.8);
+      p.drawPixmap(rect, picture, QRectF(picture.rect()));
+      expected = out;
+    }
+    QCOMPARE(frame(first, 0.8), expected);
+    QVERIFY(first.copy.isNull());
+    const QImage fromCopy = frame(first, 0.8);
+    QVERIFY(!first.copy.isNull());
+    int worst = 0;
+    for (int y = 0; y < expected.height(); ++y)
+      for (int x = 0; x < expected.width(); ++x) {
+        const QRgb a = expected.pixel(x, y), b = fromCopy.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+      }
+    QVERIFY2(worst <= 2, qPrintable(QStringLiteral("a pixel off by %1").arg(worst)));
+    frame(second, 0.8);
+    frame(second, 0.8);
+    QVERIFY(second.copy.cacheKey() == first.copy.cacheKey());
+  }
+};
+
+QTEST_MAIN(PicturesTest)
+#include "test_pictures.moc"
