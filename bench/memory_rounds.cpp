@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   o.screen = QSize(720, 1280);
   if (!varnelle::startApp(o)) return 1;
   log::setEnabled(false);
-  auto* store = varnelle::app().updateData;
+  auto& store = varnelle::app().updateData;
   store->setValue(QStringLiteral("firstTimeAppLaunch"), false);
   store->setValue(QStringLiteral("neverDonate"), true);
   store->setValue(QStringLiteral("autoTranslation"), 0);
