@@ -3,13 +3,7 @@
 #include <QApplication>
 #include <QGraphicsView>
 #include <QLineEdit>
-#include <QSocketNotifier>
 
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include "platform/log.h"
 #include "platform/runtime.h"
 
 namespace platform {
@@ -156,14 +150,6 @@ void TextField::setKeyboardFocus(bool on) {
 
 bool TextField::hasKeyboardFocus() const { return edit_ && edit_->hasFocus(); }
 
-void TextField::simulateTyping(const QString& t) {
-  const QString old = text();
-  setText(t);
-  emitInput(QStringLiteral("editing"), old, t);
-}
-
-void TextField::simulateSubmit() { emitInput(QStringLiteral("submitted")); }
-
 void TextField::emitInput(const QString& phase, const QString& oldText, const QString& newText) {
   Event e;
   e.name = QStringLiteral("userInput");
@@ -183,13 +169,6 @@ TextFieldFactory& factory() {
   static TextFieldFactory f;
   return f;
 }
-QString g_lastUrl;
-int g_sigFd[2] = {-1, -1};
-
-void onSignal(int) {
-  const char c = 1;
-  if (g_sigFd[0] >= 0) (void)!::write(g_sigFd[0], &c, 1);
-}
 }  // namespace
 
 TextField* newNativeTextField(Group* parent, const TextFieldOptions& options) { return new TextField(parent, options); }
@@ -201,36 +180,8 @@ TextField* newTextField(Group* parent, const TextFieldOptions& options) {
 
 void setTextFieldFactory(TextFieldFactory f) { factory() = std::move(f); }
 
-bool openURL(const QString& url) {
-  g_lastUrl = url;
-  print(QStringLiteral("openURL: %1").arg(url));
-  return !url.isEmpty();
-}
-
-QString lastOpenedURL() { return g_lastUrl; }
-
 void clearKeyboardFocus() {
   if (QWidget* w = QApplication::focusWidget()) w->clearFocus();
-}
-
-void installSignalHandlers() {
-  if (g_sigFd[0] >= 0) return;
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_sigFd) != 0) return;
-  auto* notifier = new QSocketNotifier(g_sigFd[1], QSocketNotifier::Read, qApp);
-  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
-    char c;
-    (void)!::read(g_sigFd[1], &c, 1);
-    if (Runtime::exists())
-      Runtime::instance().exitApp();
-    else
-      QCoreApplication::quit();
-  });
-  struct sigaction sa {};
-  sa.sa_handler = onSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &sa, nullptr);
-  ::sigaction(SIGINT, &sa, nullptr);
 }
 
 }  // namespace native

@@ -19,7 +19,8 @@ struct TextFieldOptions {
 };
 
 // A native text field. It lies above everything drawn on the stage and follows the
-// position of its display object.
+// position of its display object. It sends "userInput" events with the phases began,
+// editing, submitted and ended.
 class TextField : public DisplayObject {
   Q_OBJECT
  public:
@@ -50,11 +51,6 @@ class TextField : public DisplayObject {
   bool hasKeyboardFocus() const;
   QString textContent() const override { return text().isEmpty() ? placeholder() : text(); }
 
-  // Test and tool entry points: what the keyboard would do.
-  void simulateTyping(const QString& t);
-  void simulateSubmit();
-
-  // "userInput" events with the phases began, editing, submitted and ended.
   QLineEdit* widget() const { return edit_; }
 
  protected:
@@ -85,13 +81,13 @@ TextField* newTextField(Group* parent, const TextFieldOptions& options);
 void setTextFieldFactory(TextFieldFactory factory);
 TextField* newNativeTextField(Group* parent, const TextFieldOptions& options);  // the platform's own
 
-// Opens a URL in the system; the desktop logs it. Returns whether it could be handed on.
+// Opens a URL in the system. Returns whether it could be handed on.
 bool openURL(const QString& url);
-QString lastOpenedURL();
 // Hands the keyboard focus away from every field.
 void clearKeyboardFocus();
 
-// SIGTERM and SIGINT end the app through its normal exit.
+// The system's requests to stop the process (SIGTERM and SIGINT) end the app through its
+// normal exit.
 void installSignalHandlers();
 
 }  // namespace native

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
-#include <QNetworkInterface>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -54,7 +53,6 @@ int g_transferLimit = 30000;
 qint64 g_paceFloor = 512;
 int g_paceWindow = 30000;
 int g_deadline = 20 * 60 * 1000;
-QString g_probe;
 
 QNetworkAccessManager* manager() {
   if (!g_manager) {
@@ -384,20 +382,6 @@ void setTransferDeadline(int ms) { g_deadline = ms > 0 ? ms : 20 * 60 * 1000; }
 int transferDeadline() { return g_deadline; }
 
 QByteArray encodeComponent(const QString& text) { return QUrl::toPercentEncoding(text); }
-
-bool isConnected() {
-  if (!g_probe.isEmpty()) return isReachable(g_probe);
-  const auto all = QNetworkInterface::allInterfaces();
-  for (const QNetworkInterface& i : all) {
-    const auto f = i.flags();
-    if ((f & QNetworkInterface::IsUp) && (f & QNetworkInterface::IsRunning) && !(f & QNetworkInterface::IsLoopBack) &&
-        !i.addressEntries().isEmpty())
-      return true;
-  }
-  return false;
-}
-
-void setConnectivityProbe(const QString& address) { g_probe = address; }
 
 bool isReachable(const QString& host, int limitMs) {
   QString name = host.trimmed();

@@ -78,11 +78,8 @@ constexpr int kMaxRedirects = 5;
 // unreserved characters (letters, digits, "-", ".", "_", "~") is encoded as UTF-8.
 QByteArray encodeComponent(const QString& text);
 
-// The connectivity test: whether the internet can be reached. Without a probe, true when
-// a network interface other than loopback is up; with a probe, when the probe answers.
+// The connectivity test: whether the internet can be reached.
 bool isConnected();
-// Sets the address ("host:port" or a URL) that the connectivity test asks; empty: none.
-void setConnectivityProbe(const QString& address);
 // The host test: whether a TCP connection to the host can be opened within the limit.
 // Takes a host name (port 80), "host:port" or a URL (its port, or that of its scheme).
 bool isReachable(const QString& host, int limitMs = 3000);

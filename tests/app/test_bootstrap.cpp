@@ -9,6 +9,7 @@
 #include "app.h"
 #include "platform/log.h"
 #include "platform/storage.h"
+#include "support/desktop.h"
 #include "support/driver.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/ego.h"
@@ -504,9 +505,9 @@ class BootstrapTest : public QObject {
       f.write("old");
     }
     QStringList lines;
-    log::setSink([&](const QString& l) { lines << l; });
+    log::desktop::setSink([&](const QString& l) { lines << l; });
     const auto r = varnelle::ego::copyFile(source, Folder::Resource, destination, Folder::Documents, overwrite);
-    log::setSink(nullptr);
+    log::desktop::setSink(nullptr);
     QCOMPARE(int(r), result);
     QVERIFY2(lines.contains(line), qPrintable(lines.join(" | ")));
     QFile out(to.filePath(destination));

@@ -18,6 +18,7 @@
 #include "platform/native.h"
 #include "platform/network.h"
 #include "platform/runtime.h"
+#include "support/desktop.h"
 #include "support/driver.h"
 #include "support/standIn.h"
 #include "support/localServer.h"
@@ -417,7 +418,7 @@ class HomeTest : public QObject {
     MainMenu* m = home();
     QVERIFY(chooseInSideMenu(d, m, id));
     d.advance(300);
-    QCOMPARE(native::lastOpenedURL(), page);
+    QCOMPARE(native::desktop::lastOpenedURL(), page);
     QCOMPARE(d.currentScene(), QString("MainMenu"));
   }
 
@@ -526,10 +527,10 @@ class HomeTest : public QObject {
     QFETCH(bool, online);
     AppDriver d;
     startHome(d, true);
-    if (!online) network::setConnectivityProbe(QString("127.0.0.1:%1").arg(LocalServer::closedPort()));
+    if (!online) network::desktop::setConnectivityProbe(QString("127.0.0.1:%1").arg(LocalServer::closedPort()));
     QVERIFY(d.tapText("Yes"));
     d.advance(400);
-    network::setConnectivityProbe(QString());
+    network::desktop::setConnectivityProbe(QString());
     if (online) {
       QCOMPARE(d.currentScene(), QString("Lessons"));
       QCOMPARE(g_opened.last().params.value("downloadAll"), QVariant(true));

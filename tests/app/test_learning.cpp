@@ -11,6 +11,7 @@
 #include "platform/media.h"
 #include "platform/runtime.h"
 #include "study_fixtures.h"
+#include "support/desktop.h"
 #include "support/driver.h"
 #include "utilities/colors.h"
 #include "utilities/updateData.h"
@@ -30,7 +31,7 @@ double now() { return Runtime::instance().now(); }
 Deck* openDeck(AppDriver& d, QJsonObject keys, bool start = true) {
   if (start) {
     fx::startAtHome(d);
-    media::clearRequests();
+    media::desktop::clearRequests();
   }
   if (!keys.contains("lesson_id")) keys["lesson_id"] = 1;
   if (!keys.contains("chp_id_learing")) keys["chp_id_learing"] = 3;
@@ -67,9 +68,9 @@ void swipeTo(AppDriver& d, Deck* deck, int index) {
 // The meanings show on the card; the picture stands raised above them or alone.
 bool meaningsShown(const Deck::Card& c) { return c.english->isVisible() || c.urdu->isVisible(); }
 
-QList<media::Request> plays() {
-  QList<media::Request> out;
-  for (const auto& r : media::requests())
+QList<media::desktop::Request> plays() {
+  QList<media::desktop::Request> out;
+  for (const auto& r : media::desktop::requests())
     if (r.action == "play") out << r;
   return out;
 }
@@ -397,7 +398,7 @@ class LearningTest : public QObject {
     QVERIFY(d.tap(deck->bookmarkButton));
     d.advance(3000);
     QCOMPARE(d.openDatabase()->execAndGet("SELECT COUNT(*) FROM Bookmark").getInt(), 0);
-    QCOMPARE(int(media::requests().size()), 0);
+    QCOMPARE(int(media::desktop::requests().size()), 0);
   }
 
   void partAndSurahFollowTheWord() {
@@ -599,7 +600,7 @@ class LearningTest : public QObject {
     d.advance(400);
     QCOMPARE(d.currentScene(), road == "back" ? QString("Chapters") : road == "take test" ? QString("Quiz")
                                  : road == "other" ? QString("MainMenu") : QString("Learning"));
-    const auto& r = media::requests();
+    const auto& r = media::desktop::requests();
     QCOMPARE(r.back().action, QString("stop"));
     QCOMPARE(r.back().channel, 1);
     QVERIFY(!media::isChannelPlaying(1));

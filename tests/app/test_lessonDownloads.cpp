@@ -13,6 +13,7 @@
 #include "platform/storage.h"
 #include "support/archiveServer.h"
 #include "support/boxWrites.h"
+#include "support/desktop.h"
 #include "support/driver.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/CustomPopUp.h"
@@ -56,11 +57,11 @@ class Fixture {
     d.advance(700);
     // The machine's interfaces are no business of these tests: "online" means the
     // content server answers.
-    network::setConnectivityProbe(contentServerAddress());
+    network::desktop::setConnectivityProbe(contentServerAddress());
     // The home screen's first-launch offer of all lessons is declined.
     if (alertText().startsWith(QStringLiteral("Download / Do you want to download all lessons"))) QVERIFY(answer(2));
   }
-  ~Fixture() { network::setConnectivityProbe(QString()); }
+  ~Fixture() { network::desktop::setConnectivityProbe(QString()); }
 
   varnelle::UpdateData* store() const { return app().updateData; }
   QJsonValue entry(int lesson) const {
@@ -365,7 +366,7 @@ class LessonDownloadsTest : public QObject {
     if (setUp.startsWith("queued")) f.store()->setLessonsDownloadingProgress(6, 0);
     if (setUp == "percent") f.store()->setLessonsDownloadingProgress(6, QStringLiteral("42"));
     if (setUp == "offline" || setUp == "queuedOffline")
-      network::setConnectivityProbe(QStringLiteral("127.0.0.1:%1").arg(LocalServer::closedPort()));
+      network::desktop::setConnectivityProbe(QStringLiteral("127.0.0.1:%1").arg(LocalServer::closedPort()));
     if (setUp == "serverDown") f.host.pointAt(QStringLiteral("http://127.0.0.1:%1").arg(LocalServer::closedPort()));
     f.tapLesson(6);
     f.d.advance(300);

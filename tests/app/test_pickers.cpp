@@ -12,6 +12,7 @@
 #include "platform/composer.h"
 #include "platform/network.h"
 #include "support/archiveServer.h"
+#include "support/desktop.h"
 #include "support/driver.h"
 #include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
@@ -39,12 +40,12 @@ class Fixture {
   void start(const Persona& p = {}) {
     d.start(p);
     d.advance(700);
-    network::setConnectivityProbe(contentServerAddress());
+    network::desktop::setConnectivityProbe(contentServerAddress());
     standInWhereMissing({"Setting", "FriendList"});  // other parts of the app; here they only have to exist
     // The home screen's first-launch offer of all lessons is declined.
     if (alertText().startsWith(QStringLiteral("Download / Do you want to download all lessons"))) QVERIFY(answer(2));
   }
-  ~Fixture() { network::setConnectivityProbe(QString()); }
+  ~Fixture() { network::desktop::setConnectivityProbe(QString()); }
 
   varnelle::UpdateData* store() const { return app().updateData; }
   QString alertText() const { return testsupport::alertText(); }

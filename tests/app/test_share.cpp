@@ -11,6 +11,7 @@
 #include "platform/composer.h"
 #include "platform/runtime.h"
 #include "platform/share.h"
+#include "support/desktop.h"
 #include "support/driver.h"
 #include "support/standIn.h"
 #include "utilities/CustomPopUp.h"
@@ -68,7 +69,7 @@ class ShareStand : public StandIn {
 struct Fixture {
   AppDriver d;
   void start(const Persona& p = {}) {
-    share::reset();
+    share::desktop::reset();
     d.start(p);
     d.advance(700);
     standInWhereMissing<ShareStand>({"ShareStand", "Elsewhere"});
@@ -78,7 +79,7 @@ struct Fixture {
     d.advance(600);
   }
   ~Fixture() {
-    share::reset();
+    share::desktop::reset();
     g_captureBottom.reset();
   }
   ShareStand* stand() const { return dynamic_cast<ShareStand*>(composer::currentScene()); }
@@ -238,7 +239,7 @@ class ShareTest : public QObject {
   void androidShareOpensTheMailComposer() {
     Fixture f;
     f.start();
-    share::setAvailable("mail", true);
+    share::desktop::setAvailable("mail", true);
     f.openPanel();
     QCOMPARE(f.labels(), (QStringList{"Share", "Cancel"}));
     utils::Panel* panel = f.handler()->panel();
@@ -249,8 +250,8 @@ class ShareTest : public QObject {
     QCOMPARE(f.button("Cancel")->y(), 24.0);
     QVERIFY(f.d.tap(f.button("Share")));
     f.d.advance(400);
-    QCOMPARE(share::shown().size(), 1);
-    const share::Shown s = share::shown().first();
+    QCOMPARE(share::desktop::shown().size(), 1);
+    const share::desktop::Shown s = share::desktop::shown().first();
     QCOMPARE(s.target, QStringLiteral("mail"));
     QCOMPARE(s.mail.body, QStringLiteral("Check out this amazing Varnelle app for learning Tehmar @ ") + varnelle::config::shareLink());
     QCOMPARE(s.mail.attachment, f.temp("share.png"));
@@ -267,7 +268,7 @@ class ShareTest : public QObject {
     Persona p;
     p.model = "iPhone";
     f.start(p);
-    share::setAvailable("facebook", true);
+    share::desktop::setAvailable("facebook", true);
     f.openPanel();
     QCOMPARE(f.labels(), (QStringList{"Facebook", "Twitter", "Email", "Cancel"}));
     QCOMPARE(f.handler()->panel()->body()->height(), 220.0);
@@ -280,8 +281,8 @@ class ShareTest : public QObject {
     QVERIFY(f.d.screenshot(AppDriver::shotPath("share-panel-ios")));
     QVERIFY(f.d.tap(f.button("Facebook")));
     f.d.advance(400);
-    QCOMPARE(share::shown().size(), 1);
-    const share::Shown s = share::shown().first();
+    QCOMPARE(share::desktop::shown().size(), 1);
+    const share::desktop::Shown s = share::desktop::shown().first();
     QCOMPARE(s.target, QStringLiteral("facebook"));
     QCOMPARE(s.social.message, SharingHandler::shareText());
     QCOMPARE(s.social.image, f.temp("share.png"));
@@ -323,7 +324,7 @@ class ShareTest : public QObject {
     QVERIFY(f.d.tap(f.button(button)));
     f.d.advance(400);
     QCOMPARE(f.alertText(), alert);
-    QVERIFY(share::shown().isEmpty());
+    QVERIFY(share::desktop::shown().isEmpty());
     QVERIFY(!SharingHandler::isSharing());
     QVERIFY(f.handlers().isEmpty());
   }
@@ -359,7 +360,7 @@ class ShareTest : public QObject {
     f.d.advance(300);
     QVERIFY(!preview);
     QVERIFY(f.handlers().isEmpty());
-    QVERIFY(share::shown().isEmpty());
+    QVERIFY(share::desktop::shown().isEmpty());
     QVERIFY(!f.dialog());
     // The next share runs straight away.
     f.openPanel();

@@ -13,6 +13,7 @@
 #include "platform/composer.h"
 #include "platform/media.h"
 #include "study_fixtures.h"
+#include "support/desktop.h"
 #include "support/driver.h"
 
 using namespace testsupport;
@@ -95,7 +96,7 @@ class StudyRoadTest : public QObject {
       QCOMPARE(deck->counter->text(), QString("%1/25").arg(i));
     }
     bool played = false;
-    for (const auto& r : media::requests()) played = played || (r.action == "play" && r.path == "assets/lesson1/54.mp3");
+    for (const auto& r : media::desktop::requests()) played = played || (r.action == "play" && r.path == "assets/lesson1/54.mp3");
     QVERIFY(played);
     d.advance(900);
 

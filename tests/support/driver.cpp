@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/storage.h"
+#include "support/desktop.h"
 #include "utilities/CustomPopUp.h"
 #include "utilities/wordNumbering.h"
 #include "utilities/updateData.h"
@@ -55,7 +56,7 @@ AppDriver::AppDriver() : dir_(std::make_unique<QTemporaryDir>()) {
 
 AppDriver::~AppDriver() {
   stop();
-  log::setSink(nullptr);
+  log::desktop::setSink(nullptr);
 }
 
 void AppDriver::start(const Persona& persona) {
@@ -79,7 +80,7 @@ void AppDriver::start(const varnelle::LaunchOptions& options, bool firstLaunchOf
   if (o.config.isEmpty()) o.config = configFile();
   o.manualClock = true;
   o.showWindow = false;
-  log::setSink([this](const QString& line) { log_ << line; });
+  log::desktop::setSink([this](const QString& line) { log_ << line; });
   if (!varnelle::startApp(o)) qFatal("the app did not start");
   skipOffer_ = !firstLaunchOffer;
 }

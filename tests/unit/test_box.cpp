@@ -11,6 +11,7 @@
 
 #include "platform/log.h"
 #include "platform/storage.h"
+#include "support/desktop.h"
 
 using namespace platform;
 
@@ -61,10 +62,10 @@ class BoxTest : public QObject {
     f.write("{\"half\": [1, 2");
     f.close();
     QStringList lines;
-    log::setSink([&](const QString& l) { lines << l; });
+    log::desktop::setSink([&](const QString& l) { lines << l; });
     Box box("data");
     QVERIFY(!box.load());
-    log::setSink(nullptr);
+    log::desktop::setSink(nullptr);
     QVERIFY(box.values().isEmpty());
     QVERIFY(lines.join(' ').contains("data"));
   }
@@ -91,13 +92,13 @@ class BoxTest : public QObject {
     };
     write("parse.json", bytes);
     QStringList lines;
-    log::setSink([&](const QString& l) { lines << l; });
+    log::desktop::setSink([&](const QString& l) { lines << l; });
     Box box("parse");
     QVERIFY(!box.load());
     QVERIFY(box.values().isEmpty());
     box.save();
     box.set("installationId", "inst1");
-    log::setSink(nullptr);
+    log::desktop::setSink(nullptr);
     QCOMPARE(read("parse.json.bad"), bytes);
     QVERIFY2(lines.join(' ').contains("parse.json.bad"), qPrintable(lines.join(" | ")));
     Box again("parse");

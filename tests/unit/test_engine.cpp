@@ -9,6 +9,7 @@
 #include "platform/runtime.h"
 #include "platform/timer.h"
 #include "platform/transition.h"
+#include "support/desktop.h"
 #include "support/engine.h"
 
 using namespace platform;
@@ -277,12 +278,12 @@ class EngineTest : public QObject {
 
   void missingScreenIsLoggedAndNothingChanges() {
     QStringList lines;
-    log::setSink([&](const QString& l) { lines << l; });
+    log::desktop::setSink([&](const QString& l) { lines << l; });
     composer::gotoScene("A", {});
     rt->advance(20);
     QVERIFY(!composer::gotoScene("Nowhere", {}));
     rt->advance(20);
-    log::setSink(nullptr);
+    log::desktop::setSink(nullptr);
     QCOMPARE(composer::getSceneName("current"), QString("A"));
     QVERIFY(lines.join('\n').contains("Nowhere"));
   }

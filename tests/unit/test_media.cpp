@@ -5,6 +5,7 @@
 #include "platform/media.h"
 #include "platform/runtime.h"
 #include "platform/storage.h"
+#include "support/desktop.h"
 #include "support/driver.h"
 #include "support/engine.h"
 
@@ -34,7 +35,7 @@ class MediaTest : public QObject {
     QVERIFY(waitFor([&] { return second == 1; }));
     QCOMPARE(first, 0);  // a replaced sound never reports its end
     QVERIFY(!media::isChannelPlaying(1));
-    const auto& r = media::requests();
+    const auto& r = media::desktop::requests();
     QCOMPARE(int(r.size()), 2);
     QCOMPARE(r[0].path, QString("assets/lesson1/1.mp3"));
     QCOMPARE(r[1].path, QString("assets/lesson1/2.mp3"));
@@ -48,7 +49,7 @@ class MediaTest : public QObject {
     QVERIFY(!media::isChannelPlaying(1));
     rt->advance(3000);
     QCOMPARE(done, 0);
-    QCOMPARE(media::requests().back().action, QString("stop"));
+    QCOMPARE(media::desktop::requests().back().action, QString("stop"));
   }
 
   void soundLastsAsLongAsItsRecording() {
@@ -72,11 +73,11 @@ class MediaTest : public QObject {
 
   void missingFileIsLoggedAndPlaysNothing() {
     QStringList lines;
-    log::setSink([&](const QString& l) { lines << l; });
+    log::desktop::setSink([&](const QString& l) { lines << l; });
     int done = 0;
     media::play("assets/lesson1/none.mp3", Folder::Resource, 1, [&] { ++done; });
     rt->advance(100);
-    log::setSink(nullptr);
+    log::desktop::setSink(nullptr);
     QVERIFY(!media::isChannelPlaying(1));
     QCOMPARE(done, 0);
     QVERIFY(lines.join(' ').contains("none.mp3"));

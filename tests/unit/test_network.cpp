@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "platform/network.h"
+#include "support/desktop.h"
 #include "support/localServer.h"
 
 using namespace platform;
@@ -473,11 +474,11 @@ class NetworkTest : public QObject {
     const quint16 closed = LocalServer::closedPort();
     QVERIFY(!network::isReachable(QStringLiteral("127.0.0.1:%1").arg(closed)));
     QVERIFY(!network::isReachable(QString()));
-    network::setConnectivityProbe(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    network::desktop::setConnectivityProbe(QStringLiteral("127.0.0.1:%1").arg(server.port()));
     QVERIFY(network::isConnected());
-    network::setConnectivityProbe(QStringLiteral("127.0.0.1:%1").arg(closed));
+    network::desktop::setConnectivityProbe(QStringLiteral("127.0.0.1:%1").arg(closed));
     QVERIFY(!network::isConnected());
-    network::setConnectivityProbe(QString());
+    network::desktop::setConnectivityProbe(QString());
   }
 };
 

@@ -1,4 +1,7 @@
-#include "platform/media.h"
+// Sound on the desktop through Qt Multimedia. Where the machine has no audio device the
+// sound is not heard, but it keeps its channel busy for as long as it would play and then
+// completes; every request is kept for whoever asks what was played.
+#include "platform/media_desktop.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -32,8 +35,8 @@ std::map<int, Channel>& channels() {
   static std::map<int, Channel> c;
   return c;
 }
-std::vector<Request>& log() {
-  static std::vector<Request> r;
+std::vector<desktop::Request>& log() {
+  static std::vector<desktop::Request> r;
   return r;
 }
 double clock() { return Runtime::exists() ? Runtime::instance().now() : 0; }
@@ -153,13 +156,15 @@ bool isChannelPaused(int channel) {
   return it != channels().end() && it->second.paused;
 }
 
-const std::vector<Request>& requests() { return log(); }
-void clearRequests() { log().clear(); }
-
 void reset() {
   for (auto& [n, ch] : channels()) halt(ch);
   channels().clear();
   log().clear();
 }
+
+namespace desktop {
+const std::vector<Request>& requests() { return log(); }
+void clearRequests() { log().clear(); }
+}  // namespace desktop
 
 }  // namespace platform::media

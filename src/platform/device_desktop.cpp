@@ -1,3 +1,4 @@
+// The simulator's device: the model, environment and screen it was started with.
 #include "platform/device.h"
 
 #include "platform/runtime.h"

@@ -1,4 +1,4 @@
-#include "platform/log.h"
+#include "platform/log_desktop.h"
 
 #include <cstdio>
 
@@ -10,7 +10,7 @@ std::function<void(const QString&)> g_sink;
 
 void setEnabled(bool on) { g_enabled = on; }
 bool enabled() { return g_enabled; }
-void setSink(std::function<void(const QString&)> sink) { g_sink = std::move(sink); }
+void desktop::setSink(std::function<void(const QString&)> sink) { g_sink = std::move(sink); }
 
 void print(const QString& line) {
   if (!g_enabled) return;

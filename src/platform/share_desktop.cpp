@@ -1,4 +1,6 @@
-#include "platform/share.h"
+// The desktop's share sheets: a target is there only when made available, and a sheet
+// "shown" is kept for whoever asks what was shared.
+#include "platform/share_desktop.h"
 
 #include <QSet>
 
@@ -10,8 +12,8 @@ QSet<QString>& available() {
   static QSet<QString> s;
   return s;
 }
-QList<Shown>& log() {
-  static QList<Shown> l;
+QList<desktop::Shown>& log() {
+  static QList<desktop::Shown> l;
   return l;
 }
 }  // namespace
@@ -20,7 +22,7 @@ bool canShowSocial(const QString& service) { return available().contains(service
 
 bool showSocial(const SocialRequest& r) {
   if (!canShowSocial(r.service)) return false;
-  Shown s;
+  desktop::Shown s;
   s.target = r.service;
   s.social = r;
   log() << s;
@@ -32,13 +34,15 @@ bool canShowMail() { return available().contains(QStringLiteral("mail")); }
 
 bool showMail(const MailRequest& r) {
   if (!canShowMail()) return false;
-  Shown s;
+  desktop::Shown s;
   s.target = QStringLiteral("mail");
   s.mail = r;
   log() << s;
   print(QStringLiteral("share: the mail composer"));
   return true;
 }
+
+namespace desktop {
 
 void setAvailable(const QString& target, bool on) {
   if (on)
@@ -54,4 +58,5 @@ void reset() {
   log().clear();
 }
 
+}  // namespace desktop
 }  // namespace platform::share
