@@ -18,6 +18,7 @@
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/storage.h"
+#include "screenNames.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/NavBar.h"
 #include "utilities/NotificationsController.h"
@@ -46,7 +47,7 @@ void onSystemEvent(const SystemEvent& e) {
     closeDatabase();
   } else if (e.type == QLatin1String("applicationSuspend")) {
     const QString current = composer::getSceneName(QStringLiteral("current"));
-    if (current == QLatin1String("Match") || current == QLatin1String("Learning"))
+    if (current == screens::match || current == screens::learning)
       if (auto* s = qobject_cast<AppScene*>(composer::getScene(current))) s->onBackGroundApp();
   } else if (e.type == QLatin1String("applicationStart")) {
     utils::setScoreOfKilledMatch();
@@ -119,7 +120,7 @@ void runMain(const QVariantMap& launchArgs) {
   composer::Options o;
   o.effect = QStringLiteral("fade");
   o.time = 0;
-  composer::gotoScene(QStringLiteral("Splash"), o);
+  composer::gotoScene(screens::splash, o);
 }
 
 void UpdateData::setStartValues() {

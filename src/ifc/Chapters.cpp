@@ -4,16 +4,19 @@
 #include "modules/chapterResult.h"
 #include "modules/pickerGrid.h"
 #include "platform/composer.h"
+#include "screenNames.h"
+#include "settingsKeys.h"
 #include "utilities/NavBar.h"
 #include "utilities/colors.h"
 #include "utilities/updateData.h"
+#include "utilities/utils.h"
 #include "utilities/wordNumbering.h"
 
 namespace varnelle {
 using namespace platform;
 
 void Chapters::registerScreen() {
-  composer::registerScene(QStringLiteral("Chapters"), [] { return new Chapters; });
+  composer::registerScene(screens::chapters, [] { return new Chapters; });
 }
 
 void Chapters::create(const SceneEvent& e) {
@@ -21,9 +24,9 @@ void Chapters::create(const SceneEvent& e) {
   UpdateData* store = a.updateData;
   params_ = e.params;
   chain_ = params_.value(QStringLiteral("isShowOverlay")).toBool();
-  mode_ = chain_ ? QString() : store->getValue(QStringLiteral("FromMenu")).toString();
-  lesson_ = std::clamp(store->getValue(QStringLiteral("lesson_id")).toInt(1), 1, words::kLessons);
-  const bool results = !chain_ && mode_ == QLatin1String("Results");
+  mode_ = chain_ ? QString() : store->getValue(keys::fromMenu).toString();
+  lesson_ = std::clamp(store->getValue(keys::lessonId).toInt(1), 1, words::kLessons);
+  const bool results = !chain_ && mode_ == keys::resultsMode;
 
   // 1. and 2. The background in the challenge chain, the top bar and the scroll view.
   QPointer<Chapters> self(this);
@@ -74,20 +77,20 @@ void Chapters::onChapterTap(int chapter) {
   choice_.start(view, items_[chapter].ring, 500, [self, chapter] {
     if (!self) return;
     UpdateData* store = app().updateData;
-    if (!self->chain_ && self->mode_ == QLatin1String("Practice")) {
-      store->setValue(QStringLiteral("chp_id_learing"), chapter);
-      pickerGrid::goForward(QStringLiteral("Learning"));
-    } else if (!self->chain_ && self->mode_ == QLatin1String("Results")) {
-      store->setValue(QStringLiteral("chp_id_result"), chapter);
-      pickerGrid::goForward(QStringLiteral("Result"));
-    } else if (!self->chain_ && self->mode_ == QLatin1String("Quiz")) {
-      store->setValue(QStringLiteral("Attempts"), 1);
-      store->setValue(QStringLiteral("WrongQuestions"), 0);
-      store->setValue(QStringLiteral("chp_id_test"), chapter);
-      pickerGrid::goForward(QStringLiteral("Quiz"));
+    if (!self->chain_ && self->mode_ == keys::practiceMode) {
+      store->setValue(keys::chpIdLearing, chapter);
+      utils::goForward(screens::learning);
+    } else if (!self->chain_ && self->mode_ == keys::resultsMode) {
+      store->setValue(keys::chpIdResult, chapter);
+      utils::goForward(screens::result);
+    } else if (!self->chain_ && self->mode_ == keys::quizMode) {
+      store->setValue(keys::attempts, 1);
+      store->setValue(keys::wrongQuestions, 0);
+      store->setValue(keys::chpIdTest, chapter);
+      utils::goForward(screens::quiz);
     } else if (self->chain_) {
-      store->setValue(QStringLiteral("chp_id_challenge"), words::absoluteChapter(self->lesson_, chapter));
-      pickerGrid::openInChain(QStringLiteral("BeforeChallenge"), self->params_);
+      store->setValue(keys::chpIdChallenge, words::absoluteChapter(self->lesson_, chapter));
+      pickerGrid::openInChain(screens::beforeChallenge, self->params_);
     }
   });
 }
@@ -101,14 +104,10 @@ void Chapters::destroy(const SceneEvent&) { choice_.leave(); }
 
 void Chapters::goBack() {
   if (chain_) {
-    pickerGrid::openInChain(QStringLiteral("Lessons"), params_);
+    pickerGrid::openInChain(screens::lessons, params_);
     return;
   }
-  const AppState& a = app();
-  composer::Options o;
-  o.effect = a.TransitionEffectLeft;
-  o.time = a.TransitionTime;
-  composer::gotoScene(QStringLiteral("Lessons"), o);
+  utils::goBack(screens::lessons);
 }
 
 }  // namespace varnelle

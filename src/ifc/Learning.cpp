@@ -2,6 +2,8 @@
 
 #include "app.h"
 #include "platform/composer.h"
+#include "screenNames.h"
+#include "settingsKeys.h"
 #include "utilities/NavBar.h"
 #include "utilities/updateData.h"
 #include "utilities/utils.h"
@@ -11,14 +13,14 @@ namespace varnelle {
 using namespace platform;
 
 void Learning::registerScreen() {
-  composer::registerScene(QStringLiteral("Learning"), [] { return new Learning; });
+  composer::registerScene(screens::learning, [] { return new Learning; });
 }
 
 void Learning::create(const SceneEvent&) {
   const AppState& a = app();
   UpdateData* store = a.updateData;
   // 1. One more opening for the donation check.
-  if (!store->getValue(QStringLiteral("neverDonate")).toBool(false)) utils::donateCounterIncreament();
+  if (!store->getValue(keys::neverDonate).toBool(false)) utils::donateCounterIncreament();
 
   // 2. "Take Test".
   QPointer<Learning> self(this);
@@ -32,8 +34,8 @@ void Learning::create(const SceneEvent&) {
   takeTest_->setPosition(a.w, 0.8 * a.H);
 
   // 3. and 4. The chapter's pictures in word order, and the deck.
-  const int lesson = store->getValue(QStringLiteral("lesson_id")).toInt(1);
-  const int chapter = store->getValue(QStringLiteral("chp_id_learing")).toInt(1);
+  const int lesson = store->getValue(keys::lessonId).toInt(1);
+  const int chapter = store->getValue(keys::chpIdLearing).toInt(1);
   QStringList paths;
   if (lesson >= 1 && lesson <= words::kLessons)
     for (int w = 1; w <= words::wordsPerChapter(lesson); ++w)

@@ -5,6 +5,8 @@
 #include "modules/lessonDownloads.h"
 #include "modules/pickerGrid.h"
 #include "platform/composer.h"
+#include "screenNames.h"
+#include "settingsKeys.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/NavBar.h"
 #include "utilities/colors.h"
@@ -18,9 +20,6 @@ namespace varnelle {
 using namespace platform;
 
 namespace {
-const QString kPractice = QStringLiteral("Practice");
-const QString kResults = QStringLiteral("Results");
-
 QString valueText(const QJsonValue& v) {
   if (v.isString()) return v.toString();
   return QString::number(v.toDouble());
@@ -28,11 +27,11 @@ QString valueText(const QJsonValue& v) {
 }  // namespace
 
 void Lessons::registerScreen() {
-  composer::registerScene(QStringLiteral("Lessons"), [] { return new Lessons; });
+  composer::registerScene(screens::lessons, [] { return new Lessons; });
 }
 
 bool Lessons::isCurrentPractice() const {
-  return !chain_ && mode_ == kPractice && composer::currentScene() == this;
+  return !chain_ && mode_ == keys::practiceMode && composer::currentScene() == this;
 }
 
 void Lessons::create(const SceneEvent& e) {
@@ -40,8 +39,8 @@ void Lessons::create(const SceneEvent& e) {
   UpdateData* store = a.updateData;
   params_ = e.params;
   chain_ = params_.value(QStringLiteral("isShowOverlay")).toBool();
-  mode_ = chain_ ? QString() : store->getValue(QStringLiteral("FromMenu")).toString();
-  const bool practice = !chain_ && mode_ == kPractice;
+  mode_ = chain_ ? QString() : store->getValue(keys::fromMenu).toString();
+  const bool practice = !chain_ && mode_ == keys::practiceMode;
 
   // 1. and 2. The background in the challenge chain, the top bar and the scroll view.
   QPointer<Lessons> self(this);
@@ -98,7 +97,7 @@ void Lessons::create(const SceneEvent& e) {
     lessonDownloads::setDisplay(d);
     // Back during the download of all lessons: the running lesson and those queued
     // behind it show at 0 until the next progress report.
-    if (store->getValue(QStringLiteral("allDownloadInProgress")).toBool()) showQueueAgain();
+    if (store->getValue(keys::allDownloadInProgress).toBool()) showQueueAgain();
   }
 }
 
@@ -150,10 +149,10 @@ void Lessons::onLessonTap(int lesson) {
   UpdateData* store = app().updateData;
   if (choice_.active()) return;
 
-  if (!chain_ && mode_ == kPractice) {
+  if (!chain_ && mode_ == keys::practiceMode) {
     if (utils::isLessonPresent(lesson)) {
-      store->setValue(QStringLiteral("lesson_id"), lesson);
-      pickerGrid::goForward(QStringLiteral("Chapters"));
+      store->setValue(keys::lessonId, lesson);
+      utils::goForward(screens::chapters);
       return;
     }
     offerDownload(lesson);
@@ -165,16 +164,16 @@ void Lessons::onLessonTap(int lesson) {
   choice_.start(view, items_[lesson].ring, 600, [self, lesson] {
     if (!self) return;
     UpdateData* s = app().updateData;
-    s->setValue(QStringLiteral("lesson_id"), lesson);
-    if (!self->chain_ && self->mode_ == kResults) {
-      pickerGrid::goForward(QStringLiteral("Chapters"));
+    s->setValue(keys::lessonId, lesson);
+    if (!self->chain_ && self->mode_ == keys::resultsMode) {
+      utils::goForward(screens::chapters);
       return;
     }
     if (utils::isLessonPresent(lesson)) {
       if (self->chain_)
-        pickerGrid::openInChain(QStringLiteral("Chapters"), self->params_);
+        pickerGrid::openInChain(screens::chapters, self->params_);
       else
-        pickerGrid::goForward(QStringLiteral("Chapters"));
+        utils::goForward(screens::chapters);
       return;
     }
     utils::showCustomAlert(QStringLiteral("Alert"), QStringLiteral("Download this lesson first"));
@@ -217,12 +216,8 @@ void Lessons::offerDownload(int lesson) {
 }
 
 void Lessons::goBack() {
-  const AppState& a = app();
-  if (composer::getSceneName(QStringLiteral("previous")) == QLatin1String("Setting")) {
-    composer::Options o;
-    o.effect = a.TransitionEffectLeft;
-    o.time = a.TransitionTime;
-    composer::gotoScene(QStringLiteral("Setting"), o);
+  if (composer::getSceneName(QStringLiteral("previous")) == screens::setting) {
+    utils::goBack(screens::setting);
   } else if (chain_) {
     composer::hideOverlay();
   } else {

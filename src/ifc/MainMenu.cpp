@@ -11,6 +11,8 @@
 #include "platform/log.h"
 #include "platform/native.h"
 #include "platform/network.h"
+#include "screenNames.h"
+#include "settingsKeys.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/CustomPopUp.h"
 #include "utilities/NavBar.h"
@@ -35,19 +37,11 @@ constexpr double kLabelWidth = 74;  // inside the circle's rim
 constexpr double kSlideTime = 250;
 const QString kSlideEasing = QStringLiteral("outExpo");
 
-void forward(const QString& screen, const QVariantMap& params = {}) {
-  composer::Options o;
-  o.effect = app().TransitionEffectRight;
-  o.time = app().TransitionTime;
-  o.params = params;
-  composer::gotoScene(screen, o);
-}
-
-void setting(const char* key, const QJsonValue& value) { app().updateData->setValue(QString::fromLatin1(key), value); }
+void setting(QLatin1String key, const QJsonValue& value) { app().updateData->setValue(key, value); }
 }  // namespace
 
 void MainMenu::registerScreen() {
-  composer::registerScene(QStringLiteral("MainMenu"), [] { return new MainMenu; });
+  composer::registerScene(screens::mainMenu, [] { return new MainMenu; });
   // The home screen follows the splash: its pictures are decoded while the splash shows.
   Image::preload({QStringLiteral("assets/images/MainMenuScreen/menu-btn.png"), QStringLiteral("assets/images/MainMenuScreen/menu-btn-outline.png"),
                   QStringLiteral("assets/images/NavBar/menu-icon.png"), QStringLiteral("assets/images/NavBar/search-icon.png"),
@@ -57,7 +51,7 @@ void MainMenu::registerScreen() {
 
 MainMenu* MainMenu::current() {
   if (!g_screen || g_screen->left_) return nullptr;
-  return composer::getSceneName(QStringLiteral("current")) == QLatin1String("MainMenu") ? g_screen.data() : nullptr;
+  return composer::getSceneName(QStringLiteral("current")) == screens::mainMenu ? g_screen.data() : nullptr;
 }
 
 RandomFindingAnimation* MainMenu::lastAnimator() { return g_animator; }
@@ -90,7 +84,7 @@ void MainMenu::create(const SceneEvent&) {
   });
 
   // 3.
-  setting("Attempts", 1);
+  setting(keys::attempts, 1);
 
   // 4. The side menu, hidden below the foreground.
   menuPanel::Options mo;
@@ -115,7 +109,7 @@ void MainMenu::create(const SceneEvent&) {
   NavBar::Button search;
   search.id = QStringLiteral("search");
   search.onRelease = [](Event&) {
-    forward(QStringLiteral("Search"));
+    utils::goForward(screens::search);
     return true;
   };
   no.rightBtn = search;
@@ -227,17 +221,17 @@ void MainMenu::turnRing(RoundButton* button) {
 void MainMenu::roundButtonAction(const QString& id) {
   UpdateData* store = app().updateData;
   if (id == QLatin1String("vocabularyPractice")) {
-    store->setValue(QStringLiteral("FromMenu"), QStringLiteral("Practice"));
-    forward(QStringLiteral("Lessons"));
+    store->setValue(keys::fromMenu, keys::practiceMode);
+    utils::goForward(screens::lessons);
   } else if (id == QLatin1String("CWPractice")) {
-    forward(QStringLiteral("CW"));
+    utils::goForward(screens::commonWords);
   } else if (id == QLatin1String("results")) {
-    store->setValue(QStringLiteral("FromMenu"), QStringLiteral("Results"));
-    forward(QStringLiteral("Lessons"));
+    store->setValue(keys::fromMenu, keys::resultsMode);
+    utils::goForward(screens::lessons);
   } else if (id == QLatin1String("challenge")) {
-    forward(QStringLiteral("FriendList"));
+    utils::goForward(screens::friendList);
   } else if (id == QLatin1String("random")) {
-    if (store->getValue(QStringLiteral("allLessonsDownloaded")).toBool(false)) {
+    if (store->getValue(keys::allLessonsDownloaded).toBool(false)) {
       if (animator) {
         animator->createRandomMatch();
         animator->toFront();
@@ -251,14 +245,14 @@ void MainMenu::roundButtonAction(const QString& id) {
     composer::Options o;
     o.effect = QStringLiteral("fade");
     o.time = 0;
-    composer::gotoScene(QStringLiteral("Ranking"), o);
+    composer::gotoScene(screens::ranking, o);
   } else if (id == QLatin1String("bookMark")) {
-    forward(QStringLiteral("BookMark"));
+    utils::goForward(screens::bookMark);
   } else if (id == QLatin1String("vocabularyTest")) {
-    store->setValue(QStringLiteral("FromMenu"), QStringLiteral("Quiz"));
-    forward(QStringLiteral("Lessons"));
+    store->setValue(keys::fromMenu, keys::quizMode);
+    utils::goForward(screens::lessons);
   } else if (id == QLatin1String("CWTest")) {
-    forward(QStringLiteral("CWQuiz"), {{QStringLiteral("isFromMenu"), true}});
+    utils::goForward(screens::commonWordsQuiz, {{QStringLiteral("isFromMenu"), true}});
   }
 }
 
@@ -311,14 +305,14 @@ void MainMenu::sideMenuAction(const QString& id) {
     static const QStringList needAccount{QStringLiteral("challenges"), QStringLiteral("results"), QStringLiteral("profile"),
                                          QStringLiteral("friends"), QStringLiteral("history")};
     if (needAccount.contains(id) && app().parse->isGuestUserAlert()) return;
-    if (id == QLatin1String("challenges")) forward(QStringLiteral("ChallengeNotifications"));
-    else if (id == QLatin1String("results")) forward(QStringLiteral("ResultsNotifications"));
-    else if (id == QLatin1String("profile")) forward(QStringLiteral("Profile"));
-    else if (id == QLatin1String("friends")) forward(QStringLiteral("FriendList"));
-    else if (id == QLatin1String("history")) forward(QStringLiteral("History"));
-    else if (id == QLatin1String("bookmark")) forward(QStringLiteral("BookMark"));
-    else if (id == QLatin1String("setting")) forward(QStringLiteral("Setting"));
-    else if (id == QLatin1String("donation")) forward(QStringLiteral("Donate"));
+    if (id == QLatin1String("challenges")) utils::goForward(screens::challengeNotifications);
+    else if (id == QLatin1String("results")) utils::goForward(screens::resultsNotifications);
+    else if (id == QLatin1String("profile")) utils::goForward(screens::profile);
+    else if (id == QLatin1String("friends")) utils::goForward(screens::friendList);
+    else if (id == QLatin1String("history")) utils::goForward(screens::history);
+    else if (id == QLatin1String("bookmark")) utils::goForward(screens::bookMark);
+    else if (id == QLatin1String("setting")) utils::goForward(screens::setting);
+    else if (id == QLatin1String("donation")) utils::goForward(screens::donate);
     else if (id == QLatin1String("Gellomir") || id == QLatin1String("Brisvane"))
       native::openURL(config::otherAppPage(id, device().isApple ? QStringLiteral("ios") : QStringLiteral("android")));
     else
@@ -331,11 +325,11 @@ void MainMenu::sideMenuAction(const QString& id) {
 void MainMenu::show(const SceneEvent& e) {
   if (e.phase != QLatin1String("did")) return;
   // 1. The first-launch offer.
-  if (app().updateData->getValue(QStringLiteral("firstTimeAppLaunch")).toBool(false)) firstLaunchOffer();
+  if (app().updateData->getValue(keys::firstTimeAppLaunch).toBool(false)) firstLaunchOffer();
   // 2. The notification counts.
   getMyMatches();
   // 3. The donation check.
-  if (!app().updateData->getValue(QStringLiteral("neverDonate")).toBool(false)) utils::donateNow();
+  if (!app().updateData->getValue(keys::neverDonate).toBool(false)) utils::donateNow();
 }
 
 void MainMenu::firstLaunchOffer() {
@@ -351,10 +345,10 @@ void MainMenu::firstLaunchOffer() {
           utils::showCustomAlert(QStringLiteral("Oops!"), QStringLiteral("Please check your internet connectivity as it seems to be down"));
           return;
         }
-        app().updateData->setValue(QStringLiteral("FromMenu"), QStringLiteral("Practice"));
-        forward(QStringLiteral("Lessons"), {{QStringLiteral("downloadAll"), true}});
+        app().updateData->setValue(keys::fromMenu, keys::practiceMode);
+        utils::goForward(screens::lessons, {{QStringLiteral("downloadAll"), true}});
       });
-  if (CustomPopUp::isOpen()) setting("firstTimeAppLaunch", false);
+  if (CustomPopUp::isOpen()) setting(keys::firstTimeAppLaunch, false);
 }
 
 void MainMenu::cancelPending() {
@@ -441,7 +435,7 @@ void MainMenu::removeTimerAndGotoMatchScene(const QString& matchId, const QStrin
           }
           const QJsonValue match = r.response.toObject().value(QStringLiteral("result"));
           if (match.isObject()) {
-            forward(QStringLiteral("Match"), match.toObject().toVariantMap());
+            utils::goForward(screens::match, match.toObject().toVariantMap());
           } else {
             utils::showAlert(QStringLiteral("Varnelle"), QStringLiteral("Quiz not found. Plaese try again"), {QStringLiteral("OK")});
           }

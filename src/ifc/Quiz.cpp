@@ -5,6 +5,8 @@
 #include "app.h"
 #include "platform/composer.h"
 #include "platform/log.h"
+#include "screenNames.h"
+#include "settingsKeys.h"
 #include "utilities/NavBar.h"
 #include "utilities/updateData.h"
 #include "utilities/wordNumbering.h"
@@ -13,15 +15,15 @@ namespace varnelle {
 using namespace platform;
 
 void Quiz::registerScreen() {
-  composer::registerScene(QStringLiteral("Quiz"), [] { return new Quiz; });
+  composer::registerScene(screens::quiz, [] { return new Quiz; });
 }
 
 void Quiz::create(const SceneEvent&) {
   AppState& a = app();
   UpdateData* store = a.updateData;
-  const int lesson = store->getValue(QStringLiteral("lesson_id")).toInt(1);
-  const int chapter = store->getValue(QStringLiteral("chp_id_test")).toInt(1);
-  bool wrongOnly = store->getValue(QStringLiteral("WrongQuestions")).toInt(0) == 1;
+  const int lesson = store->getValue(keys::lessonId).toInt(1);
+  const int chapter = store->getValue(keys::chpIdTest).toInt(1);
+  bool wrongOnly = store->getValue(keys::wrongQuestions).toInt(0) == 1;
 
   // The pictures of the asked words: the wrong answers in ascending order, or the chapter.
   if (wrongOnly) std::sort(a.wrongQ.begin(), a.wrongQ.end());
@@ -29,7 +31,7 @@ void Quiz::create(const SceneEvent&) {
   if (wrongOnly && ids.isEmpty()) {
     // Nothing of this chapter was answered wrongly: an empty quiz is never started.
     print(QStringLiteral("no wrong answers of chapter %1 to ask: the whole chapter is asked").arg(chapter));
-    store->setValue(QStringLiteral("WrongQuestions"), 0);
+    store->setValue(keys::wrongQuestions, 0);
     ids = quiz::questionIds(lesson, chapter, false, a.wrongQ);
   }
   QStringList pictures;

@@ -4,6 +4,8 @@
 #include "modules/chapterResult.h"
 #include "modules/resultCard.h"
 #include "platform/composer.h"
+#include "screenNames.h"
+#include "settingsKeys.h"
 #include "utilities/NavBar.h"
 #include "utilities/updateData.h"
 #include "utilities/utils.h"
@@ -13,22 +15,17 @@ namespace varnelle {
 using namespace platform;
 
 void QuizResult::registerScreen() {
-  composer::registerScene(QStringLiteral("QuizResult"), [] { return new QuizResult; });
+  composer::registerScene(screens::quizResult, [] { return new QuizResult; });
 }
-
-namespace {
-composer::Options forward() { return {app().TransitionEffectRight, app().TransitionTime, {}, false}; }
-composer::Options backward() { return {app().TransitionEffectLeft, app().TransitionTime, {}, false}; }
-}  // namespace
 
 void QuizResult::create(const SceneEvent&) {
   const AppState& a = app();
   UpdateData* store = a.updateData;
-  const int lesson = store->getValue(QStringLiteral("lesson_id")).toInt(1);
-  const int chapter = store->getValue(QStringLiteral("chp_id_test")).toInt(1);
+  const int lesson = store->getValue(keys::lessonId).toInt(1);
+  const int chapter = store->getValue(keys::chpIdTest).toInt(1);
   const int k = words::wordsPerChapter(lesson);
   const int absolute = words::absoluteChapter(lesson, chapter);
-  const int attempts = store->getValue(QStringLiteral("Attempts")).toInt(1);
+  const int attempts = store->getValue(keys::attempts).toInt(1);
 
   // The score counts every word of the chapter: those answered right in an earlier round
   // of the series count as right.
@@ -39,7 +36,7 @@ void QuizResult::create(const SceneEvent&) {
   NavBar::Options no;
   no.title = QStringLiteral("Result");
   no.button.onRelease = [](Event&) {
-    composer::gotoScene(QStringLiteral("Chapters"), backward());
+    utils::goBack(screens::chapters);
     return true;
   };
 
@@ -57,20 +54,20 @@ void QuizResult::create(const SceneEvent&) {
     return true;
   });
   resultCard::addButton(view, row++, QStringLiteral("Have a Re-Test"), [](Event&) {
-    app().updateData->setValue(QStringLiteral("Attempts"), 1);
-    app().updateData->setValue(QStringLiteral("WrongQuestions"), 0);
-    composer::gotoScene(QStringLiteral("Quiz"), forward());
+    app().updateData->setValue(keys::attempts, 1);
+    app().updateData->setValue(keys::wrongQuestions, 0);
+    utils::goForward(screens::quiz);
     return true;
   });
   if (wrong > 0)
     resultCard::addButton(view, row++, QStringLiteral("Practice Wrong Answers"), [attempts](Event&) {
-      app().updateData->setValue(QStringLiteral("Attempts"), attempts + 1);
-      app().updateData->setValue(QStringLiteral("WrongQuestions"), 1);
-      composer::gotoScene(QStringLiteral("Quiz"), forward());
+      app().updateData->setValue(keys::attempts, attempts + 1);
+      app().updateData->setValue(keys::wrongQuestions, 1);
+      utils::goForward(screens::quiz);
       return true;
     });
   resultCard::addButton(view, row++, QStringLiteral("Choose another Lesson"), [](Event&) {
-    composer::gotoScene(QStringLiteral("Lessons"), backward());
+    utils::goBack(screens::lessons);
     return true;
   });
   NavBar::create(view, no);

@@ -4,6 +4,8 @@
 #include "modules/chapterResult.h"
 #include "modules/resultCard.h"
 #include "platform/composer.h"
+#include "screenNames.h"
+#include "settingsKeys.h"
 #include "utilities/NavBar.h"
 #include "utilities/updateData.h"
 #include "utilities/utils.h"
@@ -13,14 +15,14 @@ namespace varnelle {
 using namespace platform;
 
 void Result::registerScreen() {
-  composer::registerScene(QStringLiteral("Result"), [] { return new Result; });
+  composer::registerScene(screens::result, [] { return new Result; });
 }
 
 void Result::create(const SceneEvent&) {
   const AppState& a = app();
   UpdateData* store = a.updateData;
-  const int lesson = store->getValue(QStringLiteral("lesson_id")).toInt(1);
-  const int chapter = store->getValue(QStringLiteral("chp_id_result")).toInt(1);
+  const int lesson = store->getValue(keys::lessonId).toInt(1);
+  const int chapter = store->getValue(keys::chpIdResult).toInt(1);
   const int k = words::wordsPerChapter(lesson);
   const int absolute = words::absoluteChapter(lesson, chapter);
   const chapterResult::Row row = chapterResult::read(absolute).value_or(chapterResult::Row{});
@@ -28,7 +30,7 @@ void Result::create(const SceneEvent&) {
   NavBar::Options no;
   no.title = QStringLiteral("Result");
   no.button.onRelease = [](Event&) {
-    composer::gotoScene(QStringLiteral("Chapters"), {app().TransitionEffectLeft, app().TransitionTime, {}, false});
+    utils::goBack(screens::chapters);
     return true;
   };
 
@@ -56,16 +58,16 @@ void Result::create(const SceneEvent&) {
 
 void Result::reTest() {
   UpdateData* store = app().updateData;
-  const int lesson = store->getValue(QStringLiteral("lesson_id")).toInt(1);
+  const int lesson = store->getValue(keys::lessonId).toInt(1);
   // The whole presence rule: the picture and the sound of the lesson's last word.
   if (!utils::isLessonPresent(lesson)) {
     utils::showCustomAlert(QStringLiteral("Alert"), QStringLiteral("Download this lesson first"));
     return;
   }
-  store->setValue(QStringLiteral("FromMenu"), QStringLiteral("Quiz"));
-  store->setValue(QStringLiteral("chp_id_test"), store->getValue(QStringLiteral("chp_id_result")));
-  store->setValue(QStringLiteral("WrongQuestions"), 0);
-  composer::gotoScene(QStringLiteral("Quiz"), {app().TransitionEffectRight, app().TransitionTime, {}, false});
+  store->setValue(keys::fromMenu, keys::quizMode);
+  store->setValue(keys::chpIdTest, store->getValue(keys::chpIdResult));
+  store->setValue(keys::wrongQuestions, 0);
+  utils::goForward(screens::quiz);
 }
 
 }  // namespace varnelle

@@ -4,6 +4,7 @@
 #include "platform/composer.h"
 #include "platform/marks.h"
 #include "platform/runtime.h"
+#include "screenNames.h"
 #include "utilities/device.h"
 #include "utilities/utils.h"
 
@@ -11,7 +12,7 @@ namespace varnelle {
 using namespace platform;
 
 void Splash::registerScreen() {
-  composer::registerScene(QStringLiteral("Splash"), [] { return new Splash; });
+  composer::registerScene(screens::splash, [] { return new Splash; });
 }
 
 void Splash::create(const SceneEvent&) {
@@ -32,7 +33,7 @@ void Splash::show(const SceneEvent& e) {
   Runtime::instance().showFirstFrame();
   QPointer<Splash> self(this);
   timer_ = timer::after(3000, [self] {
-    if (self && composer::getSceneName(QStringLiteral("current")) == QLatin1String("Splash")) self->moveOn();
+    if (self && composer::getSceneName(QStringLiteral("current")) == screens::splash) self->moveOn();
   });
 }
 

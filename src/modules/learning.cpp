@@ -11,8 +11,11 @@
 #include "platform/runtime.h"
 #include "platform/storage.h"
 #include "modules/iconButton.h"
+#include "screenNames.h"
+#include "settingsKeys.h"
 #include "utilities/colors.h"
 #include "utilities/updateData.h"
+#include "utilities/utils.h"
 #include "utilities/wordNumbering.h"
 
 namespace varnelle::learning {
@@ -27,8 +30,8 @@ struct DeckRun {
 };
 DeckRun& deckRun() { return app().featureState<DeckRun>(); }
 
-int setting(const char* key, int absent) {
-  return app().updateData->getValue(QLatin1String(key)).toInt(absent);
+int setting(QLatin1String key, int absent) {
+  return app().updateData->getValue(key).toInt(absent);
 }
 
 // The lookup of a word's bookmark: the last row in `ID` order among those of its number.
@@ -68,13 +71,13 @@ Deck::~Deck() {
 
 void Deck::build(const QStringList& paths) {
   const AppState& a = app();
-  lesson_ = setting("lesson_id", 1);
-  chapter_ = setting("chp_id_learing", 1);
-  practiceEnglish_ = setting("practiceEnglish", 1) == 1;
-  practiceUrdu_ = setting("practiceUrdu", 1) == 1;
-  reverse_ = setting("reverseTranslation", 0) == 1;
-  arabic_ = setting("arabicTranslation", 1) == 1;
-  auto_ = setting("autoTranslation", 1) == 1;
+  lesson_ = setting(keys::lessonId, 1);
+  chapter_ = setting(keys::chpIdLearing, 1);
+  practiceEnglish_ = setting(keys::practiceEnglish, 1) == 1;
+  practiceUrdu_ = setting(keys::practiceUrdu, 1) == 1;
+  reverse_ = setting(keys::reverseTranslation, 0) == 1;
+  arabic_ = setting(keys::arabicTranslation, 1) == 1;
+  auto_ = setting(keys::autoTranslation, 1) == 1;
   cardH_ = (!reverse_ && practiceEnglish_ && practiceUrdu_ ? 0.35 : 0.32) * a.H;
 
   // 1. The word records; a card needs its record and its picture.
@@ -499,22 +502,16 @@ void Deck::toggleBookmark() {
 
 void Deck::onBckBtnRelease() {
   if (isEnter_ || cleaned_) return;
-  composer::Options o;
-  o.effect = app().TransitionEffectLeft;
-  o.time = app().TransitionTime;
-  composer::gotoScene(QStringLiteral("Chapters"), o);
+  utils::goBack(screens::chapters);
 }
 
 void Deck::ontakeTestEvent() {
   if (isEnter_ || cleaned_) return;
   UpdateData* store = app().updateData;
-  store->setValue(QStringLiteral("Attempts"), 1);
-  store->setValue(QStringLiteral("WrongQuestions"), 0);
-  store->setValue(QStringLiteral("chp_id_test"), chapter_);
-  composer::Options o;
-  o.effect = app().TransitionEffectRight;
-  o.time = app().TransitionTime;
-  composer::gotoScene(QStringLiteral("Quiz"), o);
+  store->setValue(keys::attempts, 1);
+  store->setValue(keys::wrongQuestions, 0);
+  store->setValue(keys::chpIdTest, chapter_);
+  utils::goForward(screens::quiz);
 }
 
 void Deck::cleanUp() {

@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/network.h"
 #include "platform/storage.h"
+#include "settingsKeys.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/updateData.h"
 #include "utilities/utils.h"
@@ -19,11 +20,6 @@ namespace varnelle::lessonDownloads {
 using namespace platform;
 
 namespace {
-
-const QString kProgress = QStringLiteral("lessonsDownloadingProgress");
-const QString kDownloading = QStringLiteral("downloadingInProgress");
-const QString kAllInProgress = QStringLiteral("allDownloadInProgress");
-const QString kAllDownloaded = QStringLiteral("allLessonsDownloaded");
 
 struct Running {
   int requestId = 0;
@@ -55,7 +51,7 @@ void recomputeDownloading() {
   bool any = !g_running.empty();
   for (int lesson = 2; lesson <= words::kLessons && !any; ++lesson)
     any = store()->getLessonsDownloadingProgress(lesson) != -1;
-  store()->setValue(kDownloading, any);
+  store()->setValue(keys::downloadingInProgress, any);
 }
 
 void clearOnPicker(int lesson) {
@@ -83,7 +79,7 @@ void downloadFailed(int lesson) {
   utils::showCustomAlert(QStringLiteral("Downloading Failed"),
                          QStringLiteral("Please download the lesson again after checking internet connectivity as it seems to be down"),
                          QStringList{QStringLiteral("OK")});
-  if (fromQueue && flag(kAllInProgress)) {
+  if (fromQueue && flag(keys::allDownloadInProgress)) {
     cancelAllDownloading(lesson);
   } else {
     clearOnPicker(lesson);
@@ -125,7 +121,7 @@ void zipListener(int lesson, const archive::Result& result) {
   if (result.isError) storage::removeTree(incomingFolder(lesson));
   if (!ok) {
     print(QStringLiteral("lesson %1: extraction failed: %2").arg(lesson).arg(result.isError ? result.error : QStringLiteral("words missing")));
-    if (fromQueue && flag(kAllInProgress))
+    if (fromQueue && flag(keys::allDownloadInProgress))
       cancelAllDownloading(lesson);
     else
       clearOnPicker(lesson);
@@ -135,26 +131,27 @@ void zipListener(int lesson, const archive::Result& result) {
   }
   store()->setLessonsDownloadingProgress(lesson, -1);
 
-  if (fromQueue && flag(kAllInProgress)) {
+  if (fromQueue && flag(keys::allDownloadInProgress)) {
     // A success inside the queue.
     if (const int next = nextQueued(lesson)) {
       startDownload(next, true);
       return;
     }
-    store()->setValue(kAllInProgress, false);
+    store()->setValue(keys::allDownloadInProgress, false);
     recomputeDownloading();
     // Whether every lesson is there is read from the files.
     utils::isAllLessonsDownloaded();
     return;
   }
   recomputeDownloading();
-  if (!flag(kAllDownloaded) && utils::getLessonTableToDownload().isEmpty()) store()->setValue(kAllDownloaded, true);
+  if (!flag(keys::allLessonsDownloaded) && utils::getLessonTableToDownload().isEmpty())
+    store()->setValue(keys::allLessonsDownloaded, true);
 }
 
 void onEvent(int lesson, const network::Event& e) {
   const bool httpOk = e.status >= 200 && e.status <= 299;
   if (e.phase == QLatin1String("began")) {
-    store()->setValue(kDownloading, true);
+    store()->setValue(keys::downloadingInProgress, true);
     stopBusyOverlay();
   } else if (e.phase == QLatin1String("progress")) {
     // The body of an error reply is no part of the lesson.
@@ -241,7 +238,7 @@ bool downloadLesson(int lesson) {
 void DownloadAllLessons() {
   AppState& a = app();
   // One queue at a time.
-  if (flag(kAllInProgress) && g_queueLesson) {
+  if (flag(keys::allDownloadInProgress) && g_queueLesson) {
     stopBusyOverlay();
     return;
   }
@@ -255,31 +252,31 @@ void DownloadAllLessons() {
     utils::isAllLessonsDownloaded();
     return;
   }
-  store()->setValue(kAllInProgress, true);
+  store()->setValue(keys::allDownloadInProgress, true);
   // Every queued lesson at 0, in one write.
-  QJsonArray progress = store()->getValue(kProgress).toArray();
+  QJsonArray progress = store()->getValue(keys::lessonsDownloadingProgress).toArray();
   while (progress.size() < words::kLessons) progress.append(-1);
   for (int lesson : table) {
     progress[lesson - 1] = 0;
     if (const Display* d = picker()) d->setPercentofLesson(lesson, 0);
   }
-  store()->setValue(kProgress, progress);
+  store()->setValue(keys::lessonsDownloadingProgress, progress);
   startDownload(table.first(), true);
 }
 
 void cancelAllDownloading(int lesson) {
-  if (!flag(kAllInProgress)) return;
-  store()->setValue(kAllInProgress, false);
-  store()->setValue(kDownloading, false);
+  if (!flag(keys::allDownloadInProgress)) return;
+  store()->setValue(keys::allDownloadInProgress, false);
+  store()->setValue(keys::downloadingInProgress, false);
   g_queueLesson = 0;
-  QJsonArray progress = store()->getValue(kProgress).toArray();
+  QJsonArray progress = store()->getValue(keys::lessonsDownloadingProgress).toArray();
   while (progress.size() < words::kLessons) progress.append(-1);
   for (int queued : app().downTable) {
     if (queued < lesson) continue;
     progress[queued - 1] = -1;
     clearOnPicker(queued);
   }
-  store()->setValue(kProgress, progress);
+  store()->setValue(keys::lessonsDownloadingProgress, progress);
 }
 
 void reset() {

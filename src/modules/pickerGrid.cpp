@@ -45,13 +45,6 @@ Frame newFrame(Group* view, const QString& title, bool challengeChain, std::func
   return f;
 }
 
-void goForward(const QString& screen) {
-  composer::Options o;
-  o.effect = app().TransitionEffectRight;
-  o.time = app().TransitionTime;
-  composer::gotoScene(screen, o);
-}
-
 void openInChain(const QString& screen, const QVariantMap& params) {
   composer::Options o;
   o.isModal = true;

@@ -27,9 +27,8 @@ struct Frame {
 };
 Frame newFrame(platform::Group* view, const QString& title, bool challengeChain, std::function<void()> back);
 
-// The next screen: a forward move, or in the challenge chain a modal overlay in the
-// picker's place with the same parameter record.
-void goForward(const QString& screen);
+// The next screen in the challenge chain: a modal overlay in the picker's place with the
+// same parameter record (elsewhere the next screen is a forward move).
 void openInChain(const QString& screen, const QVariantMap& params);
 
 // From 38 units down to the bottom, 38 units of room below the last row, no background.

@@ -6,6 +6,8 @@
 #include "platform/composer.h"
 #include "platform/log.h"
 #include "modules/iconButton.h"
+#include "screenNames.h"
+#include "settingsKeys.h"
 #include "utilities/colors.h"
 #include "utilities/updateData.h"
 #include "utilities/utils.h"
@@ -51,10 +53,10 @@ Quiz::~Quiz() {
 void Quiz::build(const QStringList& pictureList) {
   AppState& a = app();
   UpdateData* store = a.updateData;
-  lesson_ = store->getValue(QStringLiteral("lesson_id")).toInt(1);
-  chapter_ = store->getValue(QStringLiteral("chp_id_test")).toInt(1);
-  const bool wrongOnly = store->getValue(QStringLiteral("WrongQuestions")).toInt(0) == 1;
-  english_ = store->getValue(QStringLiteral("testYourKnowledge")).toInt(1) != 0;
+  lesson_ = store->getValue(keys::lessonId).toInt(1);
+  chapter_ = store->getValue(keys::chpIdTest).toInt(1);
+  const bool wrongOnly = store->getValue(keys::wrongQuestions).toInt(0) == 1;
+  english_ = store->getValue(keys::testYourKnowledge).toInt(1) != 0;
 
   // a. The chapter, and the words to ask, each with its picture.
   rows_ = chapterWords::read(lesson_, chapter_);
@@ -183,14 +185,10 @@ void Quiz::fill() {
 }
 
 void Quiz::show() {
-  AppState& a = app();
   if (index_ > count()) {
     ended_ = true;
     listening_ = false;
-    composer::Options o;
-    o.effect = a.TransitionEffectRight;
-    o.time = a.TransitionTime;
-    composer::gotoScene(QStringLiteral("QuizResult"), o);
+    utils::goForward(screens::quizResult);
     return;
   }
   utils::shuffleTable(places_);
@@ -249,10 +247,7 @@ void Quiz::onBckBtnRelease() {
   listening_ = false;
   ended_ = true;
   timer::cancel(advance_);
-  composer::Options o;
-  o.effect = app().TransitionEffectLeft;
-  o.time = app().TransitionTime;
-  composer::gotoScene(QStringLiteral("Chapters"), o);
+  utils::goBack(screens::chapters);
 }
 
 void Quiz::cleanUp() {

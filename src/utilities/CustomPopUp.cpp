@@ -2,6 +2,7 @@
 
 #include "platform/runtime.h"
 #include "platform/timer.h"
+#include "screenNames.h"
 #include "utilities/AlertHost.h"
 #include "utilities/colors.h"
 
@@ -326,7 +327,7 @@ void CustomPopUp::finish() {
   if (!listener) return;
   if (!byBackKey)
     listener(utils::AlertEvent{index});
-  else if (composer::getSceneName(QStringLiteral("current")) == QLatin1String("Match"))
+  else if (composer::getSceneName(QStringLiteral("current")) == screens::match)
     // On the match screen the back key answers as the second button ("No" on its quit question).
     listener(utils::AlertEvent{2});
 }

@@ -3,6 +3,7 @@
 #include "platform/composer.h"
 #include "platform/runtime.h"
 #include "platform/storage.h"
+#include "screenNames.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/CustomPopUp.h"
 #include "utilities/colors.h"
@@ -52,7 +53,7 @@ const BackAction& NavBar::quitConfirmation() {
                                Runtime::instance().exitApp();
                              // Only the home screen's back key asks to quit: another screen
                              // that came up meanwhile keeps its own binding.
-                             else if (e.index == 2 && composer::getSceneName(QStringLiteral("current")) == QLatin1String("MainMenu"))
+                             else if (e.index == 2 && composer::getSceneName(QStringLiteral("current")) == screens::mainMenu)
                                app().globalBackButton = quitConfirmation();
                            });
     if (!dropped) g_quitQuestion = CustomPopUp::current();

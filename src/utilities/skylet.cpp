@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/network.h"
 #include "platform/runtime.h"
+#include "settingsKeys.h"
 
 namespace varnelle {
 using namespace platform;
@@ -90,7 +91,7 @@ const QString kMustLogIn = QStringLiteral("User must be logged in first, session
 Skylet::Skylet() {
   setEndpoint(config::backendURL());
   if (!box_.load()) box_.save();  // an empty store on the first start
-  sessionToken_ = storedText(QStringLiteral("sessionToken"));
+  sessionToken_ = storedText(keys::session::sessionToken);
 }
 
 Skylet::~Skylet() {

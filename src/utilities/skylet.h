@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/storage.h"
+#include "settingsKeys.h"
 
 namespace platform::network {
 struct Event;
@@ -154,7 +155,7 @@ class Skylet : public QObject {
   bool showStatus_ = false;
   bool showJSON_ = false;
   QList<RequestEntry> requestQueue_;
-  platform::Box box_{QStringLiteral("parse")};
+  platform::Box box_{keys::sessionBox};
 };
 
 }  // namespace varnelle

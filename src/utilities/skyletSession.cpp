@@ -1,20 +1,14 @@
 // The session store of the backend client (the box "parse") and the user helpers.
 #include "platform/composer.h"
+#include "screenNames.h"
+#include "settingsKeys.h"
 #include "utilities/skylet.h"
 
 namespace varnelle {
 using namespace platform;
 
 namespace {
-const QString kSessionToken = QStringLiteral("sessionToken");
-const QString kUserId = QStringLiteral("userId");
-const QString kInstallationId = QStringLiteral("installationId");
-const QString kName = QStringLiteral("name");
-const QString kUsername = QStringLiteral("username");
-const QString kUserEmail = QStringLiteral("userEmail");
-const QString kImage = QStringLiteral("image");
-const QString kPhotoTag = QStringLiteral("userPhotoTag");
-const QString kUserSettings = QStringLiteral("userSettings");
+namespace session = keys::session;
 
 QJsonValue textOrNone(const QString& s) { return s.isEmpty() ? QJsonValue() : QJsonValue(s); }
 QJsonValue recordOrNone(const QJsonObject& o) { return o.isEmpty() ? QJsonValue() : QJsonValue(o); }
@@ -26,53 +20,57 @@ void Skylet::store(const QString& key, const QJsonValue& value) { box_.set(key, 
 
 void Skylet::setSessionToken(const QString& token) {
   sessionToken_ = token;
-  store(kSessionToken, textOrNone(token));
+  store(session::sessionToken, textOrNone(token));
 }
 
-void Skylet::dropUnsavedSessionToken() { sessionToken_ = storedText(kSessionToken); }
+void Skylet::dropUnsavedSessionToken() { sessionToken_ = storedText(session::sessionToken); }
 
-void Skylet::setUserId(const QString& id) { store(kUserId, textOrNone(id)); }
-QString Skylet::getUserId() const { return storedText(kUserId); }
+void Skylet::setUserId(const QString& id) { store(session::userId, textOrNone(id)); }
+QString Skylet::getUserId() const { return storedText(session::userId); }
 
-void Skylet::setInstallationId(const QString& id) { store(kInstallationId, textOrNone(id)); }
-QString Skylet::getInstallationId() const { return storedText(kInstallationId); }
+void Skylet::setInstallationId(const QString& id) { store(session::installationId, textOrNone(id)); }
+QString Skylet::getInstallationId() const { return storedText(session::installationId); }
 
-void Skylet::setUsername(const QString& username) { store(kUsername, textOrNone(username)); }
+void Skylet::setUsername(const QString& username) { store(session::username, textOrNone(username)); }
 QString Skylet::getUsername() const {
-  const QString s = storedText(kUsername);
+  const QString s = storedText(session::username);
   return s.isEmpty() ? QStringLiteral("Guest") : s;
 }
 
-void Skylet::setName(const QString& name) { store(kName, textOrNone(name)); }
+void Skylet::setName(const QString& name) { store(session::name, textOrNone(name)); }
 QString Skylet::getName() const {
-  const QString s = storedText(kName);
+  const QString s = storedText(session::name);
   return s.isEmpty() ? QStringLiteral("Guest") : s;
 }
 
-void Skylet::setUserEmail(const QString& email) { store(kUserEmail, textOrNone(email)); }
-QString Skylet::getUserEmail() const { return storedText(kUserEmail); }
+void Skylet::setUserEmail(const QString& email) { store(session::userEmail, textOrNone(email)); }
+QString Skylet::getUserEmail() const { return storedText(session::userEmail); }
 
-void Skylet::setUserImage(const QJsonObject& image) { store(kImage, recordOrNone(image)); }
-QJsonObject Skylet::getUserImage() const { return box_.get(kImage).toObject(); }
+void Skylet::setUserImage(const QJsonObject& image) { store(session::image, recordOrNone(image)); }
+QJsonObject Skylet::getUserImage() const { return box_.get(session::image).toObject(); }
 
-void Skylet::setUserPhotoTag(std::optional<int> tag) { store(kPhotoTag, tag ? QJsonValue(*tag) : QJsonValue()); }
+void Skylet::setUserPhotoTag(std::optional<int> tag) {
+  store(session::userPhotoTag, tag ? QJsonValue(*tag) : QJsonValue());
+}
 std::optional<int> Skylet::getUserPhotoTag() const {
-  const QJsonValue v = box_.get(kPhotoTag);
+  const QJsonValue v = box_.get(session::userPhotoTag);
   if (!v.isDouble()) return std::nullopt;
   return v.toInt();
 }
 
-void Skylet::setUserSettings(const QJsonObject& settings) { store(kUserSettings, recordOrNone(settings)); }
-QJsonObject Skylet::getUserSettings() const { return box_.get(kUserSettings).toObject(); }
+void Skylet::setUserSettings(const QJsonObject& settings) { store(session::userSettings, recordOrNone(settings)); }
+QJsonObject Skylet::getUserSettings() const { return box_.get(session::userSettings).toObject(); }
 
-bool Skylet::isUserLogin() const { return !storedText(kSessionToken).isEmpty() && !storedText(kUserId).isEmpty(); }
+bool Skylet::isUserLogin() const {
+  return !storedText(session::sessionToken).isEmpty() && !storedText(session::userId).isEmpty();
+}
 
 bool Skylet::isGuestUserAlert() {
   if (isUserLogin()) return false;
   composer::Options o;
   o.effect = QStringLiteral("fade");
   o.time = 250;
-  composer::gotoScene(QStringLiteral("Registration"), o);
+  composer::gotoScene(screens::registration, o);
   return true;
 }
 
@@ -93,21 +91,22 @@ void Skylet::saveUserCredentials(const QJsonObject& login) {
     photoTag = tag.toString().toInt();
   // The whole login in one write, in the record's order: a crash leaves all of it or none.
   QJsonObject values;
-  values.insert(kSessionToken, text("sessionToken"));
-  values.insert(kUserId, text("userObjId"));
-  values.insert(kUsername, text("username"));
-  values.insert(kName, text("name"));
-  values.insert(kUserEmail, text("email"));
-  values.insert(kImage, record("userImage"));
-  values.insert(kPhotoTag, photoTag);
-  values.insert(kUserSettings, record("userSettings"));
+  values.insert(session::sessionToken, text("sessionToken"));
+  values.insert(session::userId, text("userObjId"));
+  values.insert(session::username, text("username"));
+  values.insert(session::name, text("name"));
+  values.insert(session::userEmail, text("email"));
+  values.insert(session::image, record("userImage"));
+  values.insert(session::userPhotoTag, photoTag);
+  values.insert(session::userSettings, record("userSettings"));
   box_.setMany(values);
-  sessionToken_ = storedText(kSessionToken);
+  sessionToken_ = storedText(session::sessionToken);
 }
 
 void Skylet::deleteUserCredentials() {
   QJsonObject values;
-  for (const QString& key : {kSessionToken, kUserId, kUsername, kName, kUserSettings, kUserEmail, kImage, kPhotoTag})
+  for (QLatin1String key : {session::sessionToken, session::userId, session::username, session::name,
+                            session::userSettings, session::userEmail, session::image, session::userPhotoTag})
     values.insert(key, QJsonValue());
   box_.setMany(values);
   sessionToken_.clear();

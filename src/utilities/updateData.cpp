@@ -3,11 +3,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "settingsKeys.h"
 #include "utilities/wordNumbering.h"
 
 namespace varnelle {
 
-UpdateData::UpdateData() : box_(QStringLiteral("data")) {}
+UpdateData::UpdateData() : box_(keys::settingsBox) {}
 
 UpdateData* UpdateData::create() {
   auto* store = new UpdateData;
@@ -15,15 +16,15 @@ UpdateData* UpdateData::create() {
     // First run: the nine defaults, saved once together.
     store->box_.clear();
     QJsonObject defaults;
-    defaults.insert(QStringLiteral("testYourKnowledge"), 1);
-    defaults.insert(QStringLiteral("practiceEnglish"), 1);
-    defaults.insert(QStringLiteral("practiceUrdu"), 1);
-    defaults.insert(QStringLiteral("reverseTranslation"), 0);
-    defaults.insert(QStringLiteral("arabicTranslation"), 1);
-    defaults.insert(QStringLiteral("autoTranslation"), 1);
-    defaults.insert(QStringLiteral("allLessonsDownloaded"), false);
-    defaults.insert(QStringLiteral("allDownloadInProgress"), false);
-    defaults.insert(QStringLiteral("firstTimeAppLaunch"), true);
+    defaults.insert(keys::testYourKnowledge, 1);
+    defaults.insert(keys::practiceEnglish, 1);
+    defaults.insert(keys::practiceUrdu, 1);
+    defaults.insert(keys::reverseTranslation, 0);
+    defaults.insert(keys::arabicTranslation, 1);
+    defaults.insert(keys::autoTranslation, 1);
+    defaults.insert(keys::allLessonsDownloaded, false);
+    defaults.insert(keys::allDownloadInProgress, false);
+    defaults.insert(keys::firstTimeAppLaunch, true);
     store->box_.setMany(defaults);
   }
   return store;
@@ -45,26 +46,26 @@ void UpdateData::store(const QJsonObject& values) {
 }
 
 double UpdateData::getLessonsDownloadingProgress(int lesson) const {
-  const QJsonValue v = box_.get(QStringLiteral("lessonsDownloadingProgress")).toArray().at(lesson - 1);
+  const QJsonValue v = box_.get(keys::lessonsDownloadingProgress).toArray().at(lesson - 1);
   if (v.isString()) return v.toString().toDouble();
   return v.toDouble(-1);
 }
 
 void UpdateData::setLessonsDownloadingProgress(int lesson, const QJsonValue& value) {
-  QJsonArray list = box_.get(QStringLiteral("lessonsDownloadingProgress")).toArray();
+  QJsonArray list = box_.get(keys::lessonsDownloadingProgress).toArray();
   while (list.size() < words::kLessons) list.append(-1);
   if (lesson < 1 || lesson > words::kLessons) return;
   list[lesson - 1] = value;
-  setValue(QStringLiteral("lessonsDownloadingProgress"), list);
+  setValue(keys::lessonsDownloadingProgress, list);
 }
 
 void UpdateData::resetPerStartValues() {
   QJsonArray progress;
   for (int i = 0; i < words::kLessons; ++i) progress.append(-1);
   QJsonObject values;
-  values.insert(QStringLiteral("lessonsDownloadingProgress"), progress);
-  values.insert(QStringLiteral("downloadingInProgress"), false);
-  values.insert(QStringLiteral("allDownloadInProgress"), false);
+  values.insert(keys::lessonsDownloadingProgress, progress);
+  values.insert(keys::downloadingInProgress, false);
+  values.insert(keys::allDownloadInProgress, false);
   store(values);
 }
 

@@ -4,16 +4,36 @@
 #include "platform/composer.h"
 #include "platform/log.h"
 #include "platform/storage.h"
+#include "screenNames.h"
+#include "settingsKeys.h"
 #include "utilities/updateData.h"
 
 namespace varnelle::utils {
 using namespace platform;
 
-void gotoMenu(const GotoMenuOptions& options) {
+namespace {
+composer::Options slide(const QString& effect, const QVariantMap& params) {
   composer::Options o;
-  o.effect = options.effect.value_or(app().TransitionEffectLeft);
-  o.time = options.transTime.value_or(app().TransitionTime);
-  composer::gotoScene(QStringLiteral("MainMenu"), o);
+  o.effect = effect;
+  o.time = app().TransitionTime;
+  o.params = params;
+  return o;
+}
+}  // namespace
+
+void goForward(const QString& screen, const QVariantMap& params) {
+  composer::gotoScene(screen, slide(app().TransitionEffectRight, params));
+}
+
+void goBack(const QString& screen, const QVariantMap& params) {
+  composer::gotoScene(screen, slide(app().TransitionEffectLeft, params));
+}
+
+void gotoMenu(const GotoMenuOptions& options) {
+  composer::Options o = slide(app().TransitionEffectLeft, {});
+  if (options.effect) o.effect = *options.effect;
+  if (options.transTime) o.time = *options.transTime;
+  composer::gotoScene(screens::mainMenu, o);
 }
 
 void setScoreOfKilledMatch() {
@@ -25,28 +45,22 @@ void setScoreOfKilledMatch() {
 
 void donateCounterIncreament() {
   UpdateData* store = app().updateData;
-  store->setValue(QStringLiteral("donateCounter"), store->getValue(QStringLiteral("donateCounter")).toInt(0) + 1);
+  store->setValue(keys::donateCounter, store->getValue(keys::donateCounter).toInt(0) + 1);
 }
 
 void donateNow() {
   UpdateData* store = app().updateData;
-  const QString counter = QStringLiteral("donateCounter");
-  if (store->getValue(counter).isUndefined()) store->setValue(counter, 0);
-  if (store->getValue(counter).toInt(0) < donateLimit) return;
+  if (store->getValue(keys::donateCounter).isUndefined()) store->setValue(keys::donateCounter, 0);
+  if (store->getValue(keys::donateCounter).toInt(0) < donateLimit) return;
   AlertCheckBox never;
   never.text = QStringLiteral("Don't show this popup again");
-  never.callback = [](bool ticked) { app().updateData->setValue(QStringLiteral("neverDonate"), ticked); };
+  never.callback = [](bool ticked) { app().updateData->setValue(keys::neverDonate, ticked); };
   showCustomAlert(QStringLiteral("Donate Us"), QStringLiteral("If you like this App please donate for this good cause. JazakAllah Khair"),
                   QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")},
                   [](const AlertEvent& e) {
                     if (e.index != 1 && e.index != 2) return;
-                    app().updateData->setValue(QStringLiteral("donateCounter"), 0);
-                    if (e.index == 1) {
-                      composer::Options o;
-                      o.effect = app().TransitionEffectRight;
-                      o.time = app().TransitionTime;
-                      composer::gotoScene(QStringLiteral("Donate"), o);
-                    }
+                    app().updateData->setValue(keys::donateCounter, 0);
+                    if (e.index == 1) goForward(screens::donate);
                   },
                   std::nullopt, never);
 }

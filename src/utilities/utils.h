@@ -1,12 +1,19 @@
 #pragma once
 // The app's shared routines.
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 
 #include "utilities/utilsData.h"
 #include "utilities/utilsScreen.h"
 
 namespace varnelle::utils {
+
+// The two ordinary screen changes, in the app's transition time: a move forward slides
+// the new screen in from the right, a move back from the left. Other moves (a fade) give
+// their options to the composer themselves.
+void goForward(const QString& screen, const QVariantMap& params = {});
+void goBack(const QString& screen, const QVariantMap& params = {});
 
 struct GotoMenuOptions {
   std::optional<QString> effect;     // the way back ("slideRight") when not given

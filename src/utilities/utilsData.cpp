@@ -8,6 +8,7 @@
 
 #include "app.h"
 #include "platform/log.h"
+#include "settingsKeys.h"
 #include "utilities/ego.h"
 #include "utilities/skylet.h"
 #include "utilities/updateData.h"
@@ -74,8 +75,8 @@ bool isAllLessonsDownloaded() {
   // true that a false then replaces.
   bool all = true;
   for (int lesson = 2; lesson <= words::kLessons && all; ++lesson) all = isLessonPresent(lesson);
-  store->setValue(QStringLiteral("allLessonsDownloaded"), all);
-  return store->getValue(QStringLiteral("allLessonsDownloaded")).toBool();
+  store->setValue(keys::allLessonsDownloaded, all);
+  return store->getValue(keys::allLessonsDownloaded).toBool();
 }
 
 QList<int> getLessonTableToDownload() {
@@ -123,7 +124,7 @@ QList<int> generateRandomTableofTenValues(int absoluteChapter) {
 void generateRandomTableofChapterList() {
   QJsonArray table;
   for (int chapter : draw(words::kChapters, words::kChapters)) table.append(chapter);
-  app().updateData->setValue(QStringLiteral("chapterTable"), table);
+  app().updateData->setValue(keys::chapterTable, table);
 }
 
 void shuffleTable(QList<int>& table) {

@@ -1,0 +1,36 @@
+#pragma once
+// The names screens are registered and opened by: a screen opened by its constant cannot
+// be misspelt without failing to compile.
+#include <QLatin1String>
+
+namespace varnelle::screens {
+
+// The screens this build registers.
+inline constexpr QLatin1String splash{"Splash"};
+inline constexpr QLatin1String mainMenu{"MainMenu"};
+inline constexpr QLatin1String lessons{"Lessons"};
+inline constexpr QLatin1String chapters{"Chapters"};
+inline constexpr QLatin1String learning{"Learning"};
+inline constexpr QLatin1String quiz{"Quiz"};
+inline constexpr QLatin1String quizResult{"QuizResult"};
+inline constexpr QLatin1String result{"Result"};
+
+// Screens the app opens that this build does not register: opening one is logged and
+// nothing changes.
+inline constexpr QLatin1String search{"Search"};
+inline constexpr QLatin1String commonWords{"CW"};
+inline constexpr QLatin1String commonWordsQuiz{"CWQuiz"};
+inline constexpr QLatin1String friendList{"FriendList"};
+inline constexpr QLatin1String ranking{"Ranking"};
+inline constexpr QLatin1String bookMark{"BookMark"};
+inline constexpr QLatin1String challengeNotifications{"ChallengeNotifications"};
+inline constexpr QLatin1String resultsNotifications{"ResultsNotifications"};
+inline constexpr QLatin1String profile{"Profile"};
+inline constexpr QLatin1String history{"History"};
+inline constexpr QLatin1String setting{"Setting"};
+inline constexpr QLatin1String donate{"Donate"};
+inline constexpr QLatin1String match{"Match"};
+inline constexpr QLatin1String registration{"Registration"};
+inline constexpr QLatin1String beforeChallenge{"BeforeChallenge"};
+
+}  // namespace varnelle::screens
