@@ -177,7 +177,7 @@ void BM_QuizFrame(benchmark::State& state) {
   Runtime& rt = Runtime::instance();
   varnelle::quiz::Quiz* q = openQuiz();
   std::vector<double> samples;
-  constexpr int kSlideFrames = 25;
+  constexpr int kSlideFrames = 28;  // three before the advance, its own and the slide's
   int left = 0;
   for (auto _ : state) {
     if (left == 0) {
@@ -193,8 +193,9 @@ void BM_QuizFrame(benchmark::State& state) {
       const auto t1 = Clock::now();
       state.SetIterationTime(ms(t0, t1) / 1000);
       samples.push_back(ms(t0, t1));
-      // The advance comes 1000 ms after the lift: the frame before it, untimed.
-      rt.advance(varnelle::quiz::kAdvanceMs - 2 * kFrameMs);
+      // The advance comes 1000 ms after the lift: the wait up to a few frames before it,
+      // untimed (the clock steps whole frames).
+      rt.advance(varnelle::quiz::kAdvanceMs - 4 * kFrameMs);
       left = kSlideFrames;
       continue;
     }
@@ -215,7 +216,7 @@ BENCHMARK(BM_DeckEntry)->Arg(1)->Arg(0)->ArgName("firstOfRun")->UseManualTime()-
 BENCHMARK(BM_SlideFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(24 * 40);
 BENCHMARK(BM_FlipFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(48 * 20);
 BENCHMARK(BM_QuizEntry)->Arg(1)->Arg(0)->ArgName("firstOfRun")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
-BENCHMARK(BM_QuizFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(26 * 40);
+BENCHMARK(BM_QuizFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(29 * 40);
 BENCHMARK(BM_StillFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(48 * 20);
 
 int main(int argc, char** argv) {

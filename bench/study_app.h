@@ -1,7 +1,8 @@
 #pragma once
 // The app as the word-study benchmarks run it: started off screen at 720 × 1280 on a manual
-// clock with a fresh documents folder, past the home screen, with the keys of lesson 1's
-// chapter 3 for the deck and the quiz (no sound by itself, no donation prompt).
+// clock with a fresh documents folder, on the home screen without its first-launch offer
+// (whose alert would take every touch), with the keys of lesson 1's chapter 3 for the deck
+// and the quiz (no sound by itself, no donation prompt).
 #include <QTemporaryDir>
 
 #include "app.h"
@@ -25,6 +26,8 @@ struct StudyApp {
     o.screen = QSize(720, 1280);
     varnelle::startApp(o);
     platform::log::setEnabled(false);
+    // Not the first launch: no offer to download every lesson covers the screens.
+    varnelle::app().updateData->setValue("firstTimeAppLaunch", false);
     platform::Runtime::instance().advance(700);
     auto* store = varnelle::app().updateData;
     store->setValue("lesson_id", 1);
