@@ -3,7 +3,7 @@
 //   DeckEntry        opening the deck of a 25-word chapter, from the screen change to the
 //                    first complete frame drawn: firstOfRun:1 with no picture decoded yet,
 //                    firstOfRun:0 with the app's own pictures (card, icons, parts, surahs)
-//                    decoded by an earlier visit; a deck's word pictures are always new
+//                    decoded and its texts fitted by an earlier visit; a deck's word pictures are always new
 //   SlideFrame       one frame while a card slides in: the touch that ends the swipe (in the
 //                    frame it falls in), the frame's timers and tweens, the whole screen drawn
 //   FlipFrame        one frame while a card flips, the same way
@@ -43,6 +43,7 @@
 #include "study_app.h"
 #include "support.h"
 #include "utilities/updateData.h"
+#include "utilities/utilsScreen.h"
 
 namespace {
 QString g_config;  // --config, else $VARNELLE_CONFIG
@@ -108,7 +109,10 @@ void entry(benchmark::State& state, Open open) {
     leave();
   }
   for (auto _ : state) {
-    if (cold) Image::clearCache();
+    if (cold) {
+      Image::clearCache();
+      varnelle::utils::forgetTextFits();
+    }
     const auto t0 = Clock::now();
     open();
     const auto t1 = Clock::now();
