@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The word-card deck at 720 × 1280: opening a 25-word chapter to its first complete frame,
-# and single frames during a card slide and during a flip, median and 99th percentile,
+# The word-card deck and the chapter quiz at 720 × 1280: opening a 25-word chapter's deck
+# or quiz to its first complete frame, and single frames during a card slide, a flip and a
+# quiz's change of question, median and 99th percentile,
 # beside the 16.7 ms a frame has at 60 frames a second.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,6 +20,9 @@ names = {
     "BM_SlideFrame": "frame during a slide",
     "BM_FlipFrame": "frame during a flip",
     "BM_StillFrame": "frame, nothing moving",
+    "BM_QuizEntry/firstOfRun:1": "quiz entry, first of the run",
+    "BM_QuizEntry/firstOfRun:0": "quiz entry, later",
+    "BM_QuizFrame": "quiz frame, question change",
 }
 print(f"{'ms at 720 x 1280':32}{'median':>9}{'p99':>9}{'p99/16.7':>10}{'samples':>9}")
 for key, label in names.items():

@@ -3,12 +3,17 @@
 //   DeckEntry        opening the deck of a 25-word chapter, from the screen change to the
 //                    first complete frame drawn: firstOfRun:1 with no picture decoded yet,
 //                    firstOfRun:0 with the app's own pictures (card, icons, parts, surahs)
-//                    decoded by an earlier visit; a deck's word pictures are always new
+//                    decoded and its texts fitted by an earlier visit; a deck's word pictures are always new
 //   SlideFrame       one frame while a card slides in: the touch that ends the swipe (in the
 //                    frame it falls in), the frame's timers and tweens, the whole screen drawn
 //   FlipFrame        one frame while a card flips, the same way
 //   StillFrame       one frame of the deck with nothing moving: the cost of drawing the
 //                    screen alone, for reference
+//   QuizEntry        opening the quiz of the same chapter, to its first complete frame,
+//                    first of the run and later, the same way as the deck
+//   QuizFrame        every frame of a question's change: the frame of the answering touch,
+//                    the frame in which the advance falls (the next question filled and its
+//                    texts fitted) and the frames of the 400 ms slide that follows
 //
 // Each frame figure is the median and the 99th percentile of single frames, beside the
 // 16.7 ms that a frame has at 60 frames a second.
@@ -28,13 +33,17 @@
 #include "entry.h"
 #include "ifc/AppScene.h"
 #include "ifc/Learning.h"
+#include "ifc/Quiz.h"
 #include "modules/learning.h"
+#include "modules/quiz.h"
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
+#include "study_app.h"
 #include "support.h"
 #include "utilities/updateData.h"
+#include "utilities/utilsScreen.h"
 
 namespace {
 QString g_config;  // --config, else $VARNELLE_CONFIG
@@ -48,28 +57,8 @@ double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 class Park : public varnelle::AppScene {};
 
 // The app, started once for every benchmark, on the home screen.
-struct App {
-  QTemporaryDir dir;
-  App() {
-    log::setEnabled(false);
-    varnelle::LaunchOptions o;
-    o.documents = dir.filePath("documents");
-    o.temporary = dir.filePath("temporary");
-    o.config = g_config;
-    o.manualClock = true;
-    o.showWindow = false;
-    o.screen = QSize(720, 1280);
-    varnelle::startApp(o);
-    log::setEnabled(false);
-    Runtime::instance().advance(700);
-    composer::registerScene("Park", [] { return new Park; });
-    auto* store = varnelle::app().updateData.get();
-    store->setValue("lesson_id", 1);
-    store->setValue("chp_id_learing", 3);
-    store->setValue("autoTranslation", 0);
-    store->setValue("neverDonate", true);
-  }
-  ~App() { varnelle::stopApp(); }
+struct App : bench::StudyApp {
+  App() : StudyApp(g_config) { composer::registerScene("Park", [] { return new Park; }); }
 };
 
 // One frame of the app: its timers and tweens, then the whole screen drawn.
@@ -85,6 +74,13 @@ varnelle::learning::Deck* openDeck() {
   frame();
   auto* s = qobject_cast<varnelle::Learning*>(composer::getScene("Learning"));
   return s ? s->deck() : nullptr;
+}
+
+varnelle::quiz::Quiz* openQuiz() {
+  composer::gotoScene("Quiz", {});
+  frame();
+  auto* s = qobject_cast<varnelle::Quiz*>(composer::getScene("Quiz"));
+  return s ? s->engine() : nullptr;
 }
 
 void leave() {
@@ -103,18 +99,22 @@ void report(benchmark::State& state, std::vector<double> samples) {
   state.counters["frames"] = double(samples.size());
 }
 
-void BM_DeckEntry(benchmark::State& state) {
+template <class Open>
+void entry(benchmark::State& state, Open open) {
   App app;
   const bool cold = state.range(0) == 1;
   std::vector<double> samples;
   if (!cold) {
-    openDeck();  // the first visit decodes what every later one finds ready
+    open();  // the first visit decodes what every later one finds ready
     leave();
   }
   for (auto _ : state) {
-    if (cold) Image::clearCache();
+    if (cold) {
+      Image::clearCache();
+      varnelle::utils::forgetTextFits();
+    }
     const auto t0 = Clock::now();
-    openDeck();
+    open();
     const auto t1 = Clock::now();
     state.SetIterationTime(ms(t0, t1) / 1000);
     samples.push_back(ms(t0, t1));
@@ -122,6 +122,9 @@ void BM_DeckEntry(benchmark::State& state) {
   }
   report(state, samples);
 }
+
+void BM_DeckEntry(benchmark::State& state) { entry(state, openDeck); }
+void BM_QuizEntry(benchmark::State& state) { entry(state, openQuiz); }
 
 // Frames of a motion that `start` begins and that lasts `frames` frames; `settle` is the
 // untimed time before the next one may start.
@@ -170,11 +173,54 @@ void BM_StillFrame(benchmark::State& state) {
   motionFrames(state, [](Runtime&, varnelle::learning::Deck*, int) {}, 48, 0);
 }
 
+// The frames of a question's change: the answering touch (down and up in one frame), the
+// untimed wait up to the frame the advance falls in, that frame and the slide's frames. A
+// quiz that reaches its last question is opened again, untimed.
+void BM_QuizFrame(benchmark::State& state) {
+  App app;
+  Runtime& rt = Runtime::instance();
+  varnelle::quiz::Quiz* q = openQuiz();
+  std::vector<double> samples;
+  constexpr int kSlideFrames = 28;  // three before the advance, its own and the slide's
+  int left = 0;
+  for (auto _ : state) {
+    if (left == 0) {
+      if (!q || q->index() >= q->count()) {
+        leave();
+        q = openQuiz();
+      }
+      const QPointF at = q->answerSlots()[0].row->contentBounds().center();
+      const auto t0 = Clock::now();
+      rt.touch("began", at.x(), at.y());
+      rt.touch("ended", at.x(), at.y());
+      frame();
+      const auto t1 = Clock::now();
+      state.SetIterationTime(ms(t0, t1) / 1000);
+      samples.push_back(ms(t0, t1));
+      // The advance comes 1000 ms after the lift: the wait up to a few frames before it,
+      // untimed (the clock steps whole frames).
+      rt.advance(varnelle::quiz::kAdvanceMs - 4 * kFrameMs);
+      left = kSlideFrames;
+      continue;
+    }
+    const auto t0 = Clock::now();
+    frame();
+    const auto t1 = Clock::now();
+    state.SetIterationTime(ms(t0, t1) / 1000);
+    samples.push_back(ms(t0, t1));
+    --left;
+  }
+  report(state, samples);
+  leave();
+}
+
 }  // namespace
 
 BENCHMARK(BM_DeckEntry)->Arg(1)->Arg(0)->ArgName("firstOfRun")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_SlideFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(24 * 40);
 BENCHMARK(BM_FlipFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(48 * 20);
+BENCHMARK(BM_QuizEntry)->Arg(1)->Arg(0)->ArgName("firstOfRun")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_QuizFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(29 * 40);
 BENCHMARK(BM_StillFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(48 * 20);
 
 int main(int argc, char** argv) {

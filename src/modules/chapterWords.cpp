@@ -2,9 +2,13 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QFileInfo>
+#include <QImageReader>
+
 #include "app.h"
 #include "platform/display.h"
 #include "platform/log.h"
+#include "platform/runtime.h"
 #include "utilities/wordNumbering.h"
 
 namespace varnelle::chapterWords {
@@ -50,6 +54,25 @@ void fitWordPicture(DisplayObject* picture) {
   if (w <= 0 || h <= 0 || (w <= vw && h <= vh)) return;
   const double s = w / vw > h / vh ? vw / 880 : vh / h;
   picture->setScales(s, s);
+}
+
+namespace {
+bool hasVariant(const QString& fullPath) {
+  if (!Runtime::exists() || Runtime::instance().imageSuffix().isEmpty()) return false;
+  const QFileInfo fi(fullPath);
+  for (const auto& variant : Runtime::instance().options().imageSuffixes)
+    if (QFileInfo::exists(fi.path() + QLatin1Char('/') + fi.completeBaseName() + variant.first + QLatin1Char('.') + fi.suffix()))
+      return true;
+  return false;
+}
+}  // namespace
+
+Image* newWordPicture(Group* parent, const QString& path, Folder base) {
+  const QString full = storage::pathForFile(path, base);
+  const QSize size = hasVariant(full) ? QSize() : QImageReader(full).size();
+  auto* picture = size.isValid() ? new Image(parent, path, base, size.width(), size.height()) : new Image(parent, path, base);
+  fitWordPicture(picture);
+  return picture;
 }
 
 }  // namespace varnelle::chapterWords

@@ -8,6 +8,8 @@
 
 namespace platform {
 class DisplayObject;
+class Group;
+class Image;
 }
 
 namespace varnelle::chapterWords {
@@ -33,5 +35,10 @@ QString wordFile(int lesson, int localId, const QString& extension);
 // content width / 880 when its width is the larger share, else by content height / its
 // height. A picture that fits keeps its size.
 void fitWordPicture(platform::DisplayObject* picture);
+
+// A word picture at its own size, fitted as above, that takes its pixels only when it is
+// first drawn: its size comes from the file's header. A picture with a variant for the
+// screen is measured by the display itself.
+platform::Image* newWordPicture(platform::Group* parent, const QString& path, platform::Folder base);
 
 }  // namespace varnelle::chapterWords

@@ -94,9 +94,6 @@ void Deck::build(const QStringList& paths) {
     cards_.push_back(c);
   }
 
-  // The word pictures decode side by side while the rest is built.
-  Image::preload(picturePaths(), folder);
-
   // 2. The touch area; it alone takes the card touches.
   touchArea = new Rect(this, a.w, 0.37 * a.H, 0.92 * a.W, 0.33 * a.H);
   touchArea->name = QStringLiteral("touchArea");
@@ -139,8 +136,15 @@ void Deck::build(const QStringList& paths) {
   hint->setPosition(a.w, a.H - 6);
   hint->setTextColor(COLORS.red);
 
-  // 7. The cards: the first in the middle, the others waiting to the right.
-  for (int i = 0; i < count(); ++i) buildCard(cards_[size_t(i)], i + 1);
+  // 7. The cards: the first in the middle, the others waiting to the right; the first two
+  // are built now, the others as they come near.
+  for (int i = 0; i < count(); ++i) {
+    Card& c = cards_[size_t(i)];
+    c.group = new Group(this);
+    c.group->name = QStringLiteral("card");
+    c.group->setPosition(i == 0 ? a.w : 1.5 * a.W, 0.38 * a.H);
+  }
+  keepNear();
 
   // 8. The bookmark button at the right end of the top bar.
   bookmarkButton = newIconButton(this, QStringLiteral("assets/images/bookmark-icon.png"), 24, 35, COLORS.red, kGrey);
@@ -168,12 +172,9 @@ QStringList Deck::picturePaths() const {
   return out;
 }
 
-void Deck::buildCard(Card& c, int position) {
+void Deck::buildCard(Card& c) {
+  if (c.back) return;
   const AppState& a = app();
-  c.group = new Group(this);
-  c.group->name = QStringLiteral("card");
-  c.group->setPosition(position == 1 ? a.w : 1.5 * a.W, 0.38 * a.H);
-
   c.back = new Image(c.group, QStringLiteral("assets/images/card.png"), Folder::Resource, 0.92 * a.W, cardH_);
 
   c.arabicWord = new Image(c.group, words::wordFile(c.number, QStringLiteral("png")), chapterWords::folderOf(lesson_), 440, 230);
@@ -191,43 +192,72 @@ void Deck::buildCard(Card& c, int position) {
     return true;
   };
 
+  // The meanings on their rows. A tall text gives itself room before it is made to fit,
+  // and each is built at the size it fits at.
+  const bool both = practiceEnglish_ && practiceUrdu_;
+  double uy, ey;
+  if (reverse_) {
+    uy = (both ? -0.15 : 0) * cardH_;
+    ey = (both ? 0.15 : 0) * cardH_;
+  } else {
+    uy = (both ? 0.15 : 0.20) * cardH_;
+    ey = (both ? 0.30 : 0.25) * cardH_;
+  }
   TextOptions uo;
   uo.text = c.word.UrduMeaning;
   uo.font = a.FONT_Urdu;
   uo.fontSize = 20;
   uo.width = 0.85 * a.W;
   uo.align = QStringLiteral("center");
-  c.urdu = new Text(c.group, uo);
-  c.urdu->name = QStringLiteral("urdu");
-  c.urdu->setTextColor(COLORS.blue);
   TextOptions eo = uo;
   eo.text = c.word.Meaning;
   eo.font = a.FONT1;
+  const utils::TextFit urduFit = utils::fitText(uo, utils::FitLimit::Height, 40);
+  const utils::TextFit englishFit = utils::fitText(eo, utils::FitLimit::Height, 45);
+  if (urduFit.height > 40) uy -= 5;
+  if (englishFit.height > 44) ey += 5;
+  uo.fontSize = urduFit.fontSize;
+  eo.fontSize = englishFit.fontSize;
+  c.urdu = new Text(c.group, uo);
+  c.urdu->name = QStringLiteral("urdu");
+  c.urdu->setTextColor(COLORS.blue);
+  c.urdu->setPosition(0, uy);
   c.english = new Text(c.group, eo);
   c.english->name = QStringLiteral("english");
   c.english->setTextColor(COLORS.red);
-  placeMeanings(c);
+  c.english->setPosition(0, ey);
   showMeanings(c, reverse_);
 }
 
-void Deck::placeMeanings(Card& c) {
-  const bool both = practiceEnglish_ && practiceUrdu_;
-  double urduRow, englishRow;
-  if (reverse_) {
-    urduRow = both ? -0.15 : 0;
-    englishRow = both ? 0.15 : 0;
-  } else {
-    urduRow = both ? 0.15 : 0.20;
-    englishRow = both ? 0.30 : 0.25;
+void Deck::unbuildCard(Card& c) {
+  if (c.back) {
+    for (DisplayObject* o : std::initializer_list<DisplayObject*>{c.back, c.arabicWord, c.sound, c.urdu, c.english}) o->removeSelf();
+    c.back = c.arabicWord = nullptr;
+    c.sound = nullptr;
+    c.urdu = c.english = nullptr;
   }
-  double uy = urduRow * cardH_, ey = englishRow * cardH_;
-  // A tall text gives itself room before it is made to fit.
-  if (c.urdu->height() > 40) uy -= 5;
-  if (c.english->height() > 44) ey += 5;
-  utils::stringFontSize(c.urdu, 40);
-  utils::stringFontSize(c.english, 45);
-  c.urdu->setPosition(0, uy);
-  c.english->setPosition(0, ey);
+  if (c.held) Image::forget(words::wordFile(c.number, QStringLiteral("png")), chapterWords::folderOf(lesson_));
+  c.held = false;
+}
+
+void Deck::keepNear() {
+  std::vector<std::pair<int, QString>> ahead;
+  for (int i = 1; i <= count(); ++i) {
+    Card& c = cards_[size_t(i - 1)];
+    const int away = std::abs(i - index_);
+    if (away <= 1) buildCard(c);
+    if (away > kNearCards) {
+      unbuildCard(c);
+    } else if (!c.held) {
+      c.held = true;
+      ahead.emplace_back(away, words::wordFile(c.number, QStringLiteral("png")));
+    }
+  }
+  // The current card's picture is decoded first, then its neighbours' and the next ones'.
+  std::stable_sort(ahead.begin(), ahead.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  QStringList paths;
+  for (const auto& [away, path] : ahead) paths << path;
+  Image::preload(paths, chapterWords::folderOf(lesson_));
 }
 
 void Deck::showMeanings(Card& c, bool show) {
@@ -392,6 +422,7 @@ void Deck::changeCard(int step) {
 
 void Deck::refresh() {
   const AppState& a = app();
+  keepNear();
   Card* c = current();
   // The last word's sound does not go on over the new card, nor start after it.
   timer::cancel(pendingPlay_);

@@ -21,6 +21,9 @@ namespace varnelle::learning {
 inline constexpr double kGuardMs = 800;
 inline constexpr double kFlipHalfMs = 400;
 inline constexpr double kSlideMs = 400;
+// Cards this far from the current one keep their picture decoded (it is decoded ahead for
+// them); farther ones are taken down.
+inline constexpr int kNearCards = 2;
 // How far a finger must move to count as a drag, and to change the card.
 inline constexpr double kDragSlop = 25;
 inline constexpr double kSwipeDistance = 40;
@@ -32,9 +35,12 @@ inline constexpr double kRunFirstSoundDelayMs = 500;
 class Deck : public platform::Group {
   Q_OBJECT
  public:
+  // Every card has its group from the start; what stands on it is built when the card
+  // comes next to the current one and taken down again when it is far from it, so that a
+  // deck opens with three cards' work and holds the pictures of a few.
   struct Card {
     platform::Group* group = nullptr;  // moved and scaled as one
-    platform::Image* back = nullptr;   // the card picture
+    platform::Image* back = nullptr;   // the card picture; null while the card is not built
     utils::TouchButton* sound = nullptr;
     platform::Image* arabicWord = nullptr;
     platform::Text* urdu = nullptr;
@@ -42,6 +48,7 @@ class Deck : public platform::Group {
     chapterWords::Word word;
     int number = 0;  // global word number
     platform::TweenHandle slide;  // its running slide
+    bool held = false;            // its picture is decoded, or asked to be
   };
 
   // Reads `lesson_id` and `chp_id_learing` and builds the deck from the chapter's picture
@@ -81,7 +88,10 @@ class Deck : public platform::Group {
  private:
   explicit Deck(platform::Group* parent) : Group(parent) {}
   void build(const QStringList& paths);
-  void buildCard(Card& card, int position);
+  void buildCard(Card& card);
+  void unbuildCard(Card& card);
+  // Builds the current card and its neighbours, and lets the pictures of far cards go.
+  void keepNear();
   QStringList picturePaths() const;
   void placeMeanings(Card& card);
   void showMeanings(Card& card, bool show);

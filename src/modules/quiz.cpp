@@ -34,6 +34,16 @@ namespace {
 // Off the screen to the right and to the left.
 double rightOff() { return 1.5 * app().W + 20; }
 double leftOff() { return -(app().W / 2 + 20); }
+
+// An answer text before it is fitted to its row.
+TextOptions answerText(bool english, const QString& text = {}) {
+  TextOptions o;
+  o.text = text;
+  o.font = english ? app().FONT1 : app().FONT_Urdu;
+  o.fontSize = english ? 16 : 20;
+  o.align = QStringLiteral("center");
+  return o;
+}
 }  // namespace
 
 Quiz* Quiz::create(Group* parent, const QStringList& pictures) {
@@ -80,17 +90,10 @@ void Quiz::build(const QStringList& pictureList) {
     slot.row = new RoundedRect(slot.group, 0, 0, 0.9 * a.W, 0.06 * a.H, 8);
     slot.row->name = s == 0 ? QStringLiteral("CorrectAnswer") : QStringLiteral("WrongAnswer");
     slot.row->setFill(COLORS.blue);
-    TextOptions eo;
-    eo.font = a.FONT1;
-    eo.fontSize = 16;
-    eo.align = QStringLiteral("center");
-    slot.english = new Text(slot.group, eo);
+    slot.english = new Text(slot.group, answerText(true));
     slot.english->setTextColor(COLORS.skin);
     slot.english->setVisible(english_);
-    TextOptions uo = eo;
-    uo.font = a.FONT_Urdu;
-    uo.fontSize = 20;
-    slot.urdu = new Text(slot.group, uo);
+    slot.urdu = new Text(slot.group, answerText(false));
     slot.urdu->setTextColor(COLORS.skin);
     slot.urdu->setVisible(!english_);
     slot.row->addEventListener(QStringLiteral("touch"), [self, s](Event& e) { return self ? self->onRow(s + 1, e) : false; });
@@ -126,22 +129,26 @@ void Quiz::build(const QStringList& pictureList) {
   // f. This quiz's wrong answers start from nothing.
   a.wrongQ.clear();
 
-  // g. and h. The cards, and the pictures in question order, the first in the middle.
+  // g. and h. The cards, and the pictures in question order, the first in the middle. A
+  // picture takes its pixels when it is first drawn; the first two are decoded ahead.
   const Folder folder = chapterWords::folderOf(lesson_);
   for (int j = 1; j <= count(); ++j) pictureList_ << pictureList[order_[j - 1] - 1];
-  Image::preload(pictureList_, folder);
+  keepNear();
+  // A card and picture that wait off the screen are hidden until they slide in, so that
+  // nothing draws them (nor decodes the picture) before its question.
   for (int j = 1; j <= count(); ++j) {
     const double x = j == 1 ? a.w : rightOff();
     auto* card = new Image(this, QStringLiteral("assets/images/card.png"), Folder::Resource, 0.92 * a.W, 0.32 * a.H);
     card->name = QStringLiteral("card");
     card->setPosition(x, 0.38 * a.H);
+    card->setVisible(j == 1);
     cards.push_back(card);
   }
   for (int j = 1; j <= count(); ++j) {
-    auto* picture = new Image(this, pictureList_[j - 1], folder);
+    auto* picture = chapterWords::newWordPicture(this, pictureList_[j - 1], folder);
     picture->name = QStringLiteral("arabicWord");
-    chapterWords::fitWordPicture(picture);
     picture->setPosition(j == 1 ? a.w : rightOff(), 0.38 * a.H);
+    picture->setVisible(j == 1);
     pictures.push_back(picture);
   }
   for (Slot& s : slots_) s.group->toFront();
@@ -173,14 +180,15 @@ void Quiz::fill() {
   }
   for (int s = 0; s < 4; ++s) {
     Slot& slot = slots_[size_t(s)];
-    slot.english->setText(shown_[size_t(s)].Meaning);
-    slot.urdu->setText(shown_[size_t(s)].UrduMeaning);
-    slot.english->setFontSize(16);
-    slot.urdu->setFontSize(20);
-    utils::stringFontSizeFromWidth(slot.english, 0.9 * a.W);
-    utils::stringFontSizeFromWidth(slot.urdu, 0.9 * a.W);
-    // An Urdu word with tall letters is also kept inside its row's height.
-    utils::stringFontSize(slot.urdu, slot.row->height() - 4);
+    // Each text at the size it fits its row at, from 16 (English) or 20 points (Urdu) down;
+    // an Urdu word with tall letters is also kept inside its row's height.
+    const TextOptions eo = answerText(true, shown_[size_t(s)].Meaning);
+    TextOptions uo = answerText(false, shown_[size_t(s)].UrduMeaning);
+    uo.fontSize = utils::fitText(uo, utils::FitLimit::Width, 0.9 * a.W).fontSize;
+    slot.english->setText(eo.text);
+    slot.english->setFontSize(utils::fitText(eo, utils::FitLimit::Width, 0.9 * a.W).fontSize);
+    slot.urdu->setText(uo.text);
+    slot.urdu->setFontSize(utils::fitText(uo, utils::FitLimit::Height, slot.row->height() - 4).fontSize);
   }
 }
 
@@ -194,6 +202,7 @@ void Quiz::show() {
   utils::shuffleTable(places_);
   moveSlots();
   fill();
+  keepNear();
   counter->setText(QStringLiteral("%1/%2").arg(index_).arg(count()));
   // The next card waits to the right; the last one is on its way out to the left.
   const size_t i = size_t(index_ - 1);
@@ -236,11 +245,35 @@ void Quiz::advance() {
   if (i + 1 < cards.size()) {
     Tween in = out;
     in.x = a.w;
+    cards[i + 1]->show();
+    pictures[i + 1]->show();
     transition::to(cards[i + 1], in);
     transition::to(pictures[i + 1], in);
   }
   ++index_;
   show();
+}
+
+void Quiz::keepNear() {
+  const Folder folder = chapterWords::folderOf(lesson_);
+  // The question on show and the next one decoded ahead.
+  QStringList ahead;
+  for (int j = index_; j <= std::min(index_ + 1, count()); ++j) ahead << pictureList_[j - 1];
+  Image::preload(ahead, folder);
+  // The picture of the question before the last one has long left the screen and never
+  // comes back: a fresh copy stands in its place, without its pixels.
+  const int gone = index_ - 2;
+  if (gone < 1 || size_t(gone) > pictures.size()) return;
+  cards[size_t(gone - 1)]->hide();
+  Image*& old = pictures[size_t(gone - 1)];
+  auto* fresh = new Image(this, old->path(), folder, old->width(), old->height());
+  fresh->name = old->name;
+  fresh->setScales(old->xScale(), old->yScale());
+  fresh->setPosition(old->x(), old->y());
+  fresh->hide();
+  old->removeSelf();
+  old = fresh;
+  Image::forget(pictureList_[gone - 1], folder);
 }
 
 void Quiz::onBckBtnRelease() {

@@ -71,6 +71,9 @@ class Quiz : public platform::Group {
   bool onRow(int slot, platform::Event& e);
   void advance();
   void moveSlots();
+  // Decodes the pictures of the question on show and the next one ahead, and lets the
+  // picture of a question long passed go.
+  void keepNear();
 
   int lesson_ = 1, chapter_ = 1;
   bool english_ = true;

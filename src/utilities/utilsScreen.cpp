@@ -1,6 +1,7 @@
 #include "utilities/utilsScreen.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QPixmap>
 
 #include "app.h"
@@ -147,6 +148,31 @@ double stringFontSize(Text* text, double maxHeight) {
 double stringFontSizeFromWidth(Text* text, double maxWidth) {
   return shrinkWhile(text, [&] { return text->width() > maxWidth; });
 }
+
+namespace {
+QHash<QString, TextFit>& textFits() {
+  static QHash<QString, TextFit> fits;
+  return fits;
+}
+}  // namespace
+
+const TextFit& fitText(const TextOptions& o, FitLimit limit, double max) {
+  // Everything the layout reads but the position, and the limit.
+  const QString key = QStringList{o.text, o.font, QString::number(o.fontSize), QString::number(o.width), QString::number(o.height),
+                                  o.align, QString::number(int(limit)), QString::number(max)}
+                          .join(QChar(0x1f));
+  auto it = textFits().find(key);
+  if (it != textFits().end()) return it.value();
+  // Fitted on a text of its own, off the display, by the same steps as a shown one.
+  Text scratch(nullptr, o);
+  TextFit fit;
+  fit.width = scratch.width();
+  fit.height = scratch.height();
+  fit.fontSize = limit == FitLimit::Height ? stringFontSize(&scratch, max) : stringFontSizeFromWidth(&scratch, max);
+  return textFits().insert(key, fit).value();
+}
+
+void forgetTextFits() { textFits().clear(); }
 
 // --- Sliding panel --------------------------------------------------------------
 

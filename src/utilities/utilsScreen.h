@@ -97,6 +97,20 @@ void makeItModal(platform::DisplayObject* object);
 double stringFontSize(platform::Text* text, double maxHeight);
 double stringFontSizeFromWidth(platform::Text* text, double maxWidth);
 
+// What those two make of a text laid out with the options (at the options' font size):
+// its size before fitting and the font size it keeps. Measuring a text means laying it
+// out, for Urdu even painting it, once per point it is lowered; a fitting is remembered
+// for the run, so a text fitted once under the same options and limit is not measured
+// again, and a screen can build the text at its kept size straight away.
+struct TextFit {
+  double width = 0, height = 0;  // before fitting
+  double fontSize = 0;           // kept
+};
+enum class FitLimit { Height, Width };
+const TextFit& fitText(const platform::TextOptions& options, FitLimit limit, double max);
+// Forgets every remembered fitting (benchmarks of a run's first screens).
+void forgetTextFits();
+
 // --- Sliding panel --------------------------------------------------------------
 
 struct PanelOptions {

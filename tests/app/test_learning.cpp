@@ -176,6 +176,113 @@ class LearningTest : public QObject {
     d.touchAt("ended", at.x() - 70, at.y());
   }
 
+  // --- Building the cards as they come -------------------------------------------------
+
+  // A deck builds the current card and its neighbours; a card farther away is built when
+  // the user swipes toward it, and one left far behind gives its picture back.
+  void cardsAreBuiltAsTheyComeNear() {
+    AppDriver d;
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}});
+    const auto& cards = deck->cards();
+    auto built = [&](int i) { return cards[size_t(i - 1)].back != nullptr; };
+    auto decoded = [&](int i) { return Image::isDecoded(QString("assets/lesson1/%1.png").arg(cards[size_t(i - 1)].number)); };
+    QVERIFY(built(1) && built(2));
+    QVERIFY(!built(3));
+    QVERIFY(!decoded(4));
+    swipeTo(d, deck, 2);
+    QVERIFY(built(3));
+    QVERIFY(!built(5));
+    swipeTo(d, deck, 6);
+    for (int i = 5; i <= 7; ++i) QVERIFY2(built(i), qPrintable(QString("card %1").arg(i)));
+    for (int i : {1, 2, 3, 9, 25}) QVERIFY2(!built(i) && !decoded(i), qPrintable(QString("card %1").arg(i)));
+    // The card that came last is the one its number says, on its front side.
+    const Deck::Card& c = cards[5];
+    QCOMPARE(c.arabicWord->path(), QString("assets/lesson1/%1.png").arg(c.number));
+    QCOMPARE(c.english->text(), c.word.Meaning);
+    QCOMPARE(c.urdu->text(), c.word.UrduMeaning);
+    QVERIFY(c.arabicWord->isVisible() && !meaningsShown(c));
+    QVERIFY(c.arabicWord->loaded());
+  }
+
+  // Swipes a frame or two apart through the whole chapter and back: whenever the finger
+  // lifts, the card on show and its neighbours stand ready with their own word, and at the
+  // end every card but the current one is off the screen.
+  void fastSwipesShowEveryCard_data() {
+    QTest::addColumn<int>("reverse");
+    QTest::newRow("word first") << 0;
+    QTest::newRow("meanings first") << 1;
+  }
+  void fastSwipesShowEveryCard() {
+    QFETCH(int, reverse);
+    AppDriver d;
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}, {"reverseTranslation", reverse}});
+    const QPointF at = areaCentre(deck);
+    auto swipe = [&](double dx) {
+      d.touchAt("began", at.x(), at.y());
+      d.advance(16);
+      d.touchAt("moved", at.x() + dx, at.y());
+      d.touchAt("ended", at.x() + dx, at.y());
+      d.advance(16);
+    };
+    auto check = [&] {
+      for (int i = deck->index() - 1; i <= deck->index() + 1; ++i) {
+        if (i < 1 || i > deck->count()) continue;
+        const Deck::Card& c = deck->cards()[size_t(i - 1)];
+        QVERIFY2(c.back && c.arabicWord && c.urdu && c.english && c.sound, qPrintable(QString("card %1").arg(i)));
+        QCOMPARE(c.arabicWord->path(), QString("assets/lesson1/%1.png").arg(c.number));
+        QCOMPARE(c.english->text(), c.word.Meaning);
+        QCOMPARE(c.urdu->text(), c.word.UrduMeaning);
+      }
+      const Deck::Card& c = deck->cards()[size_t(deck->index() - 1)];
+      QCOMPARE(c.arabicWord->isVisible(), reverse == 0);
+      QCOMPARE(meaningsShown(c), reverse == 1);
+      QCOMPARE(deck->counter->text(), QString("%1/25").arg(deck->index()));
+    };
+    for (int i = 2; i <= deck->count(); ++i) {
+      swipe(-60);
+      QCOMPARE(deck->index(), i);
+      check();
+    }
+    for (int i = deck->count() - 1; i >= 1; --i) {
+      swipe(60);
+      QCOMPARE(deck->index(), i);
+      check();
+    }
+    d.advance(1000);
+    QCOMPARE(deck->cards()[0].group->x(), app().w);
+    for (int i = 2; i <= deck->count(); ++i) {
+      const QRectF b = deck->cards()[size_t(i - 1)].group->contentBounds();
+      QVERIFY2(b.right() <= 0 || b.left() >= app().W, qPrintable(QString("card %1 at %2..%3").arg(i).arg(b.left()).arg(b.right())));
+    }
+  }
+
+  // A card taken down and built again comes back exactly as it was first built: its
+  // fitted meanings keep their sizes and rows.
+  void aCardBuiltAgainLooksTheSame() {
+    AppDriver d;
+    fx::startAtHome(d);
+    {
+      // A meaning that must shrink, on the first card.
+      auto db = d.openDatabase();
+      db->exec("UPDATE Lesson01 SET ArabicMeaning = 'the ones who are mindful of the signs of the heavens and the earth' WHERE ID = 51");
+    }
+    Deck* deck = openDeck(d, {{"autoTranslation", 0}}, false);
+    auto look = [&] {
+      const Deck::Card& c = deck->cards()[0];
+      return QList<double>{c.english->fontSize(), c.english->y(), c.english->height(), c.urdu->fontSize(), c.urdu->y()};
+    };
+    const QList<double> first = look();
+    QVERIFY(first[0] < 20);
+    swipeTo(d, deck, 5);
+    QVERIFY(!deck->cards()[0].back);
+    for (int tries = 0; deck->index() > 1 && tries < 10; ++tries) {
+      gesture(d, deck, {30, 60});
+      d.advance(900);
+    }
+    QCOMPARE(deck->index(), 1);
+    QCOMPARE(look(), first);
+  }
+
   // --- The guard ----------------------------------------------------------------------
 
   void backAndTakeTestWaitForTheGuard() {

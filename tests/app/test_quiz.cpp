@@ -120,6 +120,29 @@ class QuizTest : public QObject {
     QCOMPARE(d.currentScene(), QString("QuizResult"));
   }
 
+  // The quiz decodes the picture on show and the next one; a picture waits hidden until its
+  // question and is let go once its question is well past, keeping its file and place.
+  void onlyTheNearPicturesAreDecoded() {
+    AppDriver d;
+    Engine* q = openQuiz(d, {});
+    auto decoded = [&](int j) { return Image::isDecoded(q->pictures[size_t(j - 1)]->path()); };
+    QVERIFY(decoded(1) && decoded(2));
+    for (int j = 3; j <= q->count(); ++j) QVERIFY2(!decoded(j), qPrintable(QString("picture %1").arg(j)));
+    QVERIFY(q->pictures[0]->isVisible() && !q->pictures[1]->isVisible());
+    const QString first = q->pictures[0]->path();
+    for (int i = 1; i <= 4; ++i) answer(d, q, 1);
+    QCOMPARE(q->index(), 5);
+    QVERIFY(decoded(5) && decoded(6));
+    for (int j : {1, 2, 3, 7, 25}) QVERIFY2(!decoded(j), qPrintable(QString("picture %1").arg(j)));
+    QCOMPARE(q->pictures[0]->path(), first);
+    QVERIFY(q->pictures[0]->contentBounds().right() <= 0);
+    // The picture on show is drawn whole, in the middle of its card, once it has slid in.
+    d.advance(400);
+    QVERIFY(q->pictures[4]->isVisible() && q->pictures[4]->loaded());
+    QCOMPARE(q->pictures[4]->x(), app().w);
+    QCOMPARE(q->pictures[4]->width(), 880.0);
+  }
+
   void wrongAnswersQuizAsksThemInOrder() {
     AppDriver d;
     fx::startAtHome(d);

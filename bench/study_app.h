@@ -1,0 +1,44 @@
+#pragma once
+// The app as the word-study benchmarks run it: started off screen at 720 × 1280 on a manual
+// clock with a fresh documents folder, on the home screen without its first-launch offer
+// (whose alert would take every touch), with the keys of lesson 1's chapter 3 for the deck
+// and the quiz (no sound by itself, no donation prompt).
+#include <QTemporaryDir>
+
+#include "app.h"
+#include "entry.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+#include "utilities/updateData.h"
+
+namespace bench {
+
+struct StudyApp {
+  QTemporaryDir dir;
+  explicit StudyApp(const QString& config) {
+    platform::log::setEnabled(false);
+    varnelle::LaunchOptions o;
+    o.documents = dir.filePath("documents");
+    o.temporary = dir.filePath("temporary");
+    o.config = config;
+    o.manualClock = true;
+    o.showWindow = false;
+    o.screen = QSize(720, 1280);
+    varnelle::startApp(o);
+    platform::log::setEnabled(false);
+    // Not the first launch: no offer to download every lesson covers the screens.
+    varnelle::app().updateData->setValue("firstTimeAppLaunch", false);
+    platform::Runtime::instance().advance(700);
+    auto* store = varnelle::app().updateData.get();
+    store->setValue("lesson_id", 1);
+    store->setValue("chp_id_learing", 3);
+    store->setValue("chp_id_test", 3);
+    store->setValue("WrongQuestions", 0);
+    store->setValue("Attempts", 1);
+    store->setValue("autoTranslation", 0);
+    store->setValue("neverDonate", true);
+  }
+  ~StudyApp() { varnelle::stopApp(); }
+};
+
+}  // namespace bench
