@@ -96,24 +96,35 @@ bool parseCommandLine(const QStringList& args, LaunchOptions& o, QString* error)
   return true;
 }
 
-void runMain(const QVariantMap& launchArgs) {
-  AppState& a = app();
-  // 1. The launch arguments.
-  a.launchArgs = launchArgs;
-  // 2. The settings store, with its defaults on the first run.
-  a.updateData = ownService(UpdateData::create());
-  // 3. The start routine.
-  a.updateData->setStartValues(onSystemEvent);
-  // 4. Every screen is built anew on each entry.
+namespace {
+
+// Every screen is built anew on each entry: none keeps what an earlier visit left on it.
+void registerScreensAnew() {
   registerScreens();
   composer::setRemoveOnSceneChange(true);
-  // 5. The push controller.
-  a.notification = ownService(NotificationsController::load(a.launchArgs));
-  // 6. The splash.
+}
+
+// The splash stands at once: there is no screen before it to fade from.
+void showSplash() {
   composer::Options o;
   o.effect = QStringLiteral("fade");
   o.time = 0;
   composer::gotoScene(QStringLiteral("Splash"), o);
+}
+
+}  // namespace
+
+void runMain(const QVariantMap& launchArgs) {
+  AppState& a = app();
+  a.launchArgs = launchArgs;
+  // The settings store comes first, with its defaults on the first run: the start routine
+  // is its own.
+  a.updateData = ownService(UpdateData::create());
+  a.updateData->setStartValues(onSystemEvent);
+  registerScreensAnew();
+  // The push controller takes the notification, if any, that the app was launched with.
+  a.notification = ownService(NotificationsController::load(a.launchArgs));
+  showSplash();
 }
 
 bool startApp(const LaunchOptions& options) {

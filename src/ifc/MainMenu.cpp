@@ -152,13 +152,17 @@ void MainMenu::buildRoundButtons(double barHeight) {
     const char* label;
     int row;
   } buttons[] = {
-      {practiceGroup, "vocabularyPractice", "Vocabulary", -1}, {practiceGroup, "CWPractice", "Common\nWords", 0},
-      {practiceGroup, "results", "Results", 1},                {multiplayerGroup, "challenge", "Challenge Friends", -1},
-      {multiplayerGroup, "random", "Random Player", 0},        {multiplayerGroup, "ranking", "Ranking", 1},
+      {practiceGroup, "vocabularyPractice", "Vocabulary", -1},
+      {practiceGroup, "CWPractice", "Common\nWords", 0},
+      {practiceGroup, "results", "Results", 1},
+      {multiplayerGroup, "challenge", "Challenge Friends", -1},
+      {multiplayerGroup, "random", "Random Player", 0},
+      {multiplayerGroup, "ranking", "Ranking", 1},
   };
   for (const auto& b : buttons)
-    roundButtons.insert(QString::fromLatin1(b.id), makeRoundButton(b.group, QString::fromLatin1(b.id), QString::fromLatin1(b.label),
-                                                                   middle + b.row * pitch));
+    roundButtons.insert(
+        QString::fromLatin1(b.id),
+        makeRoundButton(b.group, QString::fromLatin1(b.id), QString::fromLatin1(b.label), middle + b.row * pitch));
 }
 
 void MainMenu::buildShade() {

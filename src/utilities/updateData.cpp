@@ -82,27 +82,33 @@ void UpdateData::resetPerStartValues() {
   store(values);
 }
 
-void UpdateData::setStartValues(const std::function<void(const platform::SystemEvent&)>& onSystemEvent) {
+namespace {
+
+// The background lies below every screen for the whole run, so that a screen change never
+// uncovers the bare window.
+void placeBackground(Runtime& rt) {
   AppState& a = app();
-  Runtime& rt = Runtime::instance();
-  // 1. No status bar.
-  rt.setStatusBarHidden(true);
-  // 2. The permanent background, below every screen.
-  a.bg = new Image(nullptr, QStringLiteral("assets/images/bg.png"), Folder::Resource, rt.contentWidth(), rt.contentHeight());
+  a.bg = new Image(nullptr, QStringLiteral("assets/images/bg.png"), Folder::Resource, rt.contentWidth(),
+                   rt.contentHeight());
   a.bg->setAnchor(0, 0);
   a.bg->setPosition(0, 0);
   a.bg->name = QStringLiteral("bg");
   rt.stage()->insert(a.bg);
-  // 3. Every text field the screens ask for is the app's.
-  installTextFieldFactory();
-  // 4. The widget library, SQLite and JSON are linked into every module.
-  // 5. The backend client.
+}
+
+void startBackendClient() {
+  AppState& a = app();
   a.parse = ownService(new Skylet);
   a.parse->appVerisionNo = config::appVersionNo();
   a.parse->init(config::applicationId(), config::restApiKey());
   a.parse->showStatus(false);
   a.parse->showJSON(false);
-  // 6. Layout, transitions, shared state and fonts.
+}
+
+// The layout follows the content area the engine chose for this screen; the shared values
+// start empty with every run.
+void setLayoutAndFonts(const Runtime& rt) {
+  AppState& a = app();
   a.W = rt.contentWidth();
   a.H = rt.contentHeight();
   a.w = a.W / 2;
@@ -116,32 +122,47 @@ void UpdateData::setStartValues(const std::function<void(const platform::SystemE
   a.FONT2 = QStringLiteral("Roboto Thin");
   a.FONT3 = QStringLiteral("Roboto Condensed");
   a.FONT_Urdu = QStringLiteral("Jameel Noori Nastaleeq");
+  // The app keeps its fonts' names; on the desktop they map to the families installed there.
   QFont::insertSubstitution(a.FONT1, QStringLiteral("Roboto"));
   QFont::insertSubstitution(a.FONT_Urdu, QStringLiteral("Noto Nastaliq Urdu"));
   a.isFromCropCounter = 0;
   a.isFromCrop = QVariant();
   a.theirTurnCount = 0;
-  // 7. The palette, device facts and shared modules are loaded with the app; the busy overlay.
-  (void)device();
-  a.activityIndicator = ActivityIndicator::newBig();
-  // 8. Nothing is logged on a device.
+}
+
+// A device logs nothing; only Android has a hardware back key.
+void setUpForDevice() {
   if (!device().isSimulator) log::setEnabled(false);
-  // 9. The hardware back key on Android.
   if (device().isAndroid) {
-    a.globalBackButton = nullptr;
+    app().globalBackButton = nullptr;
     handleAndroidBackBtn::create();
   }
-  // 10. Application events.
-  rt.addSystemListener(onSystemEvent);
-  // 11. Per-start values.
-  resetPerStartValues();
-  // 12. The busy overlay while the word database is set up.
-  a.activityIndicator->play(true, QStringLiteral("Loading"));
-  // 14. The word database. Lessons it moves from the older layout count in step 13,
-  // which therefore runs after it.
+}
+
+// Setting the word database up can take a while on the first start: the busy overlay shows
+// meanwhile, and the set-up ends it. Lessons it moves from the older layout count as on the
+// device, so whether every lesson is there is asked only afterwards.
+void openWordDatabase() {
+  app().activityIndicator->play(true, QStringLiteral("Loading"));
   bootstrapDatabase();
-  // 13. Whether every lesson is on the device.
   utils::isAllLessonsDownloaded();
+}
+
+}  // namespace
+
+void UpdateData::setStartValues(const std::function<void(const platform::SystemEvent&)>& onSystemEvent) {
+  Runtime& rt = Runtime::instance();
+  rt.setStatusBarHidden(true);
+  placeBackground(rt);
+  // Every text field that a screen asks the engine for is the app's.
+  installTextFieldFactory();
+  startBackendClient();
+  setLayoutAndFonts(rt);
+  app().activityIndicator = ActivityIndicator::newBig();
+  setUpForDevice();
+  rt.addSystemListener(onSystemEvent);
+  resetPerStartValues();
+  openWordDatabase();
 }
 
 }  // namespace varnelle
