@@ -47,7 +47,7 @@ SharingHandler* SharingHandler::create(const Options& options) {
   h->options_ = options;
   const double height = device().isAndroid ? 110 : 220;
 
-  // 1. The sliding panel along the bottom edge; it holds the back key while it is open.
+  // The panel slides along the bottom edge; while it is open the back key closes it.
   utils::PanelOptions po;
   po.location = QStringLiteral("bottom");
   po.width = a.W;
@@ -67,13 +67,13 @@ SharingHandler* SharingHandler::create(const Options& options) {
   };
   h->panel_ = utils::newPanel(po, h);
 
-  // 2. The row background.
+  // The buttons stand on a translucent white row.
   TransparentButton::Options bo;
   bo.width = a.W;
   bo.height = height;
   TransparentButton::create(h->panel_->content(), bo)->setBackgroundColor(Color(1, 1, 1, 0.5));
 
-  // 3. The platform's buttons.
+  // Android hands the share to the system's own sheet; elsewhere each service has its own button.
   auto add = [h](const QString& label, const QString& target, std::optional<double> w, std::optional<double> bh,
                  std::optional<Paint> face, std::optional<Paint> pressed) {
     newButton::Options o;
@@ -113,7 +113,6 @@ SharingHandler* SharingHandler::create(const Options& options) {
     add(QStringLiteral("Cancel"), QString(), {}, {}, {}, {})->setPosition(0, y);
   }
 
-  // 4. In it slides.
   h->panel_->show();
   return h;
 }
@@ -129,9 +128,9 @@ SharingHandler::~SharingHandler() {
 }
 
 void SharingHandler::release(const QString& target) {
-  // 1. The panel closes; its onCall clears the flag and takes the preview away.
+  // The panel closes; its onCall clears the flag and takes the preview away.
   if (panel_) panel_->hide();
-  // 2. The target.
+  // "Cancel" has no target.
   if (target.isEmpty()) return;
   const QString picture = tempFile(QStringLiteral("share.png"));
   const QString link = config::shareLink();
@@ -162,14 +161,14 @@ void SharingHandler::release(const QString& target) {
 bool SharingHandler::isSharing() { return sharingFlag(); }
 
 void SharingHandler::shareScreen(Group* view, const utils::CaptureBounds& bounds, std::optional<double> previewY) {
-  // 1. One share at a time.
+  // One share at a time.
   if (sharingFlag() || !view) return;
   sharingFlag() = true;
-  // 2. The capture, into a folder that only the user can read; an earlier capture goes
+  // The capture goes into a folder that only the user can read; an earlier capture goes
   // first, so that a capture that fails cannot bring back an old one.
   storage::removeFile(tempFile(kCapture));
   utils::captureScreen(bounds);
-  // 3. The preview and the panel, for the screen of the press only.
+  // The preview and the panel are for the screen of the press only.
   QPointer<Group> screen(view);
   const QString scene = composer::getSceneName(QStringLiteral("current"));
   timer::after(250, [screen, scene, previewY] {
