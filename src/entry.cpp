@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFont>
 #include <QJsonDocument>
 #include <QStandardPaths>
 
@@ -19,13 +18,8 @@
 #include "platform/runtime.h"
 #include "platform/storage.h"
 #include "screenNames.h"
-#include "utilities/ActivityIndicator.h"
-#include "utilities/NavBar.h"
 #include "utilities/NotificationsController.h"
 #include "utilities/dbBootstrap.h"
-#include "utilities/device.h"
-#include "utilities/skylet.h"
-#include "utilities/textField.h"
 #include "utilities/updateData.h"
 #include "utilities/utils.h"
 
@@ -103,86 +97,35 @@ bool parseCommandLine(const QStringList& args, LaunchOptions& o, QString* error)
   return true;
 }
 
-void runMain(const QVariantMap& launchArgs) {
-  AppState& a = app();
-  // 1. The launch arguments.
-  a.launchArgs = launchArgs;
-  // 2. The settings store, with its defaults on the first run.
-  a.updateData = ownService(UpdateData::create());
-  // 3. The start routine.
-  a.updateData->setStartValues();
-  // 4. Every screen is built anew on each entry.
+namespace {
+
+// Every screen is built anew on each entry: none keeps what an earlier visit left on it.
+void registerScreensAnew() {
   registerScreens();
   composer::setRemoveOnSceneChange(true);
-  // 5. The push controller.
-  a.notification = ownService(NotificationsController::load(a.launchArgs));
-  // 6. The splash.
+}
+
+// The splash stands at once: there is no screen before it to fade from.
+void showSplash() {
   composer::Options o;
   o.effect = QStringLiteral("fade");
   o.time = 0;
   composer::gotoScene(screens::splash, o);
 }
 
-void UpdateData::setStartValues() {
+}  // namespace
+
+void runMain(const QVariantMap& launchArgs) {
   AppState& a = app();
-  Runtime& rt = Runtime::instance();
-  // 1. No status bar.
-  rt.setStatusBarHidden(true);
-  // 2. The permanent background, below every screen.
-  a.bg = new Image(nullptr, QStringLiteral("assets/images/bg.png"), Folder::Resource, rt.contentWidth(), rt.contentHeight());
-  a.bg->setAnchor(0, 0);
-  a.bg->setPosition(0, 0);
-  a.bg->name = QStringLiteral("bg");
-  rt.stage()->insert(a.bg);
-  // 3. Every text field the screens ask for is the app's.
-  installTextFieldFactory();
-  // 4. The widget library, SQLite and JSON are linked into every module.
-  // 5. The backend client.
-  a.parse = ownService(new Skylet);
-  a.parse->appVerisionNo = config::appVersionNo();
-  a.parse->init(config::applicationId(), config::restApiKey());
-  a.parse->showStatus(false);
-  a.parse->showJSON(false);
-  // 6. Layout, transitions, shared state and fonts.
-  a.W = rt.contentWidth();
-  a.H = rt.contentHeight();
-  a.w = a.W / 2;
-  a.h = a.H / 2;
-  a.TransitionEffectLeft = QStringLiteral("slideRight");
-  a.TransitionEffectRight = QStringLiteral("slideLeft");
-  a.TransitionTime = 250;
-  a.wrongQ.clear();
-  a.downTable.clear();
-  a.FONT1 = QStringLiteral("Roboto Regular");
-  a.FONT2 = QStringLiteral("Roboto Thin");
-  a.FONT3 = QStringLiteral("Roboto Condensed");
-  a.FONT_Urdu = QStringLiteral("Jameel Noori Nastaleeq");
-  QFont::insertSubstitution(a.FONT1, QStringLiteral("Roboto"));
-  QFont::insertSubstitution(a.FONT_Urdu, QStringLiteral("Noto Nastaliq Urdu"));
-  a.isFromCropCounter = 0;
-  a.isFromCrop = QVariant();
-  a.theirTurnCount = 0;
-  // 7. The palette, device facts and shared modules are loaded with the app; the busy overlay.
-  (void)device();
-  a.activityIndicator = ActivityIndicator::newBig();
-  // 8. Nothing is logged on a device.
-  if (!device().isSimulator) log::setEnabled(false);
-  // 9. The hardware back key on Android.
-  if (device().isAndroid) {
-    a.globalBackButton = nullptr;
-    handleAndroidBackBtn::create();
-  }
-  // 10. Application events.
-  rt.addSystemListener(onSystemEvent);
-  // 11. Per-start values.
-  resetPerStartValues();
-  // 12. The busy overlay while the word database is set up.
-  a.activityIndicator->play(true, QStringLiteral("Loading"));
-  // 14. The word database. Lessons it moves from the older layout count in step 13,
-  // which therefore runs after it.
-  bootstrapDatabase();
-  // 13. Whether every lesson is on the device.
-  utils::isAllLessonsDownloaded();
+  a.launchArgs = launchArgs;
+  // The settings store comes first, with its defaults on the first run: the start routine
+  // is its own.
+  a.updateData = ownService(UpdateData::create());
+  a.updateData->setStartValues(onSystemEvent);
+  registerScreensAnew();
+  // The push controller takes the notification, if any, that the app was launched with.
+  a.notification = ownService(NotificationsController::load(a.launchArgs));
+  showSplash();
 }
 
 bool startApp(const LaunchOptions& options) {

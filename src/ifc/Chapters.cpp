@@ -28,7 +28,6 @@ void Chapters::create(const SceneEvent& e) {
   lesson_ = std::clamp(store->getValue(keys::lessonId).toInt(1), 1, words::kLessons);
   const bool results = !chain_ && mode_ == keys::resultsMode;
 
-  // 1. and 2. The background in the challenge chain, the top bar and the scroll view.
   QPointer<Chapters> self(this);
   const pickerGrid::Frame frame = pickerGrid::newFrame(view, QStringLiteral("Chapters"), chain_, [self] {
     if (self) self->goBack();
@@ -36,7 +35,7 @@ void Chapters::create(const SceneEvent& e) {
   scroll_ = frame.scroll;
   bar_ = frame.bar;
 
-  // 3. and 4. The ten chapters, in "Results" mode with their stored results.
+  // In "Results" mode each chapter shows its stored result.
   const QString buttonFile = results ? QStringLiteral("assets/images/chapter_btn.png") : QStringLiteral("assets/images/lesson_btn.png");
   for (int c = 1; c <= 10; ++c) {
     const int absolute = words::absoluteChapter(lesson_, c);
@@ -71,8 +70,8 @@ void Chapters::create(const SceneEvent& e) {
 }
 
 void Chapters::onChapterTap(int chapter) {
-  // 1. to 3. Nothing else is touched until the picker goes; the ring's turn, then the
-  // mode's keys and the next screen.
+  // Nothing else may be touched until the picker goes: the ring turns first, then the
+  // mode's keys are written and the next screen opens.
   QPointer<Chapters> self(this);
   choice_.start(view, items_[chapter].ring, 500, [self, chapter] {
     if (!self) return;

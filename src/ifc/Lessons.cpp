@@ -42,7 +42,6 @@ void Lessons::create(const SceneEvent& e) {
   mode_ = chain_ ? QString() : store->getValue(keys::fromMenu).toString();
   const bool practice = !chain_ && mode_ == keys::practiceMode;
 
-  // 1. and 2. The background in the challenge chain, the top bar and the scroll view.
   QPointer<Lessons> self(this);
   const pickerGrid::Frame frame = pickerGrid::newFrame(view, QStringLiteral("Lessons"), chain_, [self] {
     if (self) self->goBack();
@@ -50,7 +49,7 @@ void Lessons::create(const SceneEvent& e) {
   scroll_ = frame.scroll;
   bar_ = frame.bar;
 
-  // 3. The 30 lessons.
+  // In practice mode each lesson carries a dial of its download.
   for (int lesson = 1; lesson <= words::kLessons; ++lesson) {
     const pickerGrid::Cell cell = pickerGrid::newCell(scroll_, lesson - 1, QStringLiteral("assets/images/lesson_btn.png"),
                                                       !practice, QStringLiteral("Lesson %1").arg(lesson));
@@ -83,7 +82,7 @@ void Lessons::create(const SceneEvent& e) {
     });
   }
 
-  // 4. The downloads show on this picker from now on.
+  // The downloads report their progress to this picker from now on.
   if (practice) {
     lessonDownloads::Display d;
     d.owner = this;
@@ -190,23 +189,20 @@ void Lessons::destroy(const SceneEvent&) { choice_.leave(); }
 
 void Lessons::offerDownload(int lesson) {
   const UpdateData* store = app().updateData;
-  // 1. Already pending, also before its first progress report.
+  // A download counts as pending also before its first progress report.
   if (store->getLessonsDownloadingProgress(lesson) != -1 || lessonDownloads::isDownloading(lesson)) {
     utils::showCustomAlert(QStringLiteral("Download"),
                            QStringLiteral("Downloading of Lesson %1 is in Progress, Please wait.").arg(lesson));
     return;
   }
-  // 2. The connectivity test.
   if (!connection::test()) {
     utils::showCustomAlert(QStringLiteral("Oops!"), QStringLiteral("Please check your internet connectivity as it seems to be down"));
     return;
   }
-  // 3. The content server.
   if (!connection::link(config::contentHost())) {
     utils::showCustomAlert(QStringLiteral("Oops!"), QStringLiteral("The server is temporarily down, Please contact the vender."));
     return;
   }
-  // 4. The question.
   utils::showCustomAlert(QStringLiteral("Download"), QStringLiteral("Do you want to download the Lesson %1").arg(lesson),
                          QStringList{QStringLiteral("Yes"), QStringLiteral("No")}, [lesson](const utils::AlertEvent& e) {
                            if (e.index != 1) return;

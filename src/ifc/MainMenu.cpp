@@ -59,14 +59,23 @@ RandomFindingAnimation* MainMenu::lastAnimator() { return g_animator; }
 // --- Creation -----------------------------------------------------------------
 
 void MainMenu::create(const SceneEvent&) {
-  const AppState& a = app();
   g_screen = this;
-
-  // 1. The search overlay (laid over everything at the end).
   animator = RandomFindingAnimation::create(nullptr);
   g_animator = animator;
+  buildForeground();
+  // A quiz started after a visit home is a first attempt again.
+  setting(keys::attempts, 1);
+  buildSideMenu();
+  buildRoundButtons(buildNavBar());
+  buildShade();
+  // The search overlay covers everything, the top bar included.
+  if (animator) view->insert(animator);
+}
 
-  // 2. The sliding foreground: nothing falls through it to the side menu below.
+void MainMenu::buildForeground() {
+  const AppState& a = app();
+  // The foreground slides aside to uncover the side menu: nothing may fall through it to
+  // the menu below.
   foregroundGroup = new Group(view);
   foregroundGroup->name = QStringLiteral("foregroundGroup");
   touchBlocker = new Rect(foregroundGroup, a.w, a.h, a.W, a.H);
@@ -74,6 +83,8 @@ void MainMenu::create(const SceneEvent&) {
   touchBlocker->setAlpha(0);
   touchBlocker->setHitTestable(true);
   utils::makeItModal(touchBlocker);
+  // The foreground's own background stands only while the screen is settled: it shows once
+  // the entry's slide is over, and a side-menu row hides it before it leaves the screen.
   backgroundCopy = new Image(foregroundGroup, QStringLiteral("assets/images/bg.png"), Folder::Resource, a.W, a.H);
   backgroundCopy->setAnchor(0, 0);
   backgroundCopy->setPosition(0, 0);
@@ -82,25 +93,28 @@ void MainMenu::create(const SceneEvent&) {
   backgroundTimer_ = timer::after(250, [self] {
     if (self && self->backgroundCopy) self->backgroundCopy->show();
   });
+}
 
-  // 3.
-  setting(keys::attempts, 1);
-
-  // 4. The side menu, hidden below the foreground.
+void MainMenu::buildSideMenu() {
+  QPointer<MainMenu> self(this);
   menuPanel::Options mo;
-  mo.width = kSideMenuShare * a.W;
+  mo.width = kSideMenuShare * app().W;
   mo.onComplete = [self](Event& e) {
     if (self && e.target) self->sideMenuAction(static_cast<menuPanel::Row*>(e.target)->id);
     return true;
   };
+  // Below the foreground, and hidden until the foreground slides away from it.
   sideMenu = menuPanel::create(view, mo);
   sideMenu->hide();
   sideMenu->toBack();
   g_sideMenu = sideMenu;
+}
 
-  // 5. The top bar; its menu button gives the Android back key the quit question.
+double MainMenu::buildNavBar() {
+  QPointer<MainMenu> self(this);
   NavBar::Options no;
   no.title = QStringLiteral("Home");
+  // The menu button also gives the Android back key the quit question.
   no.button.id = QStringLiteral("menu");
   no.button.onRelease = [self](Event&) {
     if (self) self->toggleSideMenu();
@@ -114,12 +128,16 @@ void MainMenu::create(const SceneEvent&) {
   };
   no.rightBtn = search;
   navBar = NavBar::create(foregroundGroup, no);
+  return no.height;
+}
 
-  // 6. The round buttons, down the middle; the multiplayer group is built hidden.
+void MainMenu::buildRoundButtons(double barHeight) {
+  const AppState& a = app();
   practiceGroup = new Group(foregroundGroup);
+  // The multiplayer buttons take the same places; they are built hidden.
   multiplayerGroup = new Group(foregroundGroup);
   multiplayerGroup->hide();
-  const double barHeight = no.height;
+  // Three rows around the middle of the room below the bar, closer on a short screen.
   const double pitch = std::min(125.0, (a.H - barHeight) / 3.6);
   const double middle = barHeight + (a.H - barHeight) / 2;
   const struct {
@@ -128,15 +146,24 @@ void MainMenu::create(const SceneEvent&) {
     const char* label;
     int row;
   } buttons[] = {
-      {practiceGroup, "vocabularyPractice", "Vocabulary", -1}, {practiceGroup, "CWPractice", "Common\nWords", 0},
-      {practiceGroup, "results", "Results", 1},                {multiplayerGroup, "challenge", "Challenge Friends", -1},
-      {multiplayerGroup, "random", "Random Player", 0},        {multiplayerGroup, "ranking", "Ranking", 1},
+      {practiceGroup, "vocabularyPractice", "Vocabulary", -1},
+      {practiceGroup, "CWPractice", "Common\nWords", 0},
+      {practiceGroup, "results", "Results", 1},
+      {multiplayerGroup, "challenge", "Challenge Friends", -1},
+      {multiplayerGroup, "random", "Random Player", 0},
+      {multiplayerGroup, "ranking", "Ranking", 1},
   };
   for (const auto& b : buttons)
-    roundButtons.insert(QString::fromLatin1(b.id), makeRoundButton(b.group, QString::fromLatin1(b.id), QString::fromLatin1(b.label),
-                                                                   middle + b.row * pitch));
+    roundButtons.insert(
+        QString::fromLatin1(b.id),
+        makeRoundButton(b.group, QString::fromLatin1(b.id), QString::fromLatin1(b.label), middle + b.row * pitch));
+}
 
-  // 7. The shade: off (clear, no touches) while the side menu is closed.
+void MainMenu::buildShade() {
+  const AppState& a = app();
+  QPointer<MainMenu> self(this);
+  // While the side menu is open the shade dims the foreground and a touch on it closes the
+  // menu; while the menu is closed it is clear and lets every touch through.
   shade = new Rect(foregroundGroup, a.w, a.h, a.W, a.H);
   shade->name = QStringLiteral("shade");
   shade->setFill(Color(0.5, 0.5, 0.5));
@@ -147,9 +174,6 @@ void MainMenu::create(const SceneEvent&) {
     return true;
   });
   shade->addEventListener(QStringLiteral("tap"), [](Event&) { return true; });
-
-  // 8. The search overlay over everything.
-  if (animator) view->insert(animator);
 }
 
 RoundButton* MainMenu::makeRoundButton(Group* group, const QString& id, const QString& label, double y) {
@@ -324,11 +348,8 @@ void MainMenu::sideMenuAction(const QString& id) {
 
 void MainMenu::show(const SceneEvent& e) {
   if (e.phase != QLatin1String("did")) return;
-  // 1. The first-launch offer.
   if (app().updateData->getValue(keys::firstTimeAppLaunch).toBool(false)) firstLaunchOffer();
-  // 2. The notification counts.
   getMyMatches();
-  // 3. The donation check.
   if (!app().updateData->getValue(keys::neverDonate).toBool(false)) utils::donateNow();
 }
 

@@ -82,6 +82,12 @@ class MainMenu : public AppScene {
   static constexpr double kSideMenuShare = 0.6;  // of the content width
 
  private:
+  // The steps of create, in the order they run.
+  void buildForeground();
+  void buildSideMenu();
+  double buildNavBar();  // the bar's height
+  void buildRoundButtons(double barHeight);
+  void buildShade();
   RoundButton* makeRoundButton(platform::Group* group, const QString& id, const QString& label, double y);
   void turnRing(RoundButton* button);
   void showCounts(int challenges, int results);

@@ -41,13 +41,19 @@ void cannotShare(const QString& service) {
 QString SharingHandler::shareText() { return QStringLiteral("Check out this amazing Varnelle app for learning Tehmar"); }
 
 SharingHandler* SharingHandler::create(const Options& options) {
-  const AppState& a = app();
   auto* h = new SharingHandler(nullptr);
   h->name = QStringLiteral("SharingHandler");
   h->options_ = options;
   const double height = device().isAndroid ? 110 : 220;
+  h->buildPanel(height);
+  h->buildButtons(height);
+  h->panel_->show();
+  return h;
+}
 
-  // 1. The sliding panel along the bottom edge; it holds the back key while it is open.
+void SharingHandler::buildPanel(double height) {
+  const AppState& a = app();
+  // The panel slides along the bottom edge; while it is open the back key closes it.
   utils::PanelOptions po;
   po.location = QStringLiteral("bottom");
   po.width = a.W;
@@ -55,7 +61,7 @@ SharingHandler* SharingHandler::create(const Options& options) {
   po.speed = 250;
   po.inEasing = QStringLiteral("outExpo");
   po.outEasing = QStringLiteral("outExpo");
-  QPointer<SharingHandler> self(h);
+  QPointer<SharingHandler> self(this);
   po.onCall = [self](bool hiding) {
     if (!hiding || !self) return;
     sharingFlag() = false;
@@ -65,57 +71,59 @@ SharingHandler* SharingHandler::create(const Options& options) {
       if (self) self->removeSelf();
     });
   };
-  h->panel_ = utils::newPanel(po, h);
+  panel_ = utils::newPanel(po, this);
 
-  // 2. The row background.
+  // The buttons stand on a translucent white row.
   TransparentButton::Options bo;
   bo.width = a.W;
   bo.height = height;
-  TransparentButton::create(h->panel_->content(), bo)->setBackgroundColor(Color(1, 1, 1, 0.5));
+  TransparentButton::create(panel_->content(), bo)->setBackgroundColor(Color(1, 1, 1, 0.5));
+}
 
-  // 3. The platform's buttons.
-  auto add = [h](const QString& label, const QString& target, std::optional<double> w, std::optional<double> bh,
-                 std::optional<Paint> face, std::optional<Paint> pressed) {
-    newButton::Options o;
-    o.id = target;
-    o.label = label;
-    o.width = w;
-    if (bh) o.height = *bh;
-    o.fillColorDefault = face;
-    o.fillColorOver = pressed;
-    QPointer<SharingHandler> s(h);
-    o.onRelease = [s, target](Event&) {
-      if (s) s->release(target);
-      return true;
-    };
-    newButton::Button* b = newButton::create(h->panel_->content(), o);
-    h->buttons_ << b;
-    return b;
+newButton::Button* SharingHandler::addButton(const QString& label, const QString& target, std::optional<double> w,
+                                             std::optional<double> bh, std::optional<Paint> face,
+                                             std::optional<Paint> pressed) {
+  newButton::Options o;
+  o.id = target;
+  o.label = label;
+  o.width = w;
+  if (bh) o.height = *bh;
+  o.fillColorDefault = face;
+  o.fillColorOver = pressed;
+  QPointer<SharingHandler> s(this);
+  o.onRelease = [s, target](Event&) {
+    if (s) s->release(target);
+    return true;
   };
-  if (device().isAndroid) {
-    newButton::Button* share = add(QStringLiteral("Share"), QStringLiteral("mail"), {}, {}, {}, {});
-    share->setPosition(0, -0.75 * 32);
-    newButton::Button* cancel = add(QStringLiteral("Cancel"), QString(), {}, {}, {}, {});
-    cancel->setPosition(0, 0.75 * 32);
-  } else {
-    const Paint pressed = Paint::gradient(Palette::of(90, 90, 90), Palette::of(24, 24, 24), QStringLiteral("down"));
-    double y = -0.33 * height;
-    newButton::Button* facebook = add(QStringLiteral("Facebook"), QStringLiteral("facebook"), 302, 31,
-                                      Paint::solid(Palette::of(69, 101, 167)), pressed);
-    facebook->setPosition(0, y);
-    y += 1.4 * 31;
-    add(QStringLiteral("Twitter"), QStringLiteral("twitter"), 302, 31, Paint::solid(Palette::of(0, 172, 237)), pressed)->setPosition(0, y);
-    y += 1.4 * 31;
-    add(QStringLiteral("Email"), QStringLiteral("mail"), 302, 31,
-        Paint::gradient(Palette::of(70, 45, 28), Palette::of(75, 50, 20), QStringLiteral("down")), pressed)
-        ->setPosition(0, y);
-    y += 1.4 * 31;
-    add(QStringLiteral("Cancel"), QString(), {}, {}, {}, {})->setPosition(0, y);
-  }
+  newButton::Button* b = newButton::create(panel_->content(), o);
+  buttons_ << b;
+  return b;
+}
 
-  // 4. In it slides.
-  h->panel_->show();
-  return h;
+void SharingHandler::buildButtons(double height) {
+  // Android hands the share to the system's own sheet; elsewhere each service has its own button.
+  if (device().isAndroid) {
+    newButton::Button* share = addButton(QStringLiteral("Share"), QStringLiteral("mail"), {}, {}, {}, {});
+    share->setPosition(0, -0.75 * 32);
+    newButton::Button* cancel = addButton(QStringLiteral("Cancel"), QString(), {}, {}, {}, {});
+    cancel->setPosition(0, 0.75 * 32);
+    return;
+  }
+  const Paint pressed = Paint::gradient(Palette::of(90, 90, 90), Palette::of(24, 24, 24), QStringLiteral("down"));
+  double y = -0.33 * height;
+  newButton::Button* facebook = addButton(QStringLiteral("Facebook"), QStringLiteral("facebook"), 302, 31,
+                                          Paint::solid(Palette::of(69, 101, 167)), pressed);
+  facebook->setPosition(0, y);
+  y += 1.4 * 31;
+  addButton(QStringLiteral("Twitter"), QStringLiteral("twitter"), 302, 31, Paint::solid(Palette::of(0, 172, 237)),
+            pressed)
+      ->setPosition(0, y);
+  y += 1.4 * 31;
+  addButton(QStringLiteral("Email"), QStringLiteral("mail"), 302, 31,
+            Paint::gradient(Palette::of(70, 45, 28), Palette::of(75, 50, 20), QStringLiteral("down")), pressed)
+      ->setPosition(0, y);
+  y += 1.4 * 31;
+  addButton(QStringLiteral("Cancel"), QString(), {}, {}, {}, {})->setPosition(0, y);
 }
 
 void SharingHandler::holdPreview(DisplayObject* preview) {
@@ -129,9 +137,9 @@ SharingHandler::~SharingHandler() {
 }
 
 void SharingHandler::release(const QString& target) {
-  // 1. The panel closes; its onCall clears the flag and takes the preview away.
+  // The panel closes; its onCall clears the flag and takes the preview away.
   if (panel_) panel_->hide();
-  // 2. The target.
+  // "Cancel" has no target.
   if (target.isEmpty()) return;
   const QString picture = tempFile(QStringLiteral("share.png"));
   const QString link = config::shareLink();
@@ -162,14 +170,14 @@ void SharingHandler::release(const QString& target) {
 bool SharingHandler::isSharing() { return sharingFlag(); }
 
 void SharingHandler::shareScreen(Group* view, const utils::CaptureBounds& bounds, std::optional<double> previewY) {
-  // 1. One share at a time.
+  // One share at a time.
   if (sharingFlag() || !view) return;
   sharingFlag() = true;
-  // 2. The capture, into a folder that only the user can read; an earlier capture goes
+  // The capture goes into a folder that only the user can read; an earlier capture goes
   // first, so that a capture that fails cannot bring back an old one.
   storage::removeFile(tempFile(kCapture));
   utils::captureScreen(bounds);
-  // 3. The preview and the panel, for the screen of the press only.
+  // The preview and the panel are for the screen of the press only.
   QPointer<Group> screen(view);
   const QString scene = composer::getSceneName(QStringLiteral("current"));
   timer::after(250, [screen, scene, previewY] {

@@ -48,6 +48,12 @@ class SharingHandler : public platform::Group {
 
  private:
   using Group::Group;
+  // The steps of create.
+  void buildPanel(double height);
+  void buildButtons(double height);
+  newButton::Button* addButton(const QString& label, const QString& target, std::optional<double> width,
+                               std::optional<double> height, std::optional<platform::Paint> face,
+                               std::optional<platform::Paint> pressed);
   void release(const QString& target);
   Options options_;
   QPointer<utils::Panel> panel_;

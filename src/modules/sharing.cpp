@@ -29,12 +29,12 @@ Preview* create(Group* parent) {
   const QPixmap pixels = Image::load(capturePath);
   if (pixels.isNull() || pixels.width() <= 0 || pixels.height() <= 0) return nullptr;
 
-  // 1. Fitted into 280 × 280, proportions kept.
+  // Fitted into 280 × 280, proportions kept.
   const double s = std::min(280.0 / pixels.width(), 280.0 / pixels.height());
   const double w = pixels.width() * s, h = pixels.height() * s;
   auto* p = new Preview(parent);
   p->name = QStringLiteral("sharePreview");
-  // 2. The frame behind it, at 30 % opacity, and the picture's own edge.
+  // The frame behind it, at 30 % opacity, and the picture's own edge.
   p->frame = new Rect(p, 0, h / 2, w + 10, h + 10);
   p->frame->setFill(kDefault);
   p->frame->setStroke(kDefault, 8);
@@ -46,7 +46,7 @@ Preview* create(Group* parent) {
   p->stroke->setFill(Paint::none());
   p->stroke->setStroke(kDefault, 7);
 
-  // 3. Saved at once at the device's resolution.
+  // Saved at once, at the device's resolution: this file is what the share sends.
   const QString sharePath = utils::shareFilePath(QStringLiteral("share.png"));
   if (!saveObject(p, sharePath, Runtime::instance().pixelsPerUnit())) {
     print(QStringLiteral("share: the share picture could not be saved"));

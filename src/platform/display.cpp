@@ -210,8 +210,8 @@ Group::Group(Group* parent) : DisplayObject(parent) {
 
 void Group::insert(DisplayObject* child) {
   if (!child) return;
-  // Keep the child where it is on the screen only when it was not placed yet; like the
-  // engine model, insertion keeps the child's local position.
+  // Insertion keeps the child's local position: a child placed before it is inserted lands
+  // where its coordinates say within the group.
   child->setParentItem(this);
 }
 

@@ -14,6 +14,8 @@ constexpr double kButtonWidth = PopupBackground::kWidth - 60;  // 200
 constexpr double kButtonHeight = 24;
 constexpr double kButtonPitch = 1.45 * kButtonHeight;  // 34.8
 constexpr double kCheckBoxSize = 25;
+// The message's size; the quote and the check box's label are a size smaller.
+constexpr double kMessageSize = 14;
 
 // The dialog that is closing, if any: a dialog that opens during its last milliseconds
 // keeps what that one would give back, not its close, which goes with it.
@@ -95,144 +97,174 @@ CustomPopUp::CustomPopUp(Group* parent) : Group(parent) { name = QStringLiteral(
 
 CustomPopUp* CustomPopUp::create(const std::optional<QString>& title, const std::optional<QString>& message,
                                  const std::optional<QStringList>& buttonLabels, utils::AlertListener listener,
-                                 const std::optional<QString>& quote, const std::optional<utils::AlertCheckBox>& checkBox) {
-  AppState& a = app();
+                                 const std::optional<QString>& quote,
+                                 const std::optional<utils::AlertCheckBox>& checkBox) {
   auto* d = new CustomPopUp(Runtime::instance().stage());
   g_last = d;
   d->listener_ = std::move(listener);
   d->checkBox_ = checkBox;
+  // The screen told when the dialog has closed: an overlay when one is up, else the screen.
   d->opener_ = composer::getSceneName(QStringLiteral("overlay")).isEmpty()
                    ? composer::currentScene()
                    : composer::getScene(composer::getSceneName(QStringLiteral("overlay")));
+  d->borrowBackKey();
+  d->buildPanel();
+  d->buildTexts(title.value_or(QStringLiteral("Alert")),
+                message.value_or(QStringLiteral("This is code generated text")));
+  if (quote) d->buildQuote(*quote);
+  if (checkBox) d->buildCheckBox(checkBox->text);
+  // An empty list counts as none given.
+  QStringList labels = buttonLabels.value_or(QStringList{});
+  if (labels.isEmpty()) labels = QStringList{QStringLiteral("OK")};
+  d->buildButtons(labels);
+  d->layOut(int(labels.size()));
+  d->popIn();
+  return d;
+}
 
-  // 1. Borrow the back-key slot.
-  d->kept_ = a.globalBackButton;
-  if (g_closing && d->kept_ == g_closingOwn) d->kept_ = g_closingKept;
-  QPointer<CustomPopUp> self(d);
-  d->ownClose_ = BackAction([self] {
+void CustomPopUp::borrowBackKey() {
+  AppState& a = app();
+  // What the slot held goes back to it when the dialog closes. A dialog that is closing
+  // still holds the slot: what it would give back is kept, not its own close.
+  kept_ = a.globalBackButton;
+  if (g_closing && kept_ == g_closingOwn) kept_ = g_closingKept;
+  QPointer<CustomPopUp> self(this);
+  ownClose_ = BackAction([self] {
     if (self) self->close(2, true);
   });
-  a.globalBackButton = d->ownClose_;
+  a.globalBackButton = ownClose_;
+}
 
-  // 2. The dimmed screen, the modal layer and the panel.
-  d->dim = new Rect(d, a.w, a.h, a.W, a.H);
-  d->dim->setFill(Color(0, 0, 0, 0.5));
-  d->modal = utils::newModalLayer(d);
-  d->modal->enable();
-  d->panel = new PopupBackground(d);
-  d->panel->setPosition(a.w, a.h);
-  d->panel->setScales(0.1, 0.1);
+void CustomPopUp::buildPanel() {
+  const AppState& a = app();
+  dim = new Rect(this, a.w, a.h, a.W, a.H);
+  dim->setFill(Color(0, 0, 0, 0.5));
+  // Nothing below the dialog takes a touch while it is open.
+  modal = utils::newModalLayer(this);
+  modal->enable();
+  panel = new PopupBackground(this);
+  panel->setPosition(a.w, a.h);
+  panel->setScales(0.1, 0.1);
+}
 
-  // 3. Title, message, quote and check box.
+void CustomPopUp::buildTexts(const QString& title, const QString& message) {
+  const AppState& a = app();
   const double pw = PopupBackground::kWidth;
   TextOptions to;
-  to.text = title.value_or(QStringLiteral("Alert"));
+  to.text = title;
   to.font = a.FONT1;
   to.fontSize = 20;
   to.align = QStringLiteral("center");
-  d->titleText = new EmbossedText(d->panel, to);
-  d->titleText->setTextColor(COLORS.red);
-  utils::stringFontSizeFromWidth(d->titleText, pw - 20);
+  titleText = new EmbossedText(panel, to);
+  titleText->setTextColor(COLORS.red);
+  utils::stringFontSizeFromWidth(titleText, pw - 20);
 
   TextOptions mo;
-  mo.text = message.value_or(QStringLiteral("This is code generated text"));
+  mo.text = message;
   mo.font = a.FONT1;
-  mo.fontSize = 14;
+  mo.fontSize = kMessageSize;
   mo.width = pw - 20;
   mo.align = QStringLiteral("center");
-  d->messageText = new EmbossedText(d->panel, mo);
-  d->messageText->setTextColor(COLORS.red);
+  messageText = new EmbossedText(panel, mo);
+  messageText->setTextColor(COLORS.red);
   // A lighter edge than the title's: small wrapped lines stay crisp.
-  d->messageText->setEmbossColors(Color(1, 1, 1, 0.55), Color(0, 0, 0, 0.08));
-  const double smallSize = mo.fontSize - 1;
+  messageText->setEmbossColors(Color(1, 1, 1, 0.55), Color(0, 0, 0, 0.08));
+}
 
-  if (quote) {
-    TextOptions qo;
-    qo.text = *quote;
-    qo.font = a.FONT2;
-    qo.fontSize = smallSize;
-    qo.width = 0.8 * pw;
-    qo.align = QStringLiteral("center");
-    d->quoteText = new Text(d->panel, qo);
-    d->quoteText->setTextColor(COLORS.red);
-    d->quoteIcon = new Image(d->panel, QStringLiteral("assets/images/Chatting/message-icon.png"), Folder::Resource, 9, 7);
-    d->quoteIcon->setTint(COLORS.blue);
-  }
+void CustomPopUp::buildQuote(const QString& quote) {
+  TextOptions qo;
+  qo.text = quote;
+  qo.font = app().FONT2;
+  qo.fontSize = kMessageSize - 1;
+  qo.width = 0.8 * PopupBackground::kWidth;
+  qo.align = QStringLiteral("center");
+  quoteText = new Text(panel, qo);
+  quoteText->setTextColor(COLORS.red);
+  quoteIcon = new Image(panel, QStringLiteral("assets/images/Chatting/message-icon.png"), Folder::Resource, 9, 7);
+  quoteIcon->setTint(COLORS.blue);
+}
 
-  if (checkBox) {
-    d->checkBox = new RoundedRect(d->panel, 0, 0, kCheckBoxSize, kCheckBoxSize, 3);
-    d->checkBox->setFill(COLORS.red);
-    d->tick = new Image(d->panel, QStringLiteral("assets/images/SettingScreen/tick.png"), Folder::Resource, 52, 40);
-    d->tick->hide();
-    TextOptions co;
-    co.text = checkBox->text;
-    co.font = a.FONT1;
-    co.fontSize = smallSize;
-    const double room = pw - 20 - kCheckBoxSize - 8;
-    if (Text::measure(co.text, co.font, co.fontSize).width() > room) co.width = room;
-    d->checkLabel = new Text(d->panel, co);
-    d->checkLabel->setTextColor(COLORS.red);
-    d->checkLabel->setAnchor(0, 0.5);
-    // A touch that ends on the box ticks or clears it; the dialog stays open.
-    RoundedRect* box = d->checkBox;
-    box->addEventListener(QStringLiteral("touch"), [self, box](Event& e) {
-      if (!self || self->closing_) return true;
-      if (e.phase == QLatin1String("began")) {
-        Runtime::instance().setFocus(box, e.id);
-      } else if (e.phase == QLatin1String("ended") || e.phase == QLatin1String("cancelled")) {
-        Runtime::instance().setFocus(nullptr, e.id);
-        const QRectF b = box->contentBounds();
-        if (e.phase == QLatin1String("ended") && b.contains(QPointF(e.x, e.y))) {
-          self->ticked = !self->ticked;
-          self->tick->setVisible(self->ticked);
-          if (self->checkBox_ && self->checkBox_->callback) self->checkBox_->callback(self->ticked);
-        }
+void CustomPopUp::buildCheckBox(const QString& text) {
+  checkBox = new RoundedRect(panel, 0, 0, kCheckBoxSize, kCheckBoxSize, 3);
+  checkBox->setFill(COLORS.red);
+  tick = new Image(panel, QStringLiteral("assets/images/SettingScreen/tick.png"), Folder::Resource, 52, 40);
+  tick->hide();
+  TextOptions co;
+  co.text = text;
+  co.font = app().FONT1;
+  co.fontSize = kMessageSize - 1;
+  // A label too long for the line beside the box wraps.
+  const double room = PopupBackground::kWidth - 20 - kCheckBoxSize - 8;
+  if (Text::measure(co.text, co.font, co.fontSize).width() > room) co.width = room;
+  checkLabel = new Text(panel, co);
+  checkLabel->setTextColor(COLORS.red);
+  checkLabel->setAnchor(0, 0.5);
+  // A touch that ends on the box ticks or clears it; the dialog stays open.
+  QPointer<CustomPopUp> self(this);
+  RoundedRect* box = checkBox;
+  box->addEventListener(QStringLiteral("touch"), [self, box](Event& e) {
+    if (!self || self->closing_) return true;
+    if (e.phase == QLatin1String("began")) {
+      Runtime::instance().setFocus(box, e.id);
+    } else if (e.phase == QLatin1String("ended") || e.phase == QLatin1String("cancelled")) {
+      Runtime::instance().setFocus(nullptr, e.id);
+      const QRectF b = box->contentBounds();
+      if (e.phase == QLatin1String("ended") && b.contains(QPointF(e.x, e.y))) {
+        self->ticked = !self->ticked;
+        self->tick->setVisible(self->ticked);
+        if (self->checkBox_ && self->checkBox_->callback) self->checkBox_->callback(self->ticked);
       }
-      return true;
-    });
-  }
+    }
+    return true;
+  });
+}
 
-  // 5. The buttons, in label order (an empty list counts as none given).
-  QStringList labels = buttonLabels.value_or(QStringList{});
-  if (labels.isEmpty()) labels = QStringList{QStringLiteral("OK")};
+void CustomPopUp::buildButtons(const QStringList& labels) {
+  QPointer<CustomPopUp> self(this);
   for (int i = 0; i < labels.size(); ++i) {
     newButton::Options bo;
     bo.id = QStringLiteral("alertButton%1").arg(i + 1);
     bo.label = labels[i];
-    bo.font = a.FONT1;
+    bo.font = app().FONT1;
     bo.fontSize = 14;
     bo.width = kButtonWidth;
     bo.height = kButtonHeight;
+    // The listener hears the button's place in the list, counted from 1.
     const int index = i + 1;
     bo.onRelease = [self, index](Event&) {
       if (self) self->close(index, false);
       return true;
     };
-    auto* b = newButton::create(d->panel, bo);
+    auto* b = newButton::create(panel, bo);
     const double size = utils::stringFontSizeFromWidth(b->defaultLabel, kButtonWidth);
     b->overLabel->setFontSize(size);
-    d->buttons.push_back(b);
+    buttons.push_back(b);
   }
+}
 
-  d->layOut(int(labels.size()));
-
-  // 7. Pop in.
-  d->toFront();
+void CustomPopUp::popIn() {
+  toFront();
   openFlag() = true;
-  d->panel->show();
-  return d;
+  panel->show();
 }
 
 void CustomPopUp::layOut(int n) {
+  fitTexts(n);
+  placeParts(n);
+}
+
+void CustomPopUp::fitTexts(int n) {
   const AppState& a = app();
   const double hT = titleText->height();
   const double hQ = quoteText ? quoteText->height() : 0;
   const double hC = checkBox ? std::max(kCheckBoxSize, checkLabel->height()) : 0;
   const double stack = n > 0 ? (n - 1) * kButtonPitch + kButtonHeight : 0;
 
-  // 4. Message fit: on a screen that the dialog would overfill, the message is drawn
-  // smaller until the estimate is at most 310 units.
-  auto estimate = [&] { return 24.0 * n + 20 + hT + messageText->height() + (quoteText ? quoteText->height() : 0) + hC; };
+  // On a screen that the dialog would overfill, the message is drawn smaller first, until
+  // the estimate is at most 310 units.
+  auto estimate = [&] {
+    return 24.0 * n + 20 + hT + messageText->height() + (quoteText ? quoteText->height() : 0) + hC;
+  };
   if (estimate() > a.H - 10)
     while (estimate() > 310 && messageText->fontSize() > kSmallestMessageSize)
       messageText->setFontSize(messageText->fontSize() - 1);
@@ -251,14 +283,19 @@ void CustomPopUp::layOut(int n) {
       cutToHeight(messageText, room);
     }
   }
+}
 
+void CustomPopUp::placeParts(int n) {
+  const double hT = titleText->height();
   const double hM = messageText->height();
   const double hQuote = quoteText ? quoteText->height() : 0;
+  const double hC = checkBox ? std::max(kCheckBoxSize, checkLabel->height()) : 0;
+  const double stack = n > 0 ? (n - 1) * kButtonPitch + kButtonHeight : 0;
   const double sum = hT + hM + hQuote + hC + stack;
   const double height = 1.3 * sum;
   panel->update(height);
 
-  // 6. Top to bottom, the room left over shared out evenly between the parts.
+  // Top to bottom, the room left over shared out evenly between the parts.
   const int parts = 2 + (quoteText ? 1 : 0) + (n > 0 ? 1 : 0) + (checkBox ? 1 : 0);
   const double gap = 0.3 * sum / (parts + 1);
   double y = -height / 2 + gap;

@@ -72,7 +72,18 @@ class CustomPopUp : public platform::Group {
 
  private:
   explicit CustomPopUp(platform::Group* parent);
+  // The steps of create, in the order they run.
+  void borrowBackKey();
+  void buildPanel();
+  void buildTexts(const QString& title, const QString& message);
+  void buildQuote(const QString& quote);
+  void buildCheckBox(const QString& text);
+  void buildButtons(const QStringList& labels);
   void layOut(int buttonCount);
+  void popIn();
+  // Makes the texts fit the screen, then places the parts.
+  void fitTexts(int buttonCount);
+  void placeParts(int buttonCount);
   void finish();
   utils::AlertListener listener_;
   std::optional<utils::AlertCheckBox> checkBox_;

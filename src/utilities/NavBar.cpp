@@ -71,12 +71,12 @@ NavBar* NavBar::create(Group* parent, const Options& o) {
   const double w = o.width.value_or(a.W), h = o.height;
   bar->setPosition(a.w, h / 2);
 
-  // 1. The background, shown only on request.
+  // The background shows only when the bar asks for it (`isBack`).
   bar->background = new Rect(bar, 0, 0, w, h);
   bar->background->setFill(COLORS.brightSkin);
   bar->background->setVisible(o.isBack);
 
-  // 2. The title, made smaller until it is at most 0.7 × _W wide.
+  // The title is made smaller until it is at most 0.7 × _W wide, clear of the buttons.
   TextOptions to;
   to.text = o.title;
   to.font = o.titleFont.isEmpty() ? a.FONT3 : o.titleFont;
@@ -86,15 +86,14 @@ NavBar* NavBar::create(Group* parent, const Options& o) {
   bar->title->setTextColor(COLORS.red);
   utils::stringFontSizeFromWidth(bar->title, 0.7 * a.W);
 
-  // 3. The line along the bar's lower edge.
   bar->line = new Rect(bar, 0, h / 2, a.W, 1);
   bar->line->setFill(Palette::of(210, 185, 100, 0.25));
 
-  // 4. and 5. The buttons.
   if (o.rightBtn) bar->rightButton = bar->makeButton(*o.rightBtn, false);
   bar->leftButton = bar->makeButton(o.button, true);
 
-  // 6. The back key, on Android: nothing at once, the bar's action 500 ms later.
+  // On Android the back key does nothing while the screen changes: the bar's action takes
+  // it 500 ms later.
   if (device().isAndroid) {
     app().globalBackButton = nullptr;
     bar->bindLater(500);

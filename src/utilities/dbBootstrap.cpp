@@ -182,11 +182,11 @@ std::unique_ptr<SQLite::Database> replaceDamagedCopy(std::unique_ptr<SQLite::Dat
 void bootstrapDatabase() {
   AppState& a = app();
   const QString name = QString::fromLatin1(kName);
-  // 1. The working copy, unless there is one: an existing copy keeps its bookmarks and results.
+  // The working copy, unless there is one: an existing copy keeps its bookmarks and results.
   ego::copyFile(name, Folder::Resource, name, Folder::Documents, false);
   const QString path = storage::pathForFile(name, Folder::Documents);
 
-  // 2. Open it. A copy that is damaged is replaced by a fresh one when the app has one to
+  // A copy that is damaged is replaced by a fresh one when the app has one to
   // give; otherwise `db` stays empty: the app still starts, and its screens find no words.
   a.db.reset();
   if (storage::exists(path)) {
@@ -200,9 +200,8 @@ void bootstrapDatabase() {
 
   if (a.db) {
     try {
-      // 3. The app's own tables.
       createAppTables(*a.db);
-      // 4. and 5. The first fill, with the move of the older layout, in one transaction:
+      // The first fill, with the move of the older layout, in one transaction:
       // a failure or a kill before the commit leaves CommonWords empty, and the next
       // start fills it again.
       bool empty;
@@ -220,7 +219,7 @@ void bootstrapDatabase() {
       print(QStringLiteral("the word database could not be set up: %1").arg(QString::fromUtf8(e.what())));
     }
   }
-  // 7. The start-up's busy overlay ends here.
+  // The start-up's busy overlay shows while the database is set up; it ends here.
   if (a.activityIndicator) a.activityIndicator->stop();
 }
 

@@ -250,80 +250,82 @@ int Skylet::sendMessage(const QString& matchId, const QString& message, Response
 
 void Skylet::onResponse(const network::Event& e) {
   if (e.phase == QLatin1String("progress")) {
-    const auto entry = std::find_if(requestQueue_.cbegin(), requestQueue_.cend(),
-                                    [&](const RequestEntry& r) { return r.requestId == e.requestId; });
-    if (entry == requestQueue_.cend() || !entry->callback) return;
-    // A copy: the callback may start or end requests, which changes the queue (and moves
-    // or drops the entry) while it runs.
-    const ResponseCallback callback = entry->callback;
-    ResponseEvent p;
-    p.name = QStringLiteral("parseProgress");
-    p.requestId = e.requestId;
-    p.status = e.status;
-    p.bytesTransferred = qMax<qint64>(0, e.bytesTransferred);
-    callback(p);
+    onProgress(e);
     return;
   }
   if (e.phase != QLatin1String("ended")) return;
+  const QJsonValue body = decodeBody(e);
+  const std::optional<RequestEntry> entry = takeEntry(e.requestId);
+  const ResponseEvent out = responseEvent(e, body, entry ? entry->requestType : QString());
+  if (entry && entry->callback) entry->callback(out);
+  if (out.failed() && showErrors_) print(e.status == -1 ? OFFLINE_TEXT : QStringLiteral("Error: %1").arg(*out.error));
+}
 
-  // 1. The body.
+void Skylet::onProgress(const network::Event& e) {
+  const auto entry = std::find_if(requestQueue_.cbegin(), requestQueue_.cend(),
+                                  [&](const RequestEntry& r) { return r.requestId == e.requestId; });
+  if (entry == requestQueue_.cend() || !entry->callback) return;
+  // A copy: the callback may start or end requests, which changes the queue (and moves
+  // or drops the entry) while it runs.
+  const ResponseCallback callback = entry->callback;
+  ResponseEvent p;
+  p.name = QStringLiteral("parseProgress");
+  p.requestId = e.requestId;
+  p.status = e.status;
+  p.bytesTransferred = qMax<qint64>(0, e.bytesTransferred);
+  callback(p);
+}
+
+QJsonValue Skylet::decodeBody(const network::Event& e) const {
   QJsonValue body(QJsonValue::Undefined);  // stays so unless the body is JSON
-  if (e.status != -1) {
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(e.response, &err);
-    if (err.error == QJsonParseError::NoError) body = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
-    if (showJSON_)
-      print(body.isUndefined() ? QString::fromUtf8(e.response.left(2000)) : jsonText(redacted(body)));
-    if (showStatus_ && !body.isUndefined()) print(QStringLiteral("status %1: %2").arg(e.status).arg(jsonText(redacted(body))));
-  }
+  if (e.status == -1) return body;         // offline: there is no body
+  QJsonParseError err{};
+  const QJsonDocument doc = QJsonDocument::fromJson(e.response, &err);
+  if (err.error == QJsonParseError::NoError) body = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+  if (showJSON_) print(body.isUndefined() ? QString::fromUtf8(e.response.left(2000)) : jsonText(redacted(body)));
+  if (showStatus_ && !body.isUndefined())
+    print(QStringLiteral("status %1: %2").arg(e.status).arg(jsonText(redacted(body))));
+  return body;
+}
 
-  // 2. The pending entry.
-  RequestEntry entry;
-  bool found = false;
-  for (qsizetype i = 0; i < requestQueue_.size(); ++i) {
-    if (requestQueue_[i].requestId == e.requestId) {
-      entry = requestQueue_.takeAt(i);
-      found = true;
-      break;
-    }
-  }
+std::optional<Skylet::RequestEntry> Skylet::takeEntry(int requestId) {
+  for (qsizetype i = 0; i < requestQueue_.size(); ++i)
+    if (requestQueue_[i].requestId == requestId) return requestQueue_.takeAt(i);
+  return std::nullopt;
+}
 
-  // 3. The event.
+ResponseEvent Skylet::responseEvent(const network::Event& e, const QJsonValue& body, const QString& requestType) {
   ResponseEvent out;
   out.name = QStringLiteral("parseResponse");
   out.requestId = e.requestId;
   if (e.status == -1) {
-    out.requestType = entry.requestType;
+    out.requestType = requestType;
     out.code = -1;
     out.error = OFFLINE_TEXT;
   } else if (!e.isError && e.status >= 200 && e.status <= 399 && !body.isUndefined()) {
-    out.requestType = entry.requestType;
+    out.requestType = requestType;
     out.response = body;
     if (body.isObject() && body.toObject().contains(QLatin1String("results")))
       out.results = body.toObject().value(QLatin1String("results"));
-    // 4. A token that a reply carries is sent from now on; only a saved login stores it.
+    // A token that a reply carries is sent from now on; only a saved login stores it.
     const QJsonValue token = body.toObject().value(QLatin1String("sessionToken"));
     if (token.isString() && !token.toString().isEmpty()) sessionToken_ = token.toString();
   } else {
     out.requestType = ERROR;
     const QJsonObject o = body.toObject();
     if (o.value(QLatin1String("code")).isDouble()) out.code = o.value(QLatin1String("code")).toInt();
-    const QString text = o.value(QLatin1String("error")).toString();
-    if (!text.isEmpty())
-      out.error = text;
-    else if (e.isError && !e.errorText.isEmpty())
-      out.error = e.errorText;
-    else if (body.isUndefined())
-      out.error = QStringLiteral("The backend's reply could not be read (status %1)").arg(e.status);
-    else
-      out.error = QStringLiteral("The backend refused the request (status %1)").arg(e.status);
+    out.error = failureText(e, body);
   }
+  return out;
+}
 
-  // 5. The callback.
-  if (found && entry.callback) entry.callback(out);
-
-  // 6. The log.
-  if (out.failed() && showErrors_) print(e.status == -1 ? OFFLINE_TEXT : QStringLiteral("Error: %1").arg(*out.error));
+QString Skylet::failureText(const network::Event& e, const QJsonValue& body) {
+  // The backend's own words first, then the network's; never an empty text.
+  const QString text = body.toObject().value(QLatin1String("error")).toString();
+  if (!text.isEmpty()) return text;
+  if (e.isError && !e.errorText.isEmpty()) return e.errorText;
+  if (body.isUndefined()) return QStringLiteral("The backend's reply could not be read (status %1)").arg(e.status);
+  return QStringLiteral("The backend refused the request (status %1)").arg(e.status);
 }
 
 }  // namespace varnelle

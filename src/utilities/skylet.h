@@ -143,6 +143,13 @@ class Skylet : public QObject {
   int send(const QString& method, const QByteArray& path, const QString& requestType, const QJsonObject* body,
            ResponseCallback callback);
   int refuse(const QString& text, ResponseCallback callback);
+  // The steps of onResponse.
+  void onProgress(const platform::network::Event& e);
+  QJsonValue decodeBody(const platform::network::Event& e) const;  // undefined unless the body is JSON
+  std::optional<RequestEntry> takeEntry(int requestId);              // out of the queue
+  // The event for the callback; a success's session token is sent from now on.
+  ResponseEvent responseEvent(const platform::network::Event& e, const QJsonValue& body, const QString& requestType);
+  static QString failureText(const platform::network::Event& e, const QJsonValue& body);
   QList<QPair<QByteArray, QByteArray>> jsonHeaders() const;
   QString storedText(const QString& key) const;
   void store(const QString& key, const QJsonValue& value);

@@ -19,7 +19,7 @@ AppTextField* build(Group* parent, const AppTextFieldOptions& o) {
   const double bh = bo.height.value_or(bo.isSearch ? 27 : 35);
   const double heightFactor = bo.isSearch ? 1 : 1.25;
 
-  // 1. The background, in the parent group.
+  // The background goes in the parent group, under the field.
   std::vector<QPointer<DisplayObject>> pieces;
   if (bo.isSearch) {
     auto* bar = new Rect(parent, bx, by, bw, bh);
@@ -34,7 +34,7 @@ AppTextField* build(Group* parent, const AppTextFieldOptions& o) {
     pieces = {back};
   }
 
-  // 2. The native field, made where asked and then moved into place.
+  // The native field, made where asked and then moved into place.
   const TextFieldSettings& fo = o.field;
   TextFieldOptions native;
   native.x = fo.centerX.value_or(0);

@@ -1,12 +1,26 @@
 #include "utilities/updateData.h"
 
+#include <QFont>
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "app.h"
+#include "config.h"
+#include "platform/display.h"
+#include "platform/log.h"
+#include "platform/runtime.h"
+#include "utilities/ActivityIndicator.h"
+#include "utilities/NavBar.h"
+#include "utilities/dbBootstrap.h"
+#include "utilities/device.h"
+#include "utilities/skylet.h"
+#include "utilities/textField.h"
+#include "utilities/utilsData.h"
 #include "settingsKeys.h"
 #include "utilities/wordNumbering.h"
 
 namespace varnelle {
+using namespace platform;
 
 UpdateData::UpdateData() : box_(keys::settingsBox) {}
 
@@ -67,6 +81,89 @@ void UpdateData::resetPerStartValues() {
   values.insert(keys::downloadingInProgress, false);
   values.insert(keys::allDownloadInProgress, false);
   store(values);
+}
+
+namespace {
+
+// The background lies below every screen for the whole run, so that a screen change never
+// uncovers the bare window.
+void placeBackground(Runtime& rt) {
+  AppState& a = app();
+  a.bg = new Image(nullptr, QStringLiteral("assets/images/bg.png"), Folder::Resource, rt.contentWidth(),
+                   rt.contentHeight());
+  a.bg->setAnchor(0, 0);
+  a.bg->setPosition(0, 0);
+  a.bg->name = QStringLiteral("bg");
+  rt.stage()->insert(a.bg);
+}
+
+void startBackendClient() {
+  AppState& a = app();
+  a.parse = ownService(new Skylet);
+  a.parse->appVerisionNo = config::appVersionNo();
+  a.parse->init(config::applicationId(), config::restApiKey());
+  a.parse->showStatus(false);
+  a.parse->showJSON(false);
+}
+
+// The layout follows the content area the engine chose for this screen; the shared values
+// start empty with every run.
+void setLayoutAndFonts(const Runtime& rt) {
+  AppState& a = app();
+  a.W = rt.contentWidth();
+  a.H = rt.contentHeight();
+  a.w = a.W / 2;
+  a.h = a.H / 2;
+  a.TransitionEffectLeft = QStringLiteral("slideRight");
+  a.TransitionEffectRight = QStringLiteral("slideLeft");
+  a.TransitionTime = 250;
+  a.wrongQ.clear();
+  a.downTable.clear();
+  a.FONT1 = QStringLiteral("Roboto Regular");
+  a.FONT2 = QStringLiteral("Roboto Thin");
+  a.FONT3 = QStringLiteral("Roboto Condensed");
+  a.FONT_Urdu = QStringLiteral("Jameel Noori Nastaleeq");
+  // The app keeps its fonts' names; on the desktop they map to the families installed there.
+  QFont::insertSubstitution(a.FONT1, QStringLiteral("Roboto"));
+  QFont::insertSubstitution(a.FONT_Urdu, QStringLiteral("Noto Nastaliq Urdu"));
+  a.isFromCropCounter = 0;
+  a.isFromCrop = QVariant();
+  a.theirTurnCount = 0;
+}
+
+// A device logs nothing; only Android has a hardware back key.
+void setUpForDevice() {
+  if (!device().isSimulator) log::setEnabled(false);
+  if (device().isAndroid) {
+    app().globalBackButton = nullptr;
+    handleAndroidBackBtn::create();
+  }
+}
+
+// Setting the word database up can take a while on the first start: the busy overlay shows
+// meanwhile, and the set-up ends it. Lessons it moves from the older layout count as on the
+// device, so whether every lesson is there is asked only afterwards.
+void openWordDatabase() {
+  app().activityIndicator->play(true, QStringLiteral("Loading"));
+  bootstrapDatabase();
+  utils::isAllLessonsDownloaded();
+}
+
+}  // namespace
+
+void UpdateData::setStartValues(const std::function<void(const platform::SystemEvent&)>& onSystemEvent) {
+  Runtime& rt = Runtime::instance();
+  rt.setStatusBarHidden(true);
+  placeBackground(rt);
+  // Every text field that a screen asks the engine for is the app's.
+  installTextFieldFactory();
+  startBackendClient();
+  setLayoutAndFonts(rt);
+  app().activityIndicator = ActivityIndicator::newBig();
+  setUpForDevice();
+  rt.addSystemListener(onSystemEvent);
+  resetPerStartValues();
+  openWordDatabase();
 }
 
 }  // namespace varnelle

@@ -3,7 +3,13 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
+
 #include "platform/storage.h"
+
+namespace platform {
+struct SystemEvent;
+}
 
 namespace varnelle {
 
@@ -20,8 +26,9 @@ class UpdateData {
   // Lesson 1..30's download progress as a number.
   double getLessonsDownloadingProgress(int lesson) const;
   void setLessonsDownloadingProgress(int lesson, const QJsonValue& value);
-  // The start routine.
-  void setStartValues();
+  // The start routine. The shell hands in its handler of application events: it knows the
+  // screens that a suspend concerns.
+  void setStartValues(const std::function<void(const platform::SystemEvent&)>& onSystemEvent);
   // The per-start values, saved together (when one of them differs from the box).
   void resetPerStartValues();
 

@@ -39,7 +39,7 @@ namespace menuPanel = varnelle::menuPanel;
 
 namespace {
 
-// --- Screens that other work builds: stand-ins that record how they were opened ---------
+// --- Stand-ins for the screens home opens: they record how they were opened -------------
 
 struct Opened {
   QString name;

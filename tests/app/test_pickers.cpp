@@ -317,8 +317,8 @@ class PickersTest : public QObject {
     for (auto it = written.begin(); it != written.end(); ++it)
       QCOMPARE(f.store()->getValue(it.key()).toInt(), it.value().toInt());
     f.d.advance(400);
-    // In the chain the last step is another issue's screen: the scene manager logs it as
-    // missing and the chapter picker stays.
+    // In the chain the next screen is not registered in this test: the scene manager logs
+    // it as missing and the chapter picker stays.
     QCOMPARE(f.where(), opens);
     if (mode == "chain") QVERIFY(f.d.logged("BeforeChallenge"));
   }
