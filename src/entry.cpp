@@ -117,7 +117,7 @@ void runMain(const QVariantMap& launchArgs) {
   a.notification = ownService(NotificationsController::load(a.launchArgs));
   // 6. The splash.
   composer::Options o;
-  o.effect = QStringLiteral("fade");
+  o.effect = Effect::Fade;
   o.time = 0;
   composer::gotoScene(QStringLiteral("Splash"), o);
 }
@@ -147,8 +147,8 @@ void UpdateData::setStartValues() {
   a.H = rt.contentHeight();
   a.w = a.W / 2;
   a.h = a.H / 2;
-  a.TransitionEffectLeft = QStringLiteral("slideRight");
-  a.TransitionEffectRight = QStringLiteral("slideLeft");
+  a.TransitionEffectLeft = Effect::SlideRight;
+  a.TransitionEffectRight = Effect::SlideLeft;
   a.TransitionTime = 250;
   a.wrongQ.clear();
   a.downTable.clear();

@@ -53,8 +53,8 @@ SharingHandler* SharingHandler::create(const Options& options) {
   po.width = a.W;
   po.height = height;
   po.speed = 250;
-  po.inEasing = QStringLiteral("outExpo");
-  po.outEasing = QStringLiteral("outExpo");
+  po.inEasing = Easing::OutExpo;
+  po.outEasing = Easing::OutExpo;
   QPointer<SharingHandler> self(h);
   po.onCall = [self](bool hiding) {
     if (!hiding || !self) return;
@@ -98,7 +98,7 @@ SharingHandler* SharingHandler::create(const Options& options) {
     newButton::Button* cancel = add(QStringLiteral("Cancel"), QString(), {}, {}, {}, {});
     cancel->setPosition(0, 0.75 * 32);
   } else {
-    const Paint pressed = Paint::gradient(Palette::of(90, 90, 90), Palette::of(24, 24, 24), QStringLiteral("down"));
+    const Paint pressed = Paint::gradient(Palette::of(90, 90, 90), Palette::of(24, 24, 24), Direction::Down);
     double y = -0.33 * height;
     newButton::Button* facebook = add(QStringLiteral("Facebook"), QStringLiteral("facebook"), 302, 31,
                                       Paint::solid(Palette::of(69, 101, 167)), pressed);
@@ -107,7 +107,7 @@ SharingHandler* SharingHandler::create(const Options& options) {
     add(QStringLiteral("Twitter"), QStringLiteral("twitter"), 302, 31, Paint::solid(Palette::of(0, 172, 237)), pressed)->setPosition(0, y);
     y += 1.4 * 31;
     add(QStringLiteral("Email"), QStringLiteral("mail"), 302, 31,
-        Paint::gradient(Palette::of(70, 45, 28), Palette::of(75, 50, 20), QStringLiteral("down")), pressed)
+        Paint::gradient(Palette::of(70, 45, 28), Palette::of(75, 50, 20), Direction::Down), pressed)
         ->setPosition(0, y);
     y += 1.4 * 31;
     add(QStringLiteral("Cancel"), QString(), {}, {}, {}, {})->setPosition(0, y);

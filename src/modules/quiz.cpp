@@ -81,7 +81,7 @@ void Quiz::build(const QStringList& pictureList) {
     TextOptions eo;
     eo.font = a.FONT1;
     eo.fontSize = 16;
-    eo.align = QStringLiteral("center");
+    eo.align = Align::Center;
     slot.english = new Text(slot.group, eo);
     slot.english->setTextColor(COLORS.skin);
     slot.english->setVisible(english_);
@@ -210,7 +210,7 @@ void Quiz::show() {
 bool Quiz::onRow(int slot, Event& e) {
   if (!listening_ || ended_) return false;
   if (!answered_) {
-    if (e.phase != QLatin1String("began")) return true;
+    if (e.phase != TouchPhase::Began) return true;
     slots_[size_t(slot - 1)].row->setFill(COLORS.red);
     slots_[0].row->setFill(COLORS.green);
     if (slot != 1) app().wrongQ << asked().Id;
@@ -232,7 +232,7 @@ void Quiz::advance() {
   Tween out;
   out.x = leftOff();
   out.time = kSlideMs;
-  out.easing = QStringLiteral("outExpo");
+  out.easing = Easing::OutExpo;
   transition::to(cards[i], out);
   transition::to(pictures[i], out);
   if (i + 1 < cards.size()) {

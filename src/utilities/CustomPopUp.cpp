@@ -55,7 +55,7 @@ PopupBackground::PopupBackground(Group* parent) : Group(parent) {
   shadow = new RoundedRect(this, 5, 5, kWidth, kWidth, 6);
   shadow->setFill(Color(0, 0, 0, 0.3));
   face = new RoundedRect(this, 0, 0, kWidth, kWidth, 6);
-  face->setFill(Paint::gradient(COLORS.skin, COLORS.lightSkin, QStringLiteral("down")));
+  face->setFill(Paint::gradient(COLORS.skin, COLORS.lightSkin, Direction::Down));
   face->setStroke(Color(COLORS.graySkin.r, COLORS.graySkin.g, COLORS.graySkin.b, 0.45), 1);
 }
 
@@ -73,7 +73,7 @@ void PopupBackground::show() {
   t.xScale = 1;
   t.yScale = 1;
   t.time = 250;
-  t.easing = QStringLiteral("outElastic");
+  t.easing = Easing::OutElastic;
   tween_ = transition::to(this, t);
 }
 
@@ -128,7 +128,7 @@ CustomPopUp* CustomPopUp::create(const std::optional<QString>& title, const std:
   to.text = title.value_or(QStringLiteral("Alert"));
   to.font = a.FONT1;
   to.fontSize = 20;
-  to.align = QStringLiteral("center");
+  to.align = Align::Center;
   d->titleText = new EmbossedText(d->panel, to);
   d->titleText->setTextColor(COLORS.red);
   utils::stringFontSizeFromWidth(d->titleText, pw - 20);
@@ -138,7 +138,7 @@ CustomPopUp* CustomPopUp::create(const std::optional<QString>& title, const std:
   mo.font = a.FONT1;
   mo.fontSize = 14;
   mo.width = pw - 20;
-  mo.align = QStringLiteral("center");
+  mo.align = Align::Center;
   d->messageText = new EmbossedText(d->panel, mo);
   d->messageText->setTextColor(COLORS.red);
   // A lighter edge than the title's: small wrapped lines stay crisp.
@@ -151,7 +151,7 @@ CustomPopUp* CustomPopUp::create(const std::optional<QString>& title, const std:
     qo.font = a.FONT2;
     qo.fontSize = smallSize;
     qo.width = 0.8 * pw;
-    qo.align = QStringLiteral("center");
+    qo.align = Align::Center;
     d->quoteText = new Text(d->panel, qo);
     d->quoteText->setTextColor(COLORS.red);
     d->quoteIcon = new Image(d->panel, QStringLiteral("assets/images/Chatting/message-icon.png"), Folder::Resource, 9, 7);
@@ -176,12 +176,12 @@ CustomPopUp* CustomPopUp::create(const std::optional<QString>& title, const std:
     RoundedRect* box = d->checkBox;
     box->addEventListener(QStringLiteral("touch"), [self, box](Event& e) {
       if (!self || self->closing_) return true;
-      if (e.phase == QLatin1String("began")) {
+      if (e.phase == TouchPhase::Began) {
         Runtime::instance().setFocus(box, e.id);
-      } else if (e.phase == QLatin1String("ended") || e.phase == QLatin1String("cancelled")) {
+      } else if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled) {
         Runtime::instance().setFocus(nullptr, e.id);
         const QRectF b = box->contentBounds();
-        if (e.phase == QLatin1String("ended") && b.contains(QPointF(e.x, e.y))) {
+        if (e.phase == TouchPhase::Ended && b.contains(QPointF(e.x, e.y))) {
           self->ticked = !self->ticked;
           self->tick->setVisible(self->ticked);
           if (self->checkBox_ && self->checkBox_->callback) self->checkBox_->callback(self->ticked);

@@ -70,7 +70,7 @@ bool Skylet::isUserLogin() const { return !storedText(kSessionToken).isEmpty() &
 bool Skylet::isGuestUserAlert() {
   if (isUserLogin()) return false;
   composer::Options o;
-  o.effect = QStringLiteral("fade");
+  o.effect = Effect::Fade;
   o.time = 250;
   composer::gotoScene(QStringLiteral("Registration"), o);
   return true;

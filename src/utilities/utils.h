@@ -3,14 +3,16 @@
 #include <QString>
 #include <optional>
 
+#include "platform/values.h"
+
 #include "utilities/utilsData.h"
 #include "utilities/utilsScreen.h"
 
 namespace varnelle::utils {
 
 struct GotoMenuOptions {
-  std::optional<QString> effect;     // the way back ("slideRight") when not given
-  std::optional<double> transTime;   // the transition time (250 ms) when not given
+  std::optional<platform::Effect> effect;  // the way back (slideRight) when not given
+  std::optional<double> transTime;         // the transition time (250 ms) when not given
 };
 // Opens the home screen.
 void gotoMenu(const GotoMenuOptions& options = {});
