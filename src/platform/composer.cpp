@@ -103,16 +103,40 @@ void motions(Effect effect, double time, Motion& in, Motion& out) {
   const double w = Runtime::instance().contentWidth(), h = Runtime::instance().contentHeight();
   in.time = out.time = time;
   switch (effect) {
-    case Effect::None: break;
-    case Effect::SlideLeft: in.fromX = w; out.toX = -w; break;
-    case Effect::SlideRight: in.fromX = -w; out.toX = w; break;
-    case Effect::SlideUp: in.fromY = h; out.toY = -h; break;
-    case Effect::SlideDown: in.fromY = -h; out.toY = h; break;
-    case Effect::FromRight: in.fromX = w; break;
-    case Effect::FromLeft: in.fromX = -w; break;
-    case Effect::FromBottom: in.fromY = h; break;
-    case Effect::FromTop: in.fromY = -h; break;
-    case Effect::CrossFade: in.fromA = 0; out.toA = 0; break;
+    case Effect::None:
+      break;
+    case Effect::SlideLeft:
+      in.fromX = w;
+      out.toX = -w;
+      break;
+    case Effect::SlideRight:
+      in.fromX = -w;
+      out.toX = w;
+      break;
+    case Effect::SlideUp:
+      in.fromY = h;
+      out.toY = -h;
+      break;
+    case Effect::SlideDown:
+      in.fromY = -h;
+      out.toY = h;
+      break;
+    case Effect::FromRight:
+      in.fromX = w;
+      break;
+    case Effect::FromLeft:
+      in.fromX = -w;
+      break;
+    case Effect::FromBottom:
+      in.fromY = h;
+      break;
+    case Effect::FromTop:
+      in.fromY = -h;
+      break;
+    case Effect::CrossFade:
+      in.fromA = 0;
+      out.toA = 0;
+      break;
     case Effect::Fade:
       // Out to nothing in the first half, in from nothing in the second.
       out.toA = 0;
@@ -295,8 +319,8 @@ void hideOverlay(Effect effect, double time) {
   motions(effect, time, mi, mo);
   Motion m = mo;
   // An overlay that slides in "from" a side leaves towards it.
-  const bool fromSide =
-      effect == Effect::FromLeft || effect == Effect::FromRight || effect == Effect::FromTop || effect == Effect::FromBottom;
+  const bool fromSide = effect == Effect::FromLeft || effect == Effect::FromRight || effect == Effect::FromTop ||
+                        effect == Effect::FromBottom;
   if (fromSide) {
     m.toX = mi.fromX;
     m.toY = mi.fromY;

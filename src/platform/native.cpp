@@ -118,7 +118,7 @@ void TextField::setTextColor(const Color& c) {
 
 void TextField::setAlign(Align align) {
   if (!edit_) return;
-  edit_->setAlignment(align == Align::Center ? Qt::AlignCenter
+  edit_->setAlignment(align == Align::Center  ? Qt::AlignCenter
                       : align == Align::Right ? (Qt::AlignRight | Qt::AlignVCenter)
                                               : (Qt::AlignLeft | Qt::AlignVCenter));
 }

@@ -14,7 +14,7 @@ template <>
 struct Names<TouchPhase> {
   static constexpr const char* what = "touch phase";
   static constexpr std::pair<TouchPhase, const char*> table[] = {
-      {TouchPhase::Began, "began"},     {TouchPhase::Moved, "moved"}, {TouchPhase::Ended, "ended"},
+      {TouchPhase::Began, "began"},         {TouchPhase::Moved, "moved"}, {TouchPhase::Ended, "ended"},
       {TouchPhase::Cancelled, "cancelled"}, {TouchPhase::Press, "press"}, {TouchPhase::Release, "release"},
   };
 };
@@ -53,10 +53,11 @@ template <>
 struct Names<Effect> {
   static constexpr const char* what = "screen-change effect";
   static constexpr std::pair<Effect, const char*> table[] = {
-      {Effect::Fade, "fade"},           {Effect::CrossFade, "crossFade"}, {Effect::SlideLeft, "slideLeft"},
-      {Effect::SlideRight, "slideRight"}, {Effect::SlideUp, "slideUp"},   {Effect::SlideDown, "slideDown"},
-      {Effect::FromLeft, "fromLeft"},   {Effect::FromRight, "fromRight"}, {Effect::FromTop, "fromTop"},
-      {Effect::FromBottom, "fromBottom"},
+      {Effect::Fade, "fade"},           {Effect::CrossFade, "crossFade"},
+      {Effect::SlideLeft, "slideLeft"}, {Effect::SlideRight, "slideRight"},
+      {Effect::SlideUp, "slideUp"},     {Effect::SlideDown, "slideDown"},
+      {Effect::FromLeft, "fromLeft"},   {Effect::FromRight, "fromRight"},
+      {Effect::FromTop, "fromTop"},     {Effect::FromBottom, "fromBottom"},
   };
 };
 
@@ -64,17 +65,38 @@ template <>
 struct Names<Easing> {
   static constexpr const char* what = "easing";
   static constexpr std::pair<Easing, const char*> table[] = {
-      {Easing::Linear, "linear"},         {Easing::InQuad, "inQuad"},         {Easing::OutQuad, "outQuad"},
-      {Easing::InOutQuad, "inOutQuad"},   {Easing::OutInQuad, "outInQuad"},   {Easing::InCubic, "inCubic"},
-      {Easing::OutCubic, "outCubic"},     {Easing::InOutCubic, "inOutCubic"}, {Easing::InQuart, "inQuart"},
-      {Easing::OutQuart, "outQuart"},     {Easing::InOutQuart, "inOutQuart"}, {Easing::InQuint, "inQuint"},
-      {Easing::OutQuint, "outQuint"},     {Easing::InOutQuint, "inOutQuint"}, {Easing::InSine, "inSine"},
-      {Easing::OutSine, "outSine"},       {Easing::InOutSine, "inOutSine"},   {Easing::InExpo, "inExpo"},
-      {Easing::OutExpo, "outExpo"},       {Easing::InOutExpo, "inOutExpo"},   {Easing::InCirc, "inCirc"},
-      {Easing::OutCirc, "outCirc"},       {Easing::InOutCirc, "inOutCirc"},   {Easing::InBack, "inBack"},
-      {Easing::OutBack, "outBack"},       {Easing::InOutBack, "inOutBack"},   {Easing::InElastic, "inElastic"},
-      {Easing::OutElastic, "outElastic"}, {Easing::InOutElastic, "inOutElastic"}, {Easing::InBounce, "inBounce"},
-      {Easing::OutBounce, "outBounce"},   {Easing::InOutBounce, "inOutBounce"},
+      {Easing::Linear, "linear"},
+      {Easing::InQuad, "inQuad"},
+      {Easing::OutQuad, "outQuad"},
+      {Easing::InOutQuad, "inOutQuad"},
+      {Easing::OutInQuad, "outInQuad"},
+      {Easing::InCubic, "inCubic"},
+      {Easing::OutCubic, "outCubic"},
+      {Easing::InOutCubic, "inOutCubic"},
+      {Easing::InQuart, "inQuart"},
+      {Easing::OutQuart, "outQuart"},
+      {Easing::InOutQuart, "inOutQuart"},
+      {Easing::InQuint, "inQuint"},
+      {Easing::OutQuint, "outQuint"},
+      {Easing::InOutQuint, "inOutQuint"},
+      {Easing::InSine, "inSine"},
+      {Easing::OutSine, "outSine"},
+      {Easing::InOutSine, "inOutSine"},
+      {Easing::InExpo, "inExpo"},
+      {Easing::OutExpo, "outExpo"},
+      {Easing::InOutExpo, "inOutExpo"},
+      {Easing::InCirc, "inCirc"},
+      {Easing::OutCirc, "outCirc"},
+      {Easing::InOutCirc, "inOutCirc"},
+      {Easing::InBack, "inBack"},
+      {Easing::OutBack, "outBack"},
+      {Easing::InOutBack, "inOutBack"},
+      {Easing::InElastic, "inElastic"},
+      {Easing::OutElastic, "outElastic"},
+      {Easing::InOutElastic, "inOutElastic"},
+      {Easing::InBounce, "inBounce"},
+      {Easing::OutBounce, "outBounce"},
+      {Easing::InOutBounce, "inOutBounce"},
   };
 };
 
@@ -109,8 +131,8 @@ std::optional<E> fromName(const QString& name) {
   return std::nullopt;
 }
 
-#define PLATFORM_VALUE_NAMES(E)          \
-  template QString nameOf<E>(E);         \
+#define PLATFORM_VALUE_NAMES(E)  \
+  template QString nameOf<E>(E); \
   template std::optional<E> fromName<E>(const QString&);
 PLATFORM_VALUE_NAMES(TouchPhase)
 PLATFORM_VALUE_NAMES(InputPhase)

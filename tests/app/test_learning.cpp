@@ -94,11 +94,15 @@ class LearningTest : public QObject {
     QTest::newRow("30 left snaps back") << 1 << QList<double>{-10, -20, -30} << TouchPhase::Ended << false << 1;
     QTest::newRow("30 right snaps back") << 2 << QList<double>{10, 20, 30} << TouchPhase::Ended << false << 2;
     QTest::newRow("41 left: the next card") << 1 << QList<double>{-20, -41} << TouchPhase::Ended << false << 2;
-    QTest::newRow("41 left on the last card snaps back") << 0 << QList<double>{-20, -41} << TouchPhase::Ended << false << 0;
+    QTest::newRow("41 left on the last card snaps back")
+        << 0 << QList<double>{-20, -41} << TouchPhase::Ended << false << 0;
     QTest::newRow("41 right: the card before") << 2 << QList<double>{20, 41} << TouchPhase::Ended << false << 1;
-    QTest::newRow("41 right on the first card snaps back") << 1 << QList<double>{20, 41} << TouchPhase::Ended << false << 1;
-    QTest::newRow("out 30 and back within 25 is a tap") << 1 << QList<double>{-15, -30, -20} << TouchPhase::Ended << true << 1;
-    QTest::newRow("a cancelled swipe snaps back") << 1 << QList<double>{-20, -60} << TouchPhase::Cancelled << false << 1;
+    QTest::newRow("41 right on the first card snaps back")
+        << 1 << QList<double>{20, 41} << TouchPhase::Ended << false << 1;
+    QTest::newRow("out 30 and back within 25 is a tap")
+        << 1 << QList<double>{-15, -30, -20} << TouchPhase::Ended << true << 1;
+    QTest::newRow("a cancelled swipe snaps back")
+        << 1 << QList<double>{-20, -60} << TouchPhase::Cancelled << false << 1;
   }
   void gestures() {
     QFETCH(int, from);
