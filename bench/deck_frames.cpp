@@ -153,9 +153,9 @@ void motionFrames(benchmark::State& state, Start start, int frames, double settl
 
 void touch(Runtime& rt, varnelle::learning::Deck* deck, double dx) {
   const QPointF at = deck->touchArea->contentBounds().center();
-  rt.touch("began", at.x(), at.y());
-  if (dx != 0) rt.touch("moved", at.x() + dx / 2, at.y());
-  rt.touch("ended", at.x() + dx, at.y());
+  rt.touch(TouchPhase::Began, at.x(), at.y());
+  if (dx != 0) rt.touch(TouchPhase::Moved, at.x() + dx / 2, at.y());
+  rt.touch(TouchPhase::Ended, at.x() + dx, at.y());
 }
 
 void BM_SlideFrame(benchmark::State& state) {
@@ -191,8 +191,8 @@ void BM_QuizFrame(benchmark::State& state) {
       }
       const QPointF at = q->answerSlots()[0].row->contentBounds().center();
       const auto t0 = Clock::now();
-      rt.touch("began", at.x(), at.y());
-      rt.touch("ended", at.x(), at.y());
+      rt.touch(TouchPhase::Began, at.x(), at.y());
+      rt.touch(TouchPhase::Ended, at.x(), at.y());
       frame();
       const auto t1 = Clock::now();
       state.SetIterationTime(ms(t0, t1) / 1000);

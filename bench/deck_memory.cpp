@@ -57,9 +57,9 @@ void frames(double ms) {
 
 void touch(const QPointF& at, double dx) {
   Runtime& rt = Runtime::instance();
-  rt.touch("began", at.x(), at.y());
-  if (dx != 0) rt.touch("moved", at.x() + dx / 2, at.y());
-  rt.touch("ended", at.x() + dx, at.y());
+  rt.touch(TouchPhase::Began, at.x(), at.y());
+  if (dx != 0) rt.touch(TouchPhase::Moved, at.x() + dx / 2, at.y());
+  rt.touch(TouchPhase::Ended, at.x() + dx, at.y());
 }
 
 void walkDeck() {

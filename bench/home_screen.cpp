@@ -42,7 +42,7 @@ class Blank : public Scene {};
 
 composer::Options immediate() {
   composer::Options o;
-  o.effect = QStringLiteral("fade");
+  o.effect = Effect::Fade;
   o.time = 0;
   return o;
 }

@@ -108,7 +108,7 @@ void registerScreensAnew() {
 // The splash stands at once: there is no screen before it to fade from.
 void showSplash() {
   composer::Options o;
-  o.effect = QStringLiteral("fade");
+  o.effect = Effect::Fade;
   o.time = 0;
   composer::gotoScene(screens::splash, o);
 }

@@ -15,6 +15,8 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "platform/values.h"
+
 namespace SQLite {
 class Database;
 }
@@ -89,8 +91,8 @@ struct AppState {
 
   // Layout
   double W = 320, H = 480, w = 160, h = 240;
-  QString TransitionEffectLeft = QStringLiteral("slideRight");
-  QString TransitionEffectRight = QStringLiteral("slideLeft");
+  platform::Effect TransitionEffectLeft = platform::Effect::SlideRight;
+  platform::Effect TransitionEffectRight = platform::Effect::SlideLeft;
   double TransitionTime = 250;
 
   // Fonts

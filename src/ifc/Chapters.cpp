@@ -48,7 +48,7 @@ void Chapters::create(const SceneEvent& e) {
       const int best = chapterResult::read(absolute).value_or(chapterResult::Row{}).ChapResult;
       TextOptions to;
       to.font = a.FONT1;
-      to.align = QStringLiteral("center");
+      to.align = Align::Center;
       if (best > 0) {
         to.text = QStringLiteral("%1%").arg(best);
         to.fontSize = 18;
@@ -96,7 +96,7 @@ void Chapters::onChapterTap(int chapter) {
 
 void Chapters::hide(const SceneEvent& e) {
   // Left while a ring turns (the back key): the turn's end opens nothing.
-  if (e.phase == QLatin1String("will")) choice_.leave();
+  if (e.phase == ScenePhase::Will) choice_.leave();
 }
 
 void Chapters::destroy(const SceneEvent&) { choice_.leave(); }

@@ -54,7 +54,7 @@ void Learning::create(const SceneEvent&) {
 
 void Learning::hide(const SceneEvent& e) {
   // Leaving by any road ends the deck's sound and steps.
-  if (e.phase == QLatin1String("will") && deck_) deck_->cleanUp();
+  if (e.phase == ScenePhase::Will && deck_) deck_->cleanUp();
 }
 
 void Learning::destroy(const SceneEvent&) {

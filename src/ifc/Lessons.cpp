@@ -71,7 +71,7 @@ void Lessons::create(const SceneEvent& e) {
       to.text = QStringLiteral("0%");
       to.font = a.FONT1;
       to.fontSize = 20;
-      to.align = QStringLiteral("center");
+      to.align = Align::Center;
       it.percentText = new Text(cell.group, to);
       it.percentText->setTextColor(COLORS.skin);
       it.cover->hide();
@@ -112,7 +112,7 @@ void Lessons::showQueueAgain() {
 }
 
 void Lessons::show(const SceneEvent& e) {
-  if (e.phase != QLatin1String("did")) return;
+  if (e.phase != ScenePhase::Did) return;
   if (!params_.value(QStringLiteral("downloadAll")).toBool()) return;
   params_.remove(QStringLiteral("downloadAll"));
   app().activityIndicator->play(true, QStringLiteral("Preparing downloading"));
@@ -182,7 +182,7 @@ void Lessons::onLessonTap(int lesson) {
 
 void Lessons::hide(const SceneEvent& e) {
   // Left while a ring turns (the back key): the turn's end opens nothing.
-  if (e.phase == QLatin1String("will")) choice_.leave();
+  if (e.phase == ScenePhase::Will) choice_.leave();
 }
 
 void Lessons::destroy(const SceneEvent&) { choice_.leave(); }

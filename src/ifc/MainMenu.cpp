@@ -35,7 +35,7 @@ QPointer<MainMenu> g_screen;
 constexpr double kCircle = 93, kRing = 103;
 constexpr double kLabelWidth = 74;  // inside the circle's rim
 constexpr double kSlideTime = 250;
-const QString kSlideEasing = QStringLiteral("outExpo");
+constexpr Easing kSlideEasing = Easing::OutExpo;
 
 void setting(QLatin1String key, const QJsonValue& value) { app().updateData->setValue(key, value); }
 }  // namespace
@@ -170,7 +170,7 @@ void MainMenu::buildShade() {
   shade->setAlpha(0);
   shade->setHitTestable(false);
   shade->addEventListener(QStringLiteral("touch"), [self](Event& e) {
-    if (self && e.phase == QLatin1String("began") && self->sideMenuOpen_) self->closeSideMenu();
+    if (self && e.phase == TouchPhase::Began && self->sideMenuOpen_) self->closeSideMenu();
     return true;
   });
   shade->addEventListener(QStringLiteral("tap"), [](Event&) { return true; });
@@ -192,7 +192,7 @@ RoundButton* MainMenu::makeRoundButton(Group* group, const QString& id, const QS
     // Two words wrap inside the circle; a single line is made smaller until it fits.
     const bool wraps = label.contains(QLatin1Char(' ')) && !label.contains(QLatin1Char('\n'));
     to.width = wraps ? kLabelWidth : 0;
-    to.align = QStringLiteral("center");
+    to.align = Align::Center;
     auto* t = new Text(b, to);
     t->setTextColor(colour);
     if (!wraps) utils::stringFontSizeFromWidth(t, kLabelWidth);
@@ -228,7 +228,7 @@ void MainMenu::turnRing(RoundButton* button) {
   Tween t;
   t.rotation = 180;
   t.time = 500;
-  t.easing = QStringLiteral("inOutCubic");
+  t.easing = Easing::InOutCubic;
   t.onComplete = [self, b](DisplayObject*) {
     if (!self || self->left_ || !b) return;
     const QString id = b->id;
@@ -267,7 +267,7 @@ void MainMenu::roundButtonAction(const QString& id) {
     }
   } else if (id == QLatin1String("ranking")) {
     composer::Options o;
-    o.effect = QStringLiteral("fade");
+    o.effect = Effect::Fade;
     o.time = 0;
     composer::gotoScene(screens::ranking, o);
   } else if (id == QLatin1String("bookMark")) {
@@ -347,7 +347,7 @@ void MainMenu::sideMenuAction(const QString& id) {
 // --- Entry and exit -------------------------------------------------------------
 
 void MainMenu::show(const SceneEvent& e) {
-  if (e.phase != QLatin1String("did")) return;
+  if (e.phase != ScenePhase::Did) return;
   if (app().updateData->getValue(keys::firstTimeAppLaunch).toBool(false)) firstLaunchOffer();
   getMyMatches();
   if (!app().updateData->getValue(keys::neverDonate).toBool(false)) utils::donateNow();
@@ -382,7 +382,7 @@ void MainMenu::cancelPending() {
 }
 
 void MainMenu::hide(const SceneEvent& e) {
-  if (e.phase == QLatin1String("will")) {
+  if (e.phase == ScenePhase::Will) {
     // The screen is left: nothing it started may act any more.
     left_ = true;
     cancelPending();

@@ -49,7 +49,7 @@ void Quiz::create(const SceneEvent&) {
 }
 
 void Quiz::hide(const SceneEvent& e) {
-  if (e.phase == QLatin1String("will") && engine_) engine_->cleanUp();
+  if (e.phase == ScenePhase::Will && engine_) engine_->cleanUp();
 }
 
 void Quiz::destroy(const SceneEvent&) {

@@ -23,7 +23,7 @@ void Splash::create(const SceneEvent&) {
 }
 
 void Splash::show(const SceneEvent& e) {
-  if (e.phase != QLatin1String("did")) return;
+  if (e.phase != ScenePhase::Did) return;
   if (device().isSimulator) {
     // A simulator shows none of the splash: its window opens when the splash is left.
     moveOn();
@@ -41,7 +41,7 @@ void Splash::moveOn() {
   if (picture_) picture_->removeSelf();
   picture_ = nullptr;
   utils::GotoMenuOptions o;
-  o.effect = QStringLiteral("fade");
+  o.effect = Effect::Fade;
   o.transTime = 0;
   marks::reach("home-build");
   utils::gotoMenu(o);

@@ -32,7 +32,7 @@ NotificationCountAndBar* NotificationCountAndBar::create(Group* parent, const Op
   to.text = QString::number(total);
   to.font = font;
   to.fontSize = 10;
-  to.align = QStringLiteral("center");
+  to.align = Align::Center;
   g->badgeText = new Text(g->badge, to);
   g->badgeText->setTextColor(Color(1, 1, 1));
 
@@ -50,7 +50,7 @@ NotificationCountAndBar* NotificationCountAndBar::create(Group* parent, const Op
   lo.text = barText(o.resultCount, o.challengeCount);
   lo.font = font;
   lo.fontSize = 12;
-  lo.align = QStringLiteral("center");
+  lo.align = Align::Center;
   g->barLabel = new Text(g->bar, lo);
   g->barLabel->setTextColor(Color(1, 1, 1));
   // Just above the screen's top edge, lines included; it drops to the top of the screen.
@@ -60,7 +60,7 @@ NotificationCountAndBar* NotificationCountAndBar::create(Group* parent, const Op
   Tween drop;
   drop.y = kBarHeight / 2 + bo.borderWidth;
   drop.time = kDropTime;
-  drop.easing = QStringLiteral("outBounce");
+  drop.easing = Easing::OutBounce;
   drop.onComplete = [self, hidden](DisplayObject*) {
     if (!self) return;
     self->stay_ = timer::after(kStayTime, [self, hidden] {

@@ -59,8 +59,8 @@ void SharingHandler::buildPanel(double height) {
   po.width = a.W;
   po.height = height;
   po.speed = 250;
-  po.inEasing = QStringLiteral("outExpo");
-  po.outEasing = QStringLiteral("outExpo");
+  po.inEasing = Easing::OutExpo;
+  po.outEasing = Easing::OutExpo;
   QPointer<SharingHandler> self(this);
   po.onCall = [self](bool hiding) {
     if (!hiding || !self) return;
@@ -109,7 +109,7 @@ void SharingHandler::buildButtons(double height) {
     cancel->setPosition(0, 0.75 * 32);
     return;
   }
-  const Paint pressed = Paint::gradient(Palette::of(90, 90, 90), Palette::of(24, 24, 24), QStringLiteral("down"));
+  const Paint pressed = Paint::gradient(Palette::of(90, 90, 90), Palette::of(24, 24, 24), Direction::Down);
   double y = -0.33 * height;
   newButton::Button* facebook = addButton(QStringLiteral("Facebook"), QStringLiteral("facebook"), 302, 31,
                                           Paint::solid(Palette::of(69, 101, 167)), pressed);
@@ -120,7 +120,7 @@ void SharingHandler::buildButtons(double height) {
       ->setPosition(0, y);
   y += 1.4 * 31;
   addButton(QStringLiteral("Email"), QStringLiteral("mail"), 302, 31,
-            Paint::gradient(Palette::of(70, 45, 28), Palette::of(75, 50, 20), QStringLiteral("down")), pressed)
+            Paint::gradient(Palette::of(70, 45, 28), Palette::of(75, 50, 20), Direction::Down), pressed)
       ->setPosition(0, y);
   y += 1.4 * 31;
   addButton(QStringLiteral("Cancel"), QString(), {}, {}, {}, {})->setPosition(0, y);

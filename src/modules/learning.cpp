@@ -208,7 +208,7 @@ void Deck::buildCard(Card& c) {
   uo.font = a.FONT_Urdu;
   uo.fontSize = 20;
   uo.width = 0.85 * a.W;
-  uo.align = QStringLiteral("center");
+  uo.align = Align::Center;
   TextOptions eo = uo;
   eo.text = c.word.Meaning;
   eo.font = a.FONT1;
@@ -298,7 +298,7 @@ bool Deck::onTouch(Event& e) {
   if (!listening_) return false;
   Runtime& rt = Runtime::instance();
   scheduleGuardClear();
-  if (e.phase == QLatin1String("began")) {
+  if (e.phase == TouchPhase::Began) {
     rt.setFocus(touchArea, e.id);
     startPos_ = prevPos_ = e.x;
     movedDistance_ = dragDistance_ = 0;
@@ -306,7 +306,7 @@ bool Deck::onTouch(Event& e) {
     return true;
   }
   if (rt.focus(e.id) != touchArea) return true;
-  if (e.phase == QLatin1String("moved")) {
+  if (e.phase == TouchPhase::Moved) {
     movedDistance_ = e.x - startPos_;
     drag_ = movedDistance_ > kDragSlop || movedDistance_ < -kDragSlop;
     const double dx = e.x - prevPos_;
@@ -319,7 +319,7 @@ bool Deck::onTouch(Event& e) {
     prevPos_ = e.x;
     return true;
   }
-  if (e.phase == QLatin1String("ended") || e.phase == QLatin1String("cancelled")) {
+  if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled) {
     isEnter_ = true;
     if (movedDistance_ == 0) drag_ = false;
     if (drag_)
@@ -327,7 +327,7 @@ bool Deck::onTouch(Event& e) {
     else if (!flipLock_)
       flip();
     dragDistance_ = e.x - startPos_;
-    if (e.phase == QLatin1String("cancelled"))
+    if (e.phase == TouchPhase::Cancelled)
       snapBack();
     else if (dragDistance_ < -kSwipeDistance && index_ < count())
       changeCard(+1);
@@ -402,7 +402,7 @@ void Deck::slide(Card& c, double x) {
   Tween t;
   t.x = x;
   t.time = kSlideMs;
-  t.easing = QStringLiteral("outExpo");
+  t.easing = Easing::OutExpo;
   c.slide = transition::to(c.group, t);
 }
 

@@ -72,7 +72,7 @@ Row* newRow(Group* parent, const RowOptions& o) {
       TextOptions to;
       to.font = a.FONT1;
       to.fontSize = 10;
-      to.align = QStringLiteral("center");
+      to.align = Align::Center;
       row->counterText = new Text(row->counter, to);
       row->counterText->setTextColor(Color(1, 1, 1));
       row->counter->setPosition(labelX + row->label->width() + kCounterRadius + 6, 0);
@@ -118,7 +118,7 @@ SideMenu* create(Group* parent, const Options& o) {
   menu->background->setFill(COLORS.lightSkin);
   // Along the right edge, under the foreground's edge: black at 30% fading out.
   menu->shadow = new Rect(menu, w - 2.5, a.h, 5, a.H);
-  menu->shadow->setFill(Paint::gradient(Color(0, 0, 0, 0.3), Color(0, 0, 0, 0), QStringLiteral("right")));
+  menu->shadow->setFill(Paint::gradient(Color(0, 0, 0, 0.3), Color(0, 0, 0, 0), Direction::Right));
 
   struct Entry {
     const char* id;

@@ -69,7 +69,7 @@ Cell newCell(widget::ScrollView* scroll, int index, const QString& buttonFile, b
   to.text = label;
   to.font = app().FONT1;
   to.fontSize = 12;
-  to.align = QStringLiteral("center");
+  to.align = Align::Center;
   to.y = 37 + 9;
   c.label = new Text(c.group, to);
   c.label->setTextColor(COLORS.red);
@@ -81,13 +81,13 @@ void onTap(DisplayObject* object, widget::ScrollView* scroll, std::function<void
   auto holding = std::make_shared<bool>(false);
   object->addEventListener(QStringLiteral("touch"), [object, view, holding, fn](Event& e) {
     Runtime& rt = Runtime::instance();
-    if (e.phase == QLatin1String("began")) {
+    if (e.phase == TouchPhase::Began) {
       rt.setFocus(object, e.id);
       *holding = true;
       return true;
     }
     if (!*holding) return false;
-    if (e.phase == QLatin1String("moved")) {
+    if (e.phase == TouchPhase::Moved) {
       if (std::abs(e.y - e.yStart) > 10 && view) {
         *holding = false;
         view->takeFocus(e);
@@ -96,7 +96,7 @@ void onTap(DisplayObject* object, widget::ScrollView* scroll, std::function<void
     }
     *holding = false;
     rt.setFocus(nullptr, e.id);
-    if (e.phase == QLatin1String("ended") && object->contentBounds().contains(QPointF(e.x, e.y)) && fn) fn();
+    if (e.phase == TouchPhase::Ended && object->contentBounds().contains(QPointF(e.x, e.y)) && fn) fn();
     return true;
   });
 }
@@ -113,7 +113,7 @@ TweenHandle turnRing(DisplayObject* ring, double ms, std::function<void()> done)
   Tween t;
   t.rotation = ring->rotation() + 180;
   t.time = ms;
-  t.easing = QStringLiteral("inOutCubic");
+  t.easing = Easing::InOutCubic;
   t.onComplete = [done](DisplayObject*) {
     if (done) done();
   };

@@ -41,7 +41,7 @@ TextOptions answerText(bool english, const QString& text = {}) {
   o.text = text;
   o.font = english ? app().FONT1 : app().FONT_Urdu;
   o.fontSize = english ? 16 : 20;
-  o.align = QStringLiteral("center");
+  o.align = Align::Center;
   return o;
 }
 }  // namespace
@@ -217,7 +217,7 @@ void Quiz::show() {
 bool Quiz::onRow(int slot, Event& e) {
   if (!listening_ || ended_) return false;
   if (!answered_) {
-    if (e.phase != QLatin1String("began")) return true;
+    if (e.phase != TouchPhase::Began) return true;
     slots_[size_t(slot - 1)].row->setFill(COLORS.red);
     slots_[0].row->setFill(COLORS.green);
     if (slot != 1) app().wrongQ << asked().Id;
@@ -239,7 +239,7 @@ void Quiz::advance() {
   Tween out;
   out.x = leftOff();
   out.time = kSlideMs;
-  out.easing = QStringLiteral("outExpo");
+  out.easing = Easing::OutExpo;
   transition::to(cards[i], out);
   transition::to(pictures[i], out);
   if (i + 1 < cards.size()) {

@@ -15,7 +15,7 @@ Text* line(Group* view, const QString& text, const QString& font, double size, d
   o.text = text;
   o.font = font;
   o.fontSize = size;
-  o.align = QStringLiteral("center");
+  o.align = Align::Center;
   auto* t = new Text(view, o);
   t->setPosition(app().w, y);
   t->setTextColor(color);

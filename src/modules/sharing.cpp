@@ -64,7 +64,7 @@ void Preview::showWithTrans(std::optional<double> start, std::optional<double> e
   Tween t;
   t.y = end.value_or(0.25 * app().H);
   t.time = 500;
-  t.easing = QStringLiteral("inOutBounce");
+  t.easing = Easing::InOutBounce;
   move_ = transition::to(this, t);
 }
 

@@ -40,7 +40,7 @@ Group* ensureGroup() {
   return s.group;
 }
 
-SceneEvent event(const QString& name, const QString& phase, const QVariantMap& params = {}) {
+SceneEvent event(SceneEventName name, ScenePhase phase = ScenePhase::None, const QVariantMap& params = {}) {
   SceneEvent e;
   e.name = name;
   e.phase = phase;
@@ -76,7 +76,7 @@ void destroyScene(const QString& name) {
   QPointer<Scene> scene = it->second;
   s.scenes.erase(it);
   if (!scene) return;
-  scene->destroy(event(QStringLiteral("destroy"), QString()));
+  scene->destroy(event(SceneEventName::Destroy));
   if (scene && scene->view) scene->view->removeSelf();
   if (scene) scene->deleteLater();
 }
@@ -90,7 +90,7 @@ Scene* build(const QString& name, const QVariantMap& params) {
   scene->view->name = QStringLiteral("scene:") + name;
   ensureGroup()->insert(scene->view);
   s.scenes[name] = scene;
-  scene->create(event(QStringLiteral("create"), QString(), params));
+  scene->create(event(SceneEventName::Create, ScenePhase::None, params));
   return scene;
 }
 
@@ -99,25 +99,52 @@ struct Motion {
 };
 
 // How the screen that comes in and the screen that goes out move, for an effect.
-void motions(const QString& effect, double time, Motion& in, Motion& out) {
+void motions(Effect effect, double time, Motion& in, Motion& out) {
   const double w = Runtime::instance().contentWidth(), h = Runtime::instance().contentHeight();
   in.time = out.time = time;
-  if (effect == QLatin1String("slideLeft")) { in.fromX = w; out.toX = -w; }
-  else if (effect == QLatin1String("slideRight")) { in.fromX = -w; out.toX = w; }
-  else if (effect == QLatin1String("slideUp")) { in.fromY = h; out.toY = -h; }
-  else if (effect == QLatin1String("slideDown")) { in.fromY = -h; out.toY = h; }
-  else if (effect == QLatin1String("fromRight")) in.fromX = w;
-  else if (effect == QLatin1String("fromLeft")) in.fromX = -w;
-  else if (effect == QLatin1String("fromBottom")) in.fromY = h;
-  else if (effect == QLatin1String("fromTop")) in.fromY = -h;
-  else if (effect == QLatin1String("crossFade")) { in.fromA = 0; out.toA = 0; }
-  else if (effect == QLatin1String("fade")) {
-    // Out to nothing in the first half, in from nothing in the second.
-    out.toA = 0;
-    out.time = time / 2;
-    in.fromA = 0;
-    in.delay = time / 2;
-    in.time = time / 2;
+  switch (effect) {
+    case Effect::None:
+      break;
+    case Effect::SlideLeft:
+      in.fromX = w;
+      out.toX = -w;
+      break;
+    case Effect::SlideRight:
+      in.fromX = -w;
+      out.toX = w;
+      break;
+    case Effect::SlideUp:
+      in.fromY = h;
+      out.toY = -h;
+      break;
+    case Effect::SlideDown:
+      in.fromY = -h;
+      out.toY = h;
+      break;
+    case Effect::FromRight:
+      in.fromX = w;
+      break;
+    case Effect::FromLeft:
+      in.fromX = -w;
+      break;
+    case Effect::FromBottom:
+      in.fromY = h;
+      break;
+    case Effect::FromTop:
+      in.fromY = -h;
+      break;
+    case Effect::CrossFade:
+      in.fromA = 0;
+      out.toA = 0;
+      break;
+    case Effect::Fade:
+      // Out to nothing in the first half, in from nothing in the second.
+      out.toA = 0;
+      out.time = time / 2;
+      in.fromA = 0;
+      in.delay = time / 2;
+      in.time = time / 2;
+      break;
   }
 }
 
@@ -131,7 +158,7 @@ void run(Group* view, const Motion& m, std::function<void()> done) {
   t.alpha = m.toA;
   t.time = m.time;
   t.delay = m.delay;
-  t.easing = QStringLiteral("outQuad");
+  t.easing = Easing::OutQuad;
   if (done) t.onComplete = [done](DisplayObject*) { done(); };
   st().tweens.push_back(transition::to(view, t));
 }
@@ -176,8 +203,8 @@ bool gotoScene(const QString& name, const Options& options) {
   in->view->show();
   in->view->toFront();
   if (s.blocker) s.blocker->toFront();
-  in->show(event(QStringLiteral("show"), QStringLiteral("will"), options.params));
-  if (out) out->hide(event(QStringLiteral("hide"), QStringLiteral("will")));
+  in->show(event(SceneEventName::Show, ScenePhase::Will, options.params));
+  if (out) out->hide(event(SceneEventName::Hide, ScenePhase::Will));
 
   s.finishChange = [name, leaving, in, out, params = options.params]() {
     State& s2 = st();
@@ -188,19 +215,19 @@ bool gotoScene(const QString& name, const Options& options) {
       out->view->hide();
       out->view->setPosition(0, 0);
       out->view->setAlpha(1);
-      out->hide(event(QStringLiteral("hide"), QStringLiteral("did")));
+      out->hide(event(SceneEventName::Hide, ScenePhase::Did));
     }
     if (in) {
       in->view->setPosition(0, 0);
       in->view->setAlpha(1);
-      in->show(event(QStringLiteral("show"), QStringLiteral("did"), params));
+      in->show(event(SceneEventName::Show, ScenePhase::Did, params));
     }
     if (s2.removeOnChange && !leaving.isEmpty() && leaving != s2.current) destroyScene(leaving);
   };
 
   Motion mi, mo;
   motions(options.effect, std::max(0.0, options.time), mi, mo);
-  if (options.time <= 0 || options.effect.isEmpty()) {
+  if (options.time <= 0 || options.effect == Effect::None) {
     // Even an instant change ends on the next frame, never inside the caller.
     s.endTimer = timer::after(0, [] { endRunningChange(); });
     return true;
@@ -234,11 +261,11 @@ bool showOverlay(const QString& name, const Options& options) {
     shield->toBack();
   }
   ov->view->toFront();
-  SceneEvent e = event(QStringLiteral("show"), QStringLiteral("will"), options.params);
+  SceneEvent e = event(SceneEventName::Show, ScenePhase::Will, options.params);
   e.parent = parent;
   ov->show(e);
   if (parent) {
-    SceneEvent pe = event(QStringLiteral("overlayBegin"), QString(), options.params);
+    SceneEvent pe = event(SceneEventName::OverlayBegin, ScenePhase::None, options.params);
     pe.sceneName = name;
     parent->overlayBegin(pe);
   }
@@ -248,18 +275,18 @@ bool showOverlay(const QString& name, const Options& options) {
     if (!ov) return;
     ov->view->setPosition(0, 0);
     ov->view->setAlpha(1);
-    SceneEvent d = event(QStringLiteral("show"), QStringLiteral("did"), params);
+    SceneEvent d = event(SceneEventName::Show, ScenePhase::Did, params);
     d.parent = parent;
     ov->show(d);
   };
-  if (options.time <= 0 || options.effect.isEmpty())
+  if (options.time <= 0 || options.effect == Effect::None)
     timer::after(0, did);
   else
     run(ov->view, mi, did);
   return true;
 }
 
-void hideOverlay(const QString& effect, double time) {
+void hideOverlay(Effect effect, double time) {
   State& s = st();
   if (s.overlay.isEmpty()) return;
   const QString name = s.overlay;
@@ -267,23 +294,23 @@ void hideOverlay(const QString& effect, double time) {
   QPointer<Scene> ov = getScene(name);
   QPointer<Scene> parent = currentScene();
   if (!ov) return;
-  SceneEvent w = event(QStringLiteral("hide"), QStringLiteral("will"));
+  SceneEvent w = event(SceneEventName::Hide, ScenePhase::Will);
   w.parent = parent;
   ov->hide(w);
   auto finish = [name, ov, parent] {
     if (ov) {
-      SceneEvent d = event(QStringLiteral("hide"), QStringLiteral("did"));
+      SceneEvent d = event(SceneEventName::Hide, ScenePhase::Did);
       d.parent = parent;
       ov->hide(d);
     }
     destroyScene(name);
     if (parent) {
-      SceneEvent pe = event(QStringLiteral("overlayEnded"), QString());
+      SceneEvent pe = event(SceneEventName::OverlayEnded);
       pe.sceneName = name;
       parent->overlayEnded(pe);
     }
   };
-  if (time <= 0 || effect.isEmpty()) {
+  if (time <= 0 || effect == Effect::None) {
     ov->view->hide();
     finish();
     return;
@@ -292,7 +319,9 @@ void hideOverlay(const QString& effect, double time) {
   motions(effect, time, mi, mo);
   Motion m = mo;
   // An overlay that slides in "from" a side leaves towards it.
-  if (effect.startsWith(QLatin1String("from"))) {
+  const bool fromSide = effect == Effect::FromLeft || effect == Effect::FromRight || effect == Effect::FromTop ||
+                        effect == Effect::FromBottom;
+  if (fromSide) {
     m.toX = mi.fromX;
     m.toY = mi.fromY;
   }

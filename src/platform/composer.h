@@ -9,14 +9,16 @@
 #include <functional>
 #include <memory>
 
+#include "platform/values.h"
+
 namespace platform {
 
 class Group;
 class Scene;
 
 struct SceneEvent {
-  QString name;   // create, show, hide, destroy, overlayBegin, overlayEnded
-  QString phase;  // will, did (show and hide)
+  SceneEventName name = SceneEventName::Create;
+  ScenePhase phase = ScenePhase::None;  // show and hide only
   QVariantMap params;
   Scene* parent = nullptr;  // for an overlay: the screen below it
   QString sceneName;        // for overlay events on the parent: the overlay's name
@@ -44,7 +46,7 @@ void registerScene(const QString& name, Factory factory);
 bool isRegistered(const QString& name);
 
 struct Options {
-  QString effect;  // fade, crossFade, slideLeft, slideRight, slideUp, slideDown, fromLeft, fromRight, fromTop, fromBottom
+  Effect effect = Effect::None;
   double time = 500;
   QVariantMap params;
   bool isModal = false;  // overlays
@@ -53,7 +55,7 @@ struct Options {
 // Opens a screen; an unknown name is logged and nothing changes. Returns whether it goes.
 bool gotoScene(const QString& name, const Options& options = {});
 bool showOverlay(const QString& name, const Options& options = {});
-void hideOverlay(const QString& effect = QString(), double time = 0);
+void hideOverlay(Effect effect = Effect::None, double time = 0);
 // "current", "previous" or "overlay"; empty when there is none.
 QString getSceneName(const QString& which);
 Scene* getScene(const QString& name);

@@ -30,9 +30,9 @@ QBrush Paint::brush(const QRectF& r) const {
   if (kind == Kind::Solid) return QBrush(color.toQColor());
   if (kind == Kind::Gradient) {
     QPointF a = r.topLeft(), b = r.bottomLeft();
-    if (direction == QLatin1String("up")) std::swap(a, b);
-    if (direction == QLatin1String("right")) { a = r.topLeft(); b = r.topRight(); }
-    if (direction == QLatin1String("left")) { a = r.topRight(); b = r.topLeft(); }
+    if (direction == Direction::Up) std::swap(a, b);
+    if (direction == Direction::Right) { a = r.topLeft(); b = r.topRight(); }
+    if (direction == Direction::Left) { a = r.topRight(); b = r.topLeft(); }
     QLinearGradient g(a, b);
     g.setColorAt(0, color.toQColor());
     g.setColorAt(1, color2.toQColor());
@@ -781,8 +781,8 @@ void Text::relayout() {
 int Text::drawFlags() const {
   int flags = Qt::AlignTop;
   if (options_.width > 0) flags |= Qt::TextWordWrap;
-  if (options_.align == QLatin1String("center")) flags |= Qt::AlignHCenter;
-  else if (options_.align == QLatin1String("right")) flags |= Qt::AlignRight;
+  if (options_.align == Align::Center) flags |= Qt::AlignHCenter;
+  else if (options_.align == Align::Right) flags |= Qt::AlignRight;
   else flags |= Qt::AlignLeft;
   return flags;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/storage.h"
+#include "platform/values.h"
 
 namespace platform {
 
@@ -35,7 +36,7 @@ struct Color {
 struct Paint {
   enum class Kind { None, Solid, Gradient } kind = Kind::None;
   Color color, color2;
-  QString direction = QStringLiteral("down");  // where color2 lies: down, up, left, right
+  Direction direction = Direction::Down;  // where color2 lies
   static Paint none() { return {}; }
   static Paint solid(const Color& c) {
     Paint p;
@@ -43,7 +44,7 @@ struct Paint {
     p.color = c;
     return p;
   }
-  static Paint gradient(const Color& from, const Color& to, const QString& direction = QStringLiteral("down")) {
+  static Paint gradient(const Color& from, const Color& to, Direction direction = Direction::Down) {
     Paint p;
     p.kind = Kind::Gradient;
     p.color = from;
@@ -57,7 +58,8 @@ struct Paint {
 // What listeners receive: touch, tap and the app's own named events.
 struct Event {
   QString name;
-  QString phase;
+  TouchPhase phase = TouchPhase::None;
+  InputPhase inputPhase = InputPhase::None;  // of a text field's "userInput" events
   double x = 0, y = 0, xStart = 0, yStart = 0;
   int id = 0;
   int numTaps = 0;
@@ -314,7 +316,7 @@ struct TextOptions {
   double height = 0;  // fixed height when above 0
   QString font;
   double fontSize = 14;
-  QString align = QStringLiteral("left");  // left, center, right
+  Align align = Align::Left;
 };
 
 class Text : public DisplayObject {

@@ -22,9 +22,9 @@ TextField::TextField(Group* parent, const TextFieldOptions& o) : DisplayObject(p
     QObject::connect(edit_, &QLineEdit::textEdited, this, [this](const QString& t) {
       const QString old = lastText_;
       lastText_ = t;
-      emitInput(QStringLiteral("editing"), old, t);
+      emitInput(InputPhase::Editing, old, t);
     });
-    QObject::connect(edit_, &QLineEdit::returnPressed, this, [this] { emitInput(QStringLiteral("submitted")); });
+    QObject::connect(edit_, &QLineEdit::returnPressed, this, [this] { emitInput(InputPhase::Submitted); });
     edit_->installEventFilter(this);
     editObject_ = edit_.data();
     frameListener_ = Runtime::instance().addFrameListener([this](double) { place(); });
@@ -44,8 +44,8 @@ QVariant TextField::itemChange(GraphicsItemChange change, const QVariant& value)
 
 bool TextField::eventFilter(QObject* watched, QEvent* event) {
   if (watched == editObject_) {
-    if (event->type() == QEvent::FocusIn) emitInput(QStringLiteral("began"));
-    if (event->type() == QEvent::FocusOut) emitInput(QStringLiteral("ended"));
+    if (event->type() == QEvent::FocusIn) emitInput(InputPhase::Began);
+    if (event->type() == QEvent::FocusOut) emitInput(InputPhase::Ended);
   }
   return DisplayObject::eventFilter(watched, event);
 }
@@ -110,11 +110,11 @@ void TextField::setTextColor(const Color& c) {
   edit_->setPalette(pal);
 }
 
-void TextField::setAlign(const QString& align) {
+void TextField::setAlign(Align align) {
   if (!edit_) return;
-  edit_->setAlignment(align == QLatin1String("center")  ? Qt::AlignCenter
-                      : align == QLatin1String("right") ? (Qt::AlignRight | Qt::AlignVCenter)
-                                                        : (Qt::AlignLeft | Qt::AlignVCenter));
+  edit_->setAlignment(align == Align::Center  ? Qt::AlignCenter
+                      : align == Align::Right ? (Qt::AlignRight | Qt::AlignVCenter)
+                                              : (Qt::AlignLeft | Qt::AlignVCenter));
 }
 
 void TextField::setTextMargins(double left, double right) {
@@ -150,13 +150,13 @@ void TextField::setKeyboardFocus(bool on) {
 
 bool TextField::hasKeyboardFocus() const { return edit_ && edit_->hasFocus(); }
 
-void TextField::emitInput(const QString& phase, const QString& oldText, const QString& newText) {
+void TextField::emitInput(InputPhase phase, const QString& oldText, const QString& newText) {
   Event e;
   e.name = QStringLiteral("userInput");
-  e.phase = phase;
+  e.inputPhase = phase;
   e.target = this;
   e.data.insert(QStringLiteral("text"), text());
-  if (phase == QLatin1String("editing")) {
+  if (phase == InputPhase::Editing) {
     e.data.insert(QStringLiteral("oldText"), oldText);
     e.data.insert(QStringLiteral("newCharacters"), newText.startsWith(oldText) ? newText.mid(oldText.size()) : newText);
   }

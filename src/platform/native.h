@@ -35,7 +35,7 @@ class TextField : public DisplayObject {
   bool isSecure() const;
   void setFontName(const QString& family, double size);
   void setTextColor(const Color& c);
-  void setAlign(const QString& align);  // left, center, right
+  void setAlign(Align align);
   // Room between the field's edges and its text, in content units.
   void setTextMargins(double left, double right);
   void setReturnKey(const QString& key) { returnKey_ = key; }
@@ -60,7 +60,7 @@ class TextField : public DisplayObject {
 
  private:
   void place();
-  void emitInput(const QString& phase, const QString& oldText = QString(), const QString& newText = QString());
+  void emitInput(InputPhase phase, const QString& oldText = QString(), const QString& newText = QString());
   QPointer<QLineEdit> edit_;
   // The same widget as a plain QObject, to tell its events apart: it still sends some while
   // it is being destroyed, when it is no longer a QLineEdit and edit_ must not be read.

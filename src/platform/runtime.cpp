@@ -264,9 +264,9 @@ bool Runtime::deliver(DisplayObject* target, Event& e) {
   return target->dispatchEvent(e);
 }
 
-void Runtime::touch(const QString& phase, double x, double y, int id) {
+void Runtime::touch(TouchPhase phase, double x, double y, int id) {
   TouchState& st = touches_[id];
-  if (phase == QLatin1String("began")) {
+  if (phase == TouchPhase::Began) {
     st.xStart = x;
     st.yStart = y;
     st.startTime = now_;
@@ -283,7 +283,7 @@ void Runtime::touch(const QString& phase, double x, double y, int id) {
   e.yStart = st.yStart;
   e.id = id;
   e.time = now_;
-  const bool ending = phase == QLatin1String("ended") || phase == QLatin1String("cancelled");
+  const bool ending = phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
   if (st.focus) {
     QPointer<DisplayObject> f = st.focus;
     deliver(f, e);
@@ -295,7 +295,7 @@ void Runtime::touch(const QString& phase, double x, double y, int id) {
       if (d->hasListener(e.name) && deliver(d, e)) break;
     }
   }
-  if (phase == QLatin1String("ended") && !st.moved && !touches_[id].moved) {
+  if (phase == TouchPhase::Ended && !st.moved && !touches_[id].moved) {
     Event tap;
     tap.name = QStringLiteral("tap");
     tap.numTaps = 1;
@@ -439,12 +439,12 @@ bool Runtime::eventFilter(QObject* watched, QEvent* event) {
         const QPointF sp = view_->mapToScene(me->position().toPoint());
         if (event->type() == QEvent::MouseButtonPress) {
           mouseDown_ = true;
-          touch(QStringLiteral("began"), sp.x(), sp.y());
+          touch(TouchPhase::Began, sp.x(), sp.y());
         } else if (event->type() == QEvent::MouseMove) {
-          if (mouseDown_) touch(QStringLiteral("moved"), sp.x(), sp.y());
+          if (mouseDown_) touch(TouchPhase::Moved, sp.x(), sp.y());
         } else {
           mouseDown_ = false;
-          touch(QStringLiteral("ended"), sp.x(), sp.y());
+          touch(TouchPhase::Ended, sp.x(), sp.y());
         }
         return true;
       }

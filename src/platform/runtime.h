@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/values.h"
+
 class QApplication;
 class QGraphicsScene;
 class QGraphicsView;
@@ -79,7 +81,7 @@ class Runtime : public QObject {
   Group* stage() const { return stage_; }
 
   // Touches in content coordinates; the window's mouse and tests both come through here.
-  void touch(const QString& phase, double x, double y, int id = 0);
+  void touch(TouchPhase phase, double x, double y, int id = 0);
   void setFocus(DisplayObject* object, int id = 0);
   DisplayObject* focus(int id = 0) const;
 

@@ -1,8 +1,8 @@
 #include "platform/transition.h"
 
 #include <QEasingCurve>
-#include <QHash>
 
+#include <utility>
 #include <vector>
 
 #include "platform/display.h"
@@ -72,30 +72,32 @@ void capture(const TweenHandle& h) {
     }
 }
 
-QEasingCurve::Type curveFor(const QString& name) {
-  static const QHash<QString, QEasingCurve::Type> table = {
-      {"linear", QEasingCurve::Linear},       {"inQuad", QEasingCurve::InQuad},
-      {"outQuad", QEasingCurve::OutQuad},     {"inOutQuad", QEasingCurve::InOutQuad},
-      {"outInQuad", QEasingCurve::OutInQuad}, {"inCubic", QEasingCurve::InCubic},
-      {"outCubic", QEasingCurve::OutCubic},   {"inOutCubic", QEasingCurve::InOutCubic},
-      {"inQuart", QEasingCurve::InQuart},     {"outQuart", QEasingCurve::OutQuart},
-      {"inOutQuart", QEasingCurve::InOutQuart}, {"inQuint", QEasingCurve::InQuint},
-      {"outQuint", QEasingCurve::OutQuint},   {"inOutQuint", QEasingCurve::InOutQuint},
-      {"inSine", QEasingCurve::InSine},       {"outSine", QEasingCurve::OutSine},
-      {"inOutSine", QEasingCurve::InOutSine}, {"inExpo", QEasingCurve::InExpo},
-      {"outExpo", QEasingCurve::OutExpo},     {"inOutExpo", QEasingCurve::InOutExpo},
-      {"inCirc", QEasingCurve::InCirc},       {"outCirc", QEasingCurve::OutCirc},
-      {"inOutCirc", QEasingCurve::InOutCirc}, {"inBack", QEasingCurve::InBack},
-      {"outBack", QEasingCurve::OutBack},     {"inOutBack", QEasingCurve::InOutBack},
-      {"inElastic", QEasingCurve::InElastic}, {"outElastic", QEasingCurve::OutElastic},
-      {"inOutElastic", QEasingCurve::InOutElastic}, {"inBounce", QEasingCurve::InBounce},
-      {"outBounce", QEasingCurve::OutBounce}, {"inOutBounce", QEasingCurve::InOutBounce},
+QEasingCurve::Type curveFor(Easing easing) {
+  static const std::pair<Easing, QEasingCurve::Type> table[] = {
+      {Easing::Linear, QEasingCurve::Linear},         {Easing::InQuad, QEasingCurve::InQuad},
+      {Easing::OutQuad, QEasingCurve::OutQuad},       {Easing::InOutQuad, QEasingCurve::InOutQuad},
+      {Easing::OutInQuad, QEasingCurve::OutInQuad},   {Easing::InCubic, QEasingCurve::InCubic},
+      {Easing::OutCubic, QEasingCurve::OutCubic},     {Easing::InOutCubic, QEasingCurve::InOutCubic},
+      {Easing::InQuart, QEasingCurve::InQuart},       {Easing::OutQuart, QEasingCurve::OutQuart},
+      {Easing::InOutQuart, QEasingCurve::InOutQuart}, {Easing::InQuint, QEasingCurve::InQuint},
+      {Easing::OutQuint, QEasingCurve::OutQuint},     {Easing::InOutQuint, QEasingCurve::InOutQuint},
+      {Easing::InSine, QEasingCurve::InSine},         {Easing::OutSine, QEasingCurve::OutSine},
+      {Easing::InOutSine, QEasingCurve::InOutSine},   {Easing::InExpo, QEasingCurve::InExpo},
+      {Easing::OutExpo, QEasingCurve::OutExpo},       {Easing::InOutExpo, QEasingCurve::InOutExpo},
+      {Easing::InCirc, QEasingCurve::InCirc},         {Easing::OutCirc, QEasingCurve::OutCirc},
+      {Easing::InOutCirc, QEasingCurve::InOutCirc},   {Easing::InBack, QEasingCurve::InBack},
+      {Easing::OutBack, QEasingCurve::OutBack},       {Easing::InOutBack, QEasingCurve::InOutBack},
+      {Easing::InElastic, QEasingCurve::InElastic},   {Easing::OutElastic, QEasingCurve::OutElastic},
+      {Easing::InOutElastic, QEasingCurve::InOutElastic}, {Easing::InBounce, QEasingCurve::InBounce},
+      {Easing::OutBounce, QEasingCurve::OutBounce},   {Easing::InOutBounce, QEasingCurve::InOutBounce},
   };
-  return table.value(name, QEasingCurve::Linear);
+  for (const auto& [e, type] : table)
+    if (e == easing) return type;
+  return QEasingCurve::Linear;
 }
 }  // namespace
 
-double ease(const QString& easing, double progress) {
+double ease(Easing easing, double progress) {
   return QEasingCurve(curveFor(easing)).valueForProgress(std::clamp(progress, 0.0, 1.0));
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "platform/values.h"
+
 namespace platform {
 
 class DisplayObject;
@@ -17,7 +19,7 @@ struct Tween {
   std::optional<double> x, y, alpha, xScale, yScale, rotation, width, height;
   double time = 500;
   double delay = 0;
-  QString easing = QStringLiteral("linear");  // outQuad, inOutExpo, outBack, …
+  Easing easing = Easing::Linear;
   bool delta = false;  // the values are added to the start values
   std::function<void(DisplayObject*)> onStart;
   std::function<void(DisplayObject*)> onComplete;
@@ -35,8 +37,8 @@ void pause(const TweenHandle& h);
 void resume(const TweenHandle& h);
 bool isActive(const TweenHandle& h);
 void cancelAll();
-// Eased progress 0..1 for an easing name; unknown names are linear.
-double ease(const QString& easing, double progress);
+// Eased progress 0..1.
+double ease(Easing easing, double progress);
 
 // The runtime calls this on every frame.
 void step(double now);

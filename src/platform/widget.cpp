@@ -45,13 +45,13 @@ void ScrollView::takeFocus(const Event& e) {
   grabTouch_ = QPointF(e.xStart, e.yStart);
   grabContent_ = contentPosition();
   Event moved = e;
-  moved.phase = QStringLiteral("moved");
+  moved.phase = TouchPhase::Moved;
   moved.target = this;
   onTouch(moved);
 }
 
 bool ScrollView::onTouch(Event& e) {
-  if (e.phase == QLatin1String("began")) {
+  if (e.phase == TouchPhase::Began) {
     Runtime::instance().setFocus(this, e.id);
     dragging_ = true;
     grabTouch_ = QPointF(e.x, e.y);
@@ -59,9 +59,9 @@ bool ScrollView::onTouch(Event& e) {
     return true;
   }
   if (!dragging_) return false;
-  if (e.phase == QLatin1String("moved")) {
+  if (e.phase == TouchPhase::Moved) {
     content()->setPos(clamp(grabContent_ + QPointF(e.x, e.y) - grabTouch_));
-  } else if (e.phase == QLatin1String("ended") || e.phase == QLatin1String("cancelled")) {
+  } else if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled) {
     dragging_ = false;
     Runtime::instance().setFocus(nullptr, e.id);
   }

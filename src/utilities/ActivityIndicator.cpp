@@ -35,7 +35,7 @@ void Spinner::turn() {
   Tween t;
   t.rotation = animation_->rotation() + 15;
   t.time = 1;
-  t.easing = QStringLiteral("inOutCubic");
+  t.easing = Easing::InOutCubic;
   QPointer<Spinner> self(this);
   QPointer<Image> pic = animation_;
   t.onComplete = [self, pic](DisplayObject*) {

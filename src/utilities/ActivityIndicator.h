@@ -67,7 +67,7 @@ struct InformationTextPart {
   double width = 0;  // _W when 0
   QString font;
   double fontSize = 0;
-  QString align = QStringLiteral("center");
+  platform::Align align = platform::Align::Center;
   platform::Color color{1, 1, 1};
 };
 

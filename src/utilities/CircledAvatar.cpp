@@ -23,7 +23,7 @@ Text* line(Group* parent, double size) {
   TextOptions to;
   to.font = app().FONT1;
   to.fontSize = size;
-  to.align = QStringLiteral("center");
+  to.align = Align::Center;
   auto* t = new Text(parent, to);
   t->setTextColor(COLORS.red);
   return t;

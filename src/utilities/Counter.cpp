@@ -24,7 +24,7 @@ Counter* Counter::create(Group* parent, const Options& options) {
   to.text = QStringLiteral("3");
   to.font = a.FONT3;
   to.fontSize = 0.7 * a.W;
-  to.align = QStringLiteral("center");
+  to.align = Align::Center;
   c->text = new Text(c, to);
   c->text->setTextColor(Color(1, 1, 1));
   c->text->setPosition(0, 0);
@@ -65,7 +65,7 @@ void Counter::showCount(int tick) {
   grow.xScale = 1;
   grow.yScale = 1;
   grow.time = 400;
-  grow.easing = QStringLiteral("outElastic");
+  grow.easing = Easing::OutElastic;
   grow.onComplete = [self, tick](DisplayObject*) {
     if (!self) return;
     Tween fade;

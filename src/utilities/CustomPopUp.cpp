@@ -58,7 +58,7 @@ PopupBackground::PopupBackground(Group* parent) : Group(parent) {
   shadow = new RoundedRect(this, 5, 5, kWidth, kWidth, 6);
   shadow->setFill(Color(0, 0, 0, 0.3));
   face = new RoundedRect(this, 0, 0, kWidth, kWidth, 6);
-  face->setFill(Paint::gradient(COLORS.skin, COLORS.lightSkin, QStringLiteral("down")));
+  face->setFill(Paint::gradient(COLORS.skin, COLORS.lightSkin, Direction::Down));
   face->setStroke(Color(COLORS.graySkin.r, COLORS.graySkin.g, COLORS.graySkin.b, 0.45), 1);
 }
 
@@ -76,7 +76,7 @@ void PopupBackground::show() {
   t.xScale = 1;
   t.yScale = 1;
   t.time = 250;
-  t.easing = QStringLiteral("outElastic");
+  t.easing = Easing::OutElastic;
   tween_ = transition::to(this, t);
 }
 
@@ -154,7 +154,7 @@ void CustomPopUp::buildTexts(const QString& title, const QString& message) {
   to.text = title;
   to.font = a.FONT1;
   to.fontSize = 20;
-  to.align = QStringLiteral("center");
+  to.align = Align::Center;
   titleText = new EmbossedText(panel, to);
   titleText->setTextColor(COLORS.red);
   utils::stringFontSizeFromWidth(titleText, pw - 20);
@@ -164,7 +164,7 @@ void CustomPopUp::buildTexts(const QString& title, const QString& message) {
   mo.font = a.FONT1;
   mo.fontSize = kMessageSize;
   mo.width = pw - 20;
-  mo.align = QStringLiteral("center");
+  mo.align = Align::Center;
   messageText = new EmbossedText(panel, mo);
   messageText->setTextColor(COLORS.red);
   // A lighter edge than the title's: small wrapped lines stay crisp.
@@ -177,7 +177,7 @@ void CustomPopUp::buildQuote(const QString& quote) {
   qo.font = app().FONT2;
   qo.fontSize = kMessageSize - 1;
   qo.width = 0.8 * PopupBackground::kWidth;
-  qo.align = QStringLiteral("center");
+  qo.align = Align::Center;
   quoteText = new Text(panel, qo);
   quoteText->setTextColor(COLORS.red);
   quoteIcon = new Image(panel, QStringLiteral("assets/images/Chatting/message-icon.png"), Folder::Resource, 9, 7);
@@ -204,12 +204,12 @@ void CustomPopUp::buildCheckBox(const QString& text) {
   RoundedRect* box = checkBox;
   box->addEventListener(QStringLiteral("touch"), [self, box](Event& e) {
     if (!self || self->closing_) return true;
-    if (e.phase == QLatin1String("began")) {
+    if (e.phase == TouchPhase::Began) {
       Runtime::instance().setFocus(box, e.id);
-    } else if (e.phase == QLatin1String("ended") || e.phase == QLatin1String("cancelled")) {
+    } else if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled) {
       Runtime::instance().setFocus(nullptr, e.id);
       const QRectF b = box->contentBounds();
-      if (e.phase == QLatin1String("ended") && b.contains(QPointF(e.x, e.y))) {
+      if (e.phase == TouchPhase::Ended && b.contains(QPointF(e.x, e.y))) {
         self->ticked = !self->ticked;
         self->tick->setVisible(self->ticked);
         if (self->checkBox_ && self->checkBox_->callback) self->checkBox_->callback(self->ticked);

@@ -81,7 +81,7 @@ NavBar* NavBar::create(Group* parent, const Options& o) {
   to.text = o.title;
   to.font = o.titleFont.isEmpty() ? a.FONT3 : o.titleFont;
   to.fontSize = 16;
-  to.align = QStringLiteral("center");
+  to.align = Align::Center;
   bar->title = new Text(bar, to);
   bar->title->setTextColor(COLORS.red);
   utils::stringFontSizeFromWidth(bar->title, 0.7 * a.W);

@@ -68,7 +68,7 @@ bool Skylet::isUserLogin() const {
 bool Skylet::isGuestUserAlert() {
   if (isUserLogin()) return false;
   composer::Options o;
-  o.effect = QStringLiteral("fade");
+  o.effect = Effect::Fade;
   o.time = 250;
   composer::gotoScene(screens::registration, o);
   return true;

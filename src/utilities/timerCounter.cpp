@@ -15,7 +15,7 @@ Stopwatch* create(Group* parent, const Options& options) {
   TextOptions to;
   to.font = app().FONT2;
   to.fontSize = 25;
-  to.align = QStringLiteral("center");
+  to.align = Align::Center;
   s->text = new Text(s, to);
   s->text->setTextColor(COLORS.red);
   s->text->setPosition(0, 0);

@@ -32,7 +32,7 @@ TimerDial* create(Group* parent, const Options& options) {
   TextOptions to;
   to.font = app().FONT3;
   to.fontSize = 45;
-  to.align = QStringLiteral("center");
+  to.align = Align::Center;
   t->text = new Text(t, to);
   Color c = COLORS.graySkin;
   t->text->setTextColor(c);

@@ -114,8 +114,8 @@ void setLayoutAndFonts(const Runtime& rt) {
   a.H = rt.contentHeight();
   a.w = a.W / 2;
   a.h = a.H / 2;
-  a.TransitionEffectLeft = QStringLiteral("slideRight");
-  a.TransitionEffectRight = QStringLiteral("slideLeft");
+  a.TransitionEffectLeft = Effect::SlideRight;
+  a.TransitionEffectRight = Effect::SlideLeft;
   a.TransitionTime = 250;
   a.wrongQ.clear();
   a.downTable.clear();

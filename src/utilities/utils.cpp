@@ -12,7 +12,7 @@ namespace varnelle::utils {
 using namespace platform;
 
 namespace {
-composer::Options slide(const QString& effect, const QVariantMap& params) {
+composer::Options slide(Effect effect, const QVariantMap& params) {
   composer::Options o;
   o.effect = effect;
   o.time = app().TransitionTime;

@@ -4,6 +4,8 @@
 #include <QVariantMap>
 #include <optional>
 
+#include "platform/values.h"
+
 #include "utilities/utilsData.h"
 #include "utilities/utilsScreen.h"
 
@@ -16,8 +18,8 @@ void goForward(const QString& screen, const QVariantMap& params = {});
 void goBack(const QString& screen, const QVariantMap& params = {});
 
 struct GotoMenuOptions {
-  std::optional<QString> effect;     // the way back ("slideRight") when not given
-  std::optional<double> transTime;   // the transition time (250 ms) when not given
+  std::optional<platform::Effect> effect;  // the way back (slideRight) when not given
+  std::optional<double> transTime;         // the transition time (250 ms) when not given
 };
 // Opens the home screen.
 void gotoMenu(const GotoMenuOptions& options = {});

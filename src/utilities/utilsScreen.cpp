@@ -42,10 +42,10 @@ bool buttonTouchHandle(TouchButton* button, Event& event) {
     if (self->overFace) self->overFace->setVisible(pressed);
   };
 
-  if (event.phase == QLatin1String("began")) {
+  if (event.phase == TouchPhase::Began) {
     Runtime::instance().setFocus(button, event.id);
     button->isFocus = true;
-    event.phase = QStringLiteral("press");
+    event.phase = TouchPhase::Press;
     call(button->onEvent, button->onPress);
     look(true);
     return result;
@@ -55,16 +55,16 @@ bool buttonTouchHandle(TouchButton* button, Event& event) {
   // Inside the button's bounds on the screen, edges included.
   const QRectF b = button->contentBounds();
   const bool inside = event.x >= b.left() && event.x <= b.right() && event.y >= b.top() && event.y <= b.bottom();
-  if (event.phase == QLatin1String("moved")) {
+  if (event.phase == TouchPhase::Moved) {
     look(inside);
     if (!inside && button->onFocusLost) result = button->onFocusLost(event);
     if (self) call(button->onEvent, button->onDrag);
     return result;
   }
-  if (event.phase == QLatin1String("ended") || event.phase == QLatin1String("cancelled")) {
+  if (event.phase == TouchPhase::Ended || event.phase == TouchPhase::Cancelled) {
     look(false);
-    if (event.phase == QLatin1String("ended") && inside) {
-      event.phase = QStringLiteral("release");
+    if (event.phase == TouchPhase::Ended && inside) {
+      event.phase = TouchPhase::Release;
       call(button->onEvent, button->onRelease);
     }
     if (self) {
@@ -159,7 +159,7 @@ QHash<QString, TextFit>& textFits() {
 const TextFit& fitText(const TextOptions& o, FitLimit limit, double max) {
   // Everything the layout reads but the position, and the limit.
   const QString key = QStringList{o.text, o.font, QString::number(o.fontSize), QString::number(o.width), QString::number(o.height),
-                                  o.align, QString::number(int(limit)), QString::number(max)}
+                                  QString::number(int(o.align)), QString::number(int(limit)), QString::number(max)}
                           .join(QChar(0x1f));
   auto it = textFits().find(key);
   if (it != textFits().end()) return it.value();
@@ -190,7 +190,7 @@ Panel::Panel(Group* parent, const PanelOptions& options) : Group(parent), option
   // Swallows every touch while shown; a touch that ends on it closes the panel, on the
   // next frame, so the tap of that same touch is swallowed too.
   backdrop_->addEventListener(QStringLiteral("touch"), [this](Event& e) {
-    if (e.phase == QLatin1String("ended") && shown_) {
+    if (e.phase == TouchPhase::Ended && shown_) {
       QPointer<Panel> self(this);
       Runtime::instance().callLater([self] {
         if (self) self->hide();
@@ -223,7 +223,7 @@ QPointF Panel::shownPosition() const {
   return {a.w, h / 2};
 }
 
-void Panel::slide(QPointF to, const QString& easing) {
+void Panel::slide(QPointF to, Easing easing) {
   transition::cancel(slide_);
   Tween t;
   t.x = to.x();

@@ -28,7 +28,7 @@ using transparentButton = TransparentButton;
 
 // A button that the app draws itself. Its looks and handlers are all optional; the
 // handlers get the touch event renamed "buttonEvent" with the button as its target and
-// the phases "press", "moved" and "release".
+// the phases Press, Moved and Release.
 class TouchButton : public platform::Group {
   Q_OBJECT
  public:
@@ -117,8 +117,8 @@ struct PanelOptions {
   QString location = QStringLiteral("top");  // top, bottom, left or right
   std::optional<double> width, height;       // by default a third of the content area across the edge
   double speed = 500;
-  QString inEasing = QStringLiteral("linear");
-  QString outEasing = QStringLiteral("linear");
+  platform::Easing inEasing = platform::Easing::Linear;
+  platform::Easing outEasing = platform::Easing::Linear;
   // false when the panel starts to show, true when it starts to hide.
   std::function<void(bool hiding)> onCall;
 };
@@ -139,7 +139,7 @@ class Panel : public platform::Group {
   QPointF hiddenPosition() const;
 
  private:
-  void slide(QPointF to, const QString& easing);
+  void slide(QPointF to, platform::Easing easing);
   PanelOptions options_;
   platform::Container* body_ = nullptr;
   platform::Rect* backdrop_ = nullptr;

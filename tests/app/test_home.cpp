@@ -173,7 +173,7 @@ void startHome(AppDriver& d, bool offer = false, Persona p = {}) {
 void reenter(AppDriver& d) {
   composer::gotoScene("Elsewhere", {});
   d.advance(50);
-  varnelle::utils::gotoMenu({QString("fade"), 0.0});
+  varnelle::utils::gotoMenu({Effect::Fade, 0.0});
   d.advance(50);
 }
 
@@ -260,9 +260,9 @@ class HomeTest : public QObject {
       if (b->label == text) button = b;
     QVERIFY(button);
     const QPointF c = AppDriver::centreOf(button->circle);
-    d.touchAt("began", c.x(), c.y());
+    d.touchAt(TouchPhase::Began, c.x(), c.y());
     QVERIFY(button->pressedLabel->isVisible() && !button->label->isVisible());
-    d.touchAt("ended", c.x(), c.y());
+    d.touchAt(TouchPhase::Ended, c.x(), c.y());
     d.advance(250);
     QVERIFY(button->ring->rotation() > 45 && button->ring->rotation() < 135);
     // The cover takes every touch while the ring turns: another button does nothing.
@@ -438,8 +438,8 @@ class HomeTest : public QObject {
     MainMenu* m = home();
     if (road == "round button") {
       const QPointF c = AppDriver::centreOf(m->roundButtons.value("vocabularyPractice")->circle);
-      d.touchAt("began", c.x(), c.y());
-      d.touchAt("ended", c.x(), c.y());
+      d.touchAt(TouchPhase::Began, c.x(), c.y());
+      d.touchAt(TouchPhase::Ended, c.x(), c.y());
       d.advance(200);
     } else {
       QVERIFY(chooseInSideMenu(d, m, "setting"));
@@ -551,7 +551,7 @@ class HomeTest : public QObject {
     composer::gotoScene("Elsewhere", {});
     d.advance(50);
     varnelle::utils::showAlert("Alert", "Something else");
-    varnelle::utils::gotoMenu({QString("fade"), 0.0});
+    varnelle::utils::gotoMenu({Effect::Fade, 0.0});
     d.advance(300);
     QCOMPARE(alertTitle(), QString("Alert"));
     QCOMPARE(d.setting("firstTimeAppLaunch"), QJsonValue(true));
@@ -715,7 +715,7 @@ class HomeTest : public QObject {
     QVERIFY(!requestsDone());
     // A slow change keeps the old home screen on the stage while the reply comes.
     composer::Options slow;
-    slow.effect = "slideLeft";
+    slow.effect = Effect::SlideLeft;
     slow.time = 20000;
     composer::gotoScene("Elsewhere", slow);
     QVERIFY(d.waitUntil([&] { return requestsDone(); }, 15000));

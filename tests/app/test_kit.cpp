@@ -73,7 +73,7 @@ class KitTest : public QObject {
     QStringList seen;
     auto record = [&seen](const QString& what) {
       return [&seen, what](Event& e) {
-        seen << (what == "focusLost" ? what : e.phase);
+        seen << (what == "focusLost" ? what : nameOf(e.phase));
         return true;
       };
     };
@@ -88,9 +88,11 @@ class KitTest : public QObject {
     const QRectF r = b->contentBounds();
     QString got;
     for (const QString& step : steps) {
-      const QString phase = step.section(':', 0, 0), where = step.section(':', 1);
+      const std::optional<TouchPhase> phase = fromName<TouchPhase>(step.section(':', 0, 0));
+      QVERIFY(phase);
+      const QString where = step.section(':', 1);
       const QPointF p = where == "in" ? r.center() : where == "edge" ? QPointF(r.right(), r.center().y()) : QPointF(r.center().x(), 450);
-      d.touchAt(phase, p.x(), p.y());
+      d.touchAt(*phase, p.x(), p.y());
       got += pressed(b) ? 'P' : 'N';
     }
     QCOMPARE(seen, calls);
@@ -108,7 +110,7 @@ class KitTest : public QObject {
     o.label = "Go";
     // onEvent takes every phase, in place of the single handlers.
     o.onEvent = [&](Event& e) {
-      phases << e.name + "/" + e.phase + "/" + static_cast<utils::TouchButton*>(e.target)->id;
+      phases << e.name + "/" + nameOf(e.phase) + "/" + static_cast<utils::TouchButton*>(e.target)->id;
       return true;
     };
     o.onRelease = [](Event&) { qFatal("onRelease runs only without onEvent"); return true; };
@@ -490,7 +492,7 @@ class KitTest : public QObject {
     d.advance(400);
     utils::GotoMenuOptions o;
     if (fade) {
-      o.effect = "fade";
+      o.effect = Effect::Fade;
       o.transTime = 0;
     }
     utils::gotoMenu(o);
@@ -602,7 +604,7 @@ class KitTest : public QObject {
     utils::PanelOptions o;
     o.location = "bottom";
     o.speed = 250;
-    o.inEasing = "outExpo";
+    o.inEasing = Easing::OutExpo;
     o.onCall = [&](bool hiding) { calls << hiding; };
     utils::Panel* panel = utils::newPanel(o);
     QCOMPARE(panel->body()->contentBounds(), QRectF(0, app().H, 320, 0.33 * app().H));

@@ -44,14 +44,14 @@ QPointF areaCentre(Deck* deck) { return AppDriver::centreOf(deck->touchArea); }
 
 // A touch on the card that moves by the given offsets from where it began, one frame
 // apart, and ends (or is cancelled) where it last was.
-void gesture(AppDriver& d, Deck* deck, const QList<double>& offsets, const QString& end = "ended") {
+void gesture(AppDriver& d, Deck* deck, const QList<double>& offsets, TouchPhase end = TouchPhase::Ended) {
   const QPointF at = areaCentre(deck);
-  d.touchAt("began", at.x(), at.y());
+  d.touchAt(TouchPhase::Began, at.x(), at.y());
   double x = at.x();
   for (double dx : offsets) {
     d.advance(16);
     x = at.x() + dx;
-    d.touchAt("moved", x, at.y());
+    d.touchAt(TouchPhase::Moved, x, at.y());
   }
   d.advance(16);
   d.touchAt(end, x, at.y());
@@ -88,23 +88,27 @@ class LearningTest : public QObject {
   void gestures_data() {
     QTest::addColumn<int>("from");  // the card the gesture starts on; 0 is the last
     QTest::addColumn<QList<double>>("offsets");
-    QTest::addColumn<QString>("end");
+    QTest::addColumn<TouchPhase>("end");
     QTest::addColumn<bool>("flips");
     QTest::addColumn<int>("to");  // 0 is the last
-    QTest::newRow("a tap flips") << 1 << QList<double>{} << "ended" << true << 1;
-    QTest::newRow("30 left snaps back") << 1 << QList<double>{-10, -20, -30} << "ended" << false << 1;
-    QTest::newRow("30 right snaps back") << 2 << QList<double>{10, 20, 30} << "ended" << false << 2;
-    QTest::newRow("41 left: the next card") << 1 << QList<double>{-20, -41} << "ended" << false << 2;
-    QTest::newRow("41 left on the last card snaps back") << 0 << QList<double>{-20, -41} << "ended" << false << 0;
-    QTest::newRow("41 right: the card before") << 2 << QList<double>{20, 41} << "ended" << false << 1;
-    QTest::newRow("41 right on the first card snaps back") << 1 << QList<double>{20, 41} << "ended" << false << 1;
-    QTest::newRow("out 30 and back within 25 is a tap") << 1 << QList<double>{-15, -30, -20} << "ended" << true << 1;
-    QTest::newRow("a cancelled swipe snaps back") << 1 << QList<double>{-20, -60} << "cancelled" << false << 1;
+    QTest::newRow("a tap flips") << 1 << QList<double>{} << TouchPhase::Ended << true << 1;
+    QTest::newRow("30 left snaps back") << 1 << QList<double>{-10, -20, -30} << TouchPhase::Ended << false << 1;
+    QTest::newRow("30 right snaps back") << 2 << QList<double>{10, 20, 30} << TouchPhase::Ended << false << 2;
+    QTest::newRow("41 left: the next card") << 1 << QList<double>{-20, -41} << TouchPhase::Ended << false << 2;
+    QTest::newRow("41 left on the last card snaps back")
+        << 0 << QList<double>{-20, -41} << TouchPhase::Ended << false << 0;
+    QTest::newRow("41 right: the card before") << 2 << QList<double>{20, 41} << TouchPhase::Ended << false << 1;
+    QTest::newRow("41 right on the first card snaps back")
+        << 1 << QList<double>{20, 41} << TouchPhase::Ended << false << 1;
+    QTest::newRow("out 30 and back within 25 is a tap")
+        << 1 << QList<double>{-15, -30, -20} << TouchPhase::Ended << true << 1;
+    QTest::newRow("a cancelled swipe snaps back")
+        << 1 << QList<double>{-20, -60} << TouchPhase::Cancelled << false << 1;
   }
   void gestures() {
     QFETCH(int, from);
     QFETCH(QList<double>, offsets);
-    QFETCH(QString, end);
+    QFETCH(TouchPhase, end);
     QFETCH(bool, flips);
     QFETCH(int, to);
     AppDriver d;
@@ -142,13 +146,13 @@ class LearningTest : public QObject {
     Deck* deck = openDeck(d, {{"autoTranslation", 0}});
     const QPointF at = areaCentre(deck);
     auto swipe = [&] {
-      d.touchAt("began", at.x(), at.y());
+      d.touchAt(TouchPhase::Began, at.x(), at.y());
       for (double dx : {-30.0, -60.0}) {
         d.advance(16);
-        d.touchAt("moved", at.x() + dx, at.y());
+        d.touchAt(TouchPhase::Moved, at.x() + dx, at.y());
       }
       d.advance(16);
-      d.touchAt("ended", at.x() - 60, at.y());
+      d.touchAt(TouchPhase::Ended, at.x() - 60, at.y());
     };
     swipe();
     d.advance(gap);
@@ -167,13 +171,13 @@ class LearningTest : public QObject {
     AppDriver d;
     Deck* deck = openDeck(d, {{"autoTranslation", 0}});
     const QPointF at = areaCentre(deck);
-    d.touchAt("began", at.x(), at.y());
+    d.touchAt(TouchPhase::Began, at.x(), at.y());
     d.advance(16);
-    d.touchAt("moved", at.x() - 70, at.y());
+    d.touchAt(TouchPhase::Moved, at.x() - 70, at.y());
     QCOMPARE(deck->cards()[0].group->x(), app().w - 70);
     QCOMPARE(deck->cards()[1].group->x(), 1.5 * app().W - 70);
     QCOMPARE(deck->cards()[2].group->x(), 1.5 * app().W);  // only the neighbours move along
-    d.touchAt("ended", at.x() - 70, at.y());
+    d.touchAt(TouchPhase::Ended, at.x() - 70, at.y());
   }
 
   // --- Building the cards as they come -------------------------------------------------
@@ -218,10 +222,10 @@ class LearningTest : public QObject {
     Deck* deck = openDeck(d, {{"autoTranslation", 0}, {"reverseTranslation", reverse}});
     const QPointF at = areaCentre(deck);
     auto swipe = [&](double dx) {
-      d.touchAt("began", at.x(), at.y());
+      d.touchAt(TouchPhase::Began, at.x(), at.y());
       d.advance(16);
-      d.touchAt("moved", at.x() + dx, at.y());
-      d.touchAt("ended", at.x() + dx, at.y());
+      d.touchAt(TouchPhase::Moved, at.x() + dx, at.y());
+      d.touchAt(TouchPhase::Ended, at.x() + dx, at.y());
       d.advance(16);
     };
     auto check = [&] {
@@ -291,9 +295,9 @@ class LearningTest : public QObject {
     d.advance(600);  // the top bar has bound the back key
     const QPointF at = areaCentre(deck);
     const double began = now();
-    d.touchAt("began", at.x(), at.y());
+    d.touchAt(TouchPhase::Began, at.x(), at.y());
     d.advance(50);
-    d.touchAt("ended", at.x(), at.y());
+    d.touchAt(TouchPhase::Ended, at.x(), at.y());
     d.pressBack();
     QVERIFY(d.tap(fx::scene<Learning>("Learning")->takeTest()));
     QCOMPARE(d.currentScene(), QString("Learning"));
@@ -340,9 +344,9 @@ class LearningTest : public QObject {
     QCOMPARE(c.arabicWord->isVisible(), reverse == 0);
 
     const QPointF at = areaCentre(deck);
-    d.touchAt("began", at.x(), at.y());
+    d.touchAt(TouchPhase::Began, at.x(), at.y());
     d.advance(50);
-    d.touchAt("ended", at.x(), at.y());
+    d.touchAt(TouchPhase::Ended, at.x(), at.y());
     const double started = now();
     d.advance(380);
     QVERIFY(c.group->xScale() > 0 && c.group->xScale() < 0.1);
@@ -406,11 +410,11 @@ class LearningTest : public QObject {
     Deck* deck = openDeck(d, {{"autoTranslation", 0}});
     // The finger comes back near its start and then jumps on as it lifts: a tap and a swipe at once.
     const QPointF at = areaCentre(deck);
-    d.touchAt("began", at.x(), at.y());
+    d.touchAt(TouchPhase::Began, at.x(), at.y());
     d.advance(16);
-    d.touchAt("moved", at.x() - 10, at.y());
+    d.touchAt(TouchPhase::Moved, at.x() - 10, at.y());
     d.advance(16);
-    d.touchAt("ended", at.x() - 60, at.y());
+    d.touchAt(TouchPhase::Ended, at.x() - 60, at.y());
     d.advance(2500);
     QCOMPARE(deck->index(), 2);
     QVERIFY(!deck->isFlipping());
@@ -729,7 +733,7 @@ class LearningTest : public QObject {
     gesture(d, deck, {});  // a flip whose end step is still to come
     d.advance(900);
     QPointer<Deck> keep(deck);
-    composer::gotoScene("MainMenu", {{"slideRight"}, 250});
+    composer::gotoScene("MainMenu", {Effect::SlideRight, 250});
     d.advance(16);
     int shown = 0;
     for (const auto& c : deck->cards()) shown += c.group->isVisible() ? 1 : 0;

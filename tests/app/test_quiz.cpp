@@ -46,10 +46,10 @@ RoundedRect* row(Engine* q, int slot) { return q->answerSlots()[size_t(slot - 1)
 // A finger on a slot's row; it lifts unless told to stay.
 void touchRow(AppDriver& d, Engine* q, int slot, bool lift = true) {
   const QPointF c = AppDriver::centreOf(row(q, slot));
-  d.touchAt("began", c.x(), c.y());
+  d.touchAt(TouchPhase::Began, c.x(), c.y());
   if (!lift) return;
   d.advance(16);
-  d.touchAt("ended", c.x(), c.y());
+  d.touchAt(TouchPhase::Ended, c.x(), c.y());
 }
 
 // Answers the question on show with the slot and waits for the next one.
@@ -251,7 +251,7 @@ class QuizTest : public QObject {
     touchRow(d, q, 1, false);
     QCOMPARE(fills(q), QString("green blue blue blue"));
     QVERIFY(app().wrongQ.isEmpty());
-    d.touchAt("ended", AppDriver::centreOf(row(q, 1)).x(), AppDriver::centreOf(row(q, 1)).y());
+    d.touchAt(TouchPhase::Ended, AppDriver::centreOf(row(q, 1)).x(), AppDriver::centreOf(row(q, 1)).y());
     touchRow(d, q, 3);
     QCOMPARE(fills(q), QString("green blue blue blue"));
     d.advance(1100);
@@ -278,14 +278,14 @@ class QuizTest : public QObject {
     QCOMPARE(q->index(), 1);
     QVERIFY(q->answered());
     const QPointF c = AppDriver::centreOf(row(q, 2));
-    d.touchAt("moved", c.x() + 3, c.y());
+    d.touchAt(TouchPhase::Moved, c.x() + 3, c.y());
     const double lockedAt = Runtime::instance().now();
     QVERIFY(!q->listening());
     d.advance(lockedAt + 980 - Runtime::instance().now());
     QCOMPARE(q->index(), 1);
     d.advance(40);
     QCOMPARE(q->index(), 2);
-    d.touchAt("ended", c.x() + 3, c.y());
+    d.touchAt(TouchPhase::Ended, c.x() + 3, c.y());
     QVERIFY(!q->answered());  // the lift of the old finger finds the new question waiting
   }
 
@@ -294,11 +294,11 @@ class QuizTest : public QObject {
     Engine* q = openQuiz(d, {});
     const QPointF card = AppDriver::centreOf(q->cards[0]);
     const QPointF r = AppDriver::centreOf(row(q, 2));
-    d.touchAt("began", card.x(), card.y());
+    d.touchAt(TouchPhase::Began, card.x(), card.y());
     d.advance(16);
-    d.touchAt("moved", r.x(), r.y());
+    d.touchAt(TouchPhase::Moved, r.x(), r.y());
     d.advance(16);
-    d.touchAt("ended", r.x(), r.y());
+    d.touchAt(TouchPhase::Ended, r.x(), r.y());
     d.advance(1500);
     QVERIFY(!q->answered());
     QCOMPARE(fills(q), QString("blue blue blue blue"));
@@ -326,7 +326,7 @@ class QuizTest : public QObject {
     Engine* q = openQuiz(d, {});
     QPointer<Engine> keep(q);
     touchRow(d, q, 2);
-    composer::gotoScene("MainMenu", {{"slideRight"}, 250});
+    composer::gotoScene("MainMenu", {Effect::SlideRight, 250});
     d.advance(16);
     int shown = 0;
     for (Image* c : q->cards) shown += c->isVisible() ? 1 : 0;

@@ -46,7 +46,7 @@ class ShareStand : public StandIn {
     to.text = QStringLiteral("bounty");
     to.font = app().FONT1;
     to.fontSize = 30;
-    to.align = QStringLiteral("center");
+    to.align = Align::Center;
     to.x = app().w;
     to.y = 0.3 * app().H;
     auto* word = new Text(view, to);
@@ -374,7 +374,7 @@ class ShareTest : public QObject {
     f.start();
     f.pressShare();
     composer::Options o;
-    o.effect = "fade";
+    o.effect = Effect::Fade;
     o.time = 0;
     composer::gotoScene("Elsewhere", o);
     f.d.advance(400);
@@ -402,7 +402,7 @@ class ShareTest : public QObject {
     f.openPanel();
     QVERIFY(SharingHandler::isSharing());
     composer::Options o;
-    o.effect = "fade";
+    o.effect = Effect::Fade;
     o.time = 0;
     composer::gotoScene("Elsewhere", o);
     f.d.advance(400);

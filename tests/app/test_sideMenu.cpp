@@ -231,11 +231,11 @@ class SideMenuTest : public QObject {
     // Pressed: the whole row red, label in white; lifted elsewhere, nothing.
     menuPanel::Row* r = menu->row("setting");
     const QPointF c = AppDriver::centreOf(r->area);
-    d.touchAt("began", c.x(), c.y());
+    d.touchAt(TouchPhase::Began, c.x(), c.y());
     QVERIFY(r->overFace->isVisible() && !r->defaultFace->isVisible());
     QCOMPARE(r->pressedLabel->fill().color, Color(1, 1, 1));
-    d.touchAt("moved", c.x(), c.y() + 100);
-    d.touchAt("ended", c.x(), c.y() + 100);
+    d.touchAt(TouchPhase::Moved, c.x(), c.y() + 100);
+    d.touchAt(TouchPhase::Ended, c.x(), c.y() + 100);
     d.advance(20);
     QVERIFY(!r->overFace->isVisible());
     QCOMPARE(touched.size(), 3);

@@ -91,8 +91,8 @@ class StartupTest : public QObject {
   void appWideValues() {
     AppDriver d;
     d.start();
-    QCOMPARE(app().TransitionEffectLeft, QString("slideRight"));
-    QCOMPARE(app().TransitionEffectRight, QString("slideLeft"));
+    QCOMPARE(platform::nameOf(app().TransitionEffectLeft), QString("slideRight"));
+    QCOMPARE(platform::nameOf(app().TransitionEffectRight), QString("slideLeft"));
     QCOMPARE(app().TransitionTime, 250.0);
     QCOMPARE(app().parse->appVerisionNo, QString("3.0"));
     QVERIFY(app().parse->hasRestKey());

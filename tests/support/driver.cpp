@@ -140,12 +140,12 @@ DisplayObject* AppDriver::findNamed(const QString& name, bool shownOnly) const {
 
 QPointF AppDriver::centreOf(const DisplayObject* object) { return object->contentBounds().center(); }
 
-void AppDriver::touchAt(const QString& phase, double x, double y) { Runtime::instance().touch(phase, x, y); }
+void AppDriver::touchAt(platform::TouchPhase phase, double x, double y) { Runtime::instance().touch(phase, x, y); }
 
 void AppDriver::tapAt(double x, double y) {
-  touchAt(QStringLiteral("began"), x, y);
+  touchAt(TouchPhase::Began, x, y);
   advance(50);
-  touchAt(QStringLiteral("ended"), x, y);
+  touchAt(TouchPhase::Ended, x, y);
   advance(16);
 }
 
@@ -159,13 +159,13 @@ bool AppDriver::tap(const DisplayObject* object) {
 bool AppDriver::tapText(const QString& text) { return tap(findText(text)); }
 
 void AppDriver::drag(QPointF from, QPointF to, int steps, double msPerStep) {
-  touchAt(QStringLiteral("began"), from.x(), from.y());
+  touchAt(TouchPhase::Began, from.x(), from.y());
   for (int i = 1; i <= steps; ++i) {
     advance(msPerStep);
     const QPointF p = from + (to - from) * (double(i) / steps);
-    touchAt(QStringLiteral("moved"), p.x(), p.y());
+    touchAt(TouchPhase::Moved, p.x(), p.y());
   }
-  touchAt(QStringLiteral("ended"), to.x(), to.y());
+  touchAt(TouchPhase::Ended, to.x(), to.y());
   advance(16);
 }
 

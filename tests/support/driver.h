@@ -64,7 +64,7 @@ class AppDriver {
   bool tap(const platform::DisplayObject* object);
   bool tapText(const QString& text);
   void tapAt(double x, double y);
-  void touchAt(const QString& phase, double x, double y);
+  void touchAt(platform::TouchPhase phase, double x, double y);
   void drag(QPointF from, QPointF to, int steps = 8, double msPerStep = 16);
   void pressBack();
   void sendSystemEvent(const QString& type);

@@ -24,8 +24,8 @@ class Probe : public Scene {
     auto* r = new Rect(view, 10, 10, 20, 20);
     r->name = sceneName + "-rect";
   }
-  void show(const SceneEvent& e) override { g_events << sceneName + ":show:" + e.phase; }
-  void hide(const SceneEvent& e) override { g_events << sceneName + ":hide:" + e.phase; }
+  void show(const SceneEvent& e) override { g_events << sceneName + ":show:" + nameOf(e.phase); }
+  void hide(const SceneEvent& e) override { g_events << sceneName + ":hide:" + nameOf(e.phase); }
   void destroy(const SceneEvent&) override { g_events << sceneName + ":destroy"; }
   void overlayBegin(const SceneEvent& e) override { g_events << sceneName + ":overlayBegin:" + e.sceneName; }
   void overlayEnded(const SceneEvent& e) override { g_events << sceneName + ":overlayEnded:" + e.sceneName; }
@@ -124,7 +124,7 @@ class EngineTest : public QObject {
     t.alpha = 0.5;
     t.time = 200;
     t.delay = 100;
-    t.easing = "outQuad";
+    t.easing = Easing::OutQuad;
     t.onComplete = [&](DisplayObject*) { ++done; };
     transition::to(r, t);
     rt->advance(100);
@@ -171,26 +171,26 @@ class EngineTest : public QObject {
     auto* below = new Rect(g, 50, 50, 100, 100);
     auto* above = new Rect(g, 50, 50, 40, 40);
     QStringList got;
-    below->addEventListener("touch", [&](Event& e) { got << "below:" + e.phase; return false; });
-    g->addEventListener("touch", [&](Event& e) { got << "group:" + e.phase; return false; });
+    below->addEventListener("touch", [&](Event& e) { got << "below:" + nameOf(e.phase); return false; });
+    g->addEventListener("touch", [&](Event& e) { got << "group:" + nameOf(e.phase); return false; });
     bool aboveTakes = false;
-    above->addEventListener("touch", [&](Event& e) { got << "above:" + e.phase; return aboveTakes; });
-    rt->touch("began", 50, 50);
+    above->addEventListener("touch", [&](Event& e) { got << "above:" + nameOf(e.phase); return aboveTakes; });
+    rt->touch(TouchPhase::Began, 50, 50);
     QCOMPARE(got, (QStringList{"above:began", "below:began", "group:began"}));
     got.clear();
     aboveTakes = true;
-    rt->touch("ended", 50, 50);
+    rt->touch(TouchPhase::Ended, 50, 50);
     QCOMPARE(got, (QStringList{"above:ended"}));
     got.clear();
     // Hidden or transparent objects take nothing, unless hit-testable.
     above->setAlpha(0);
-    rt->touch("began", 50, 50);
+    rt->touch(TouchPhase::Began, 50, 50);
     QCOMPARE(got.first(), QString("below:began"));
     got.clear();
     above->setHitTestable(true);
-    rt->touch("began", 50, 50);
+    rt->touch(TouchPhase::Began, 50, 50);
     QCOMPARE(got.first(), QString("above:began"));
-    rt->touch("cancelled", 50, 50);
+    rt->touch(TouchPhase::Cancelled, 50, 50);
   }
 
   void focusKeepsEveryPhaseOnOneObject() {
@@ -198,17 +198,17 @@ class EngineTest : public QObject {
     auto* b = new Rect(rt->stage(), 200, 200, 40, 40);
     QStringList got;
     a->addEventListener("touch", [&](Event& e) {
-      got << "a:" + e.phase;
-      if (e.phase == "began") rt->setFocus(a);
+      got << "a:" + nameOf(e.phase);
+      if (e.phase == TouchPhase::Began) rt->setFocus(a);
       return true;
     });
-    b->addEventListener("touch", [&](Event& e) { got << "b:" + e.phase; return true; });
-    rt->touch("began", 50, 50);
-    rt->touch("moved", 200, 200);
-    rt->touch("ended", 200, 200);
+    b->addEventListener("touch", [&](Event& e) { got << "b:" + nameOf(e.phase); return true; });
+    rt->touch(TouchPhase::Began, 50, 50);
+    rt->touch(TouchPhase::Moved, 200, 200);
+    rt->touch(TouchPhase::Ended, 200, 200);
     QCOMPARE(got, (QStringList{"a:began", "a:moved", "a:ended"}));
     got.clear();
-    rt->touch("began", 200, 200);  // focus ends with its touch
+    rt->touch(TouchPhase::Began, 200, 200);  // focus ends with its touch
     QCOMPARE(got, (QStringList{"b:began"}));
   }
 
@@ -216,20 +216,20 @@ class EngineTest : public QObject {
     auto* r = new Rect(rt->stage(), 100, 100, 100, 100);
     int taps = 0;
     r->addEventListener("tap", [&](Event&) { ++taps; return true; });
-    rt->touch("began", 100, 100);
-    rt->touch("moved", 104, 103);
-    rt->touch("ended", 104, 103);
+    rt->touch(TouchPhase::Began, 100, 100);
+    rt->touch(TouchPhase::Moved, 104, 103);
+    rt->touch(TouchPhase::Ended, 104, 103);
     QCOMPARE(taps, 1);
-    rt->touch("began", 100, 100);
-    rt->touch("moved", 140, 100);
-    rt->touch("ended", 100, 100);  // went away and came back: a drag, not a tap
+    rt->touch(TouchPhase::Began, 100, 100);
+    rt->touch(TouchPhase::Moved, 140, 100);
+    rt->touch(TouchPhase::Ended, 100, 100);  // went away and came back: a drag, not a tap
     QCOMPARE(taps, 1);
   }
 
   void sceneLifecycleAndRemovalOfTheLeftScreen() {
     composer::setRemoveOnSceneChange(true);
     composer::Options o;
-    o.effect = "slideLeft";
+    o.effect = Effect::SlideLeft;
     o.time = 250;
     QVERIFY(composer::gotoScene("A", o));
     QCOMPARE(composer::getSceneName("current"), QString("A"));
@@ -252,7 +252,7 @@ class EngineTest : public QObject {
 
   void instantChangeEndsOnTheNextFrame() {
     composer::Options o;
-    o.effect = "fade";
+    o.effect = Effect::Fade;
     o.time = 0;
     composer::gotoScene("A", o);
     QVERIFY(!g_events.contains("A:show:did"));
@@ -262,7 +262,7 @@ class EngineTest : public QObject {
 
   void touchesAreHeldDuringAChange() {
     composer::Options o;
-    o.effect = "crossFade";
+    o.effect = Effect::CrossFade;
     o.time = 400;
     composer::gotoScene("A", o);
     rt->advance(500);
@@ -271,8 +271,8 @@ class EngineTest : public QObject {
     r->addEventListener("touch", [&](Event&) { ++touches; return true; });
     composer::gotoScene("B", o);
     rt->advance(100);
-    rt->touch("began", 160, 240);
-    rt->touch("ended", 160, 240);
+    rt->touch(TouchPhase::Began, 160, 240);
+    rt->touch(TouchPhase::Ended, 160, 240);
     QCOMPARE(touches, 0);
   }
 
@@ -294,7 +294,7 @@ class EngineTest : public QObject {
     g_events.clear();
     composer::Options o;
     o.isModal = true;
-    o.effect = "fromBottom";
+    o.effect = Effect::FromBottom;
     o.time = 200;
     composer::showOverlay("Ov", o);
     QCOMPARE(composer::getSceneName("overlay"), QString("Ov"));
@@ -303,17 +303,17 @@ class EngineTest : public QObject {
     auto* r = new Rect(composer::getScene("A")->view, 160, 240, 320, 480);
     r->addEventListener("touch", [&](Event&) { ++below; return true; });
     rt->advance(300);
-    rt->touch("began", 160, 400);
-    rt->touch("ended", 160, 400);
+    rt->touch(TouchPhase::Began, 160, 400);
+    rt->touch(TouchPhase::Ended, 160, 400);
     QCOMPARE(below, 0);
-    composer::hideOverlay("fromBottom", 200);
+    composer::hideOverlay(Effect::FromBottom, 200);
     rt->advance(300);
     QCOMPARE(g_events, (QStringList{"Ov:create", "Ov:show:will", "A:overlayBegin:Ov", "Ov:show:did", "Ov:hide:will",
                                     "Ov:hide:did", "Ov:destroy", "A:overlayEnded:Ov"}));
     QCOMPARE(composer::getSceneName("overlay"), QString());
-    rt->touch("began", 160, 400);
+    rt->touch(TouchPhase::Began, 160, 400);
     QCOMPARE(below, 1);
-    rt->touch("ended", 160, 400);
+    rt->touch(TouchPhase::Ended, 160, 400);
   }
 
   void minimisingTheWindowSuspendsAndRestoringResumes() {
