@@ -19,6 +19,7 @@
 #include "platform/composer.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
+#include "study_app.h"
 #include "support.h"
 #include "utilities/updateData.h"
 
@@ -60,22 +61,8 @@ int main(int argc, char** argv) {
   int rounds = 60;
   for (int i = 1; i + 1 < argc; ++i)
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
-  QTemporaryDir dir;
-  varnelle::LaunchOptions o;
-  o.documents = dir.filePath(QStringLiteral("documents"));
-  o.temporary = dir.filePath(QStringLiteral("temporary"));
-  o.config = config;
-  o.manualClock = true;
-  o.showWindow = false;
-  o.screen = QSize(720, 1280);
-  if (!varnelle::startApp(o)) return 1;
-  log::setEnabled(false);
+  bench::StudyApp study(config);
   auto& store = varnelle::app().updateData;
-  store->setValue(QStringLiteral("firstTimeAppLaunch"), false);
-  store->setValue(QStringLiteral("neverDonate"), true);
-  store->setValue(QStringLiteral("autoTranslation"), 0);
-  store->setValue(QStringLiteral("lesson_id"), 1);
-  store->setValue(QStringLiteral("WrongQuestions"), 0);
   frames(1000);
   if (composer::getSceneName(QStringLiteral("current")) != QLatin1String("MainMenu")) {
     std::fprintf(stderr, "memory_rounds: the app did not come to the home screen\n");
@@ -106,6 +93,5 @@ int main(int argc, char** argv) {
   }
   std::printf("%-28s%10.2f   (goal at most 1.2)\n", "ratio to the first", last / home);
   std::printf("%-28s%10.1f\n", "peak resident", statusMiB("VmHWM:"));
-  varnelle::stopApp();
   return 0;
 }
