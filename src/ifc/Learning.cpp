@@ -19,10 +19,9 @@ void Learning::registerScreen() {
 void Learning::create(const SceneEvent&) {
   const AppState& a = app();
   UpdateData* store = a.updateData;
-  // 1. One more opening for the donation check.
+  // Every opening counts toward the donation prompt.
   if (!store->getValue(keys::neverDonate).toBool(false)) utils::donateCounterIncreament();
 
-  // 2. "Take Test".
   QPointer<Learning> self(this);
   newButton::Options bo;
   bo.label = QStringLiteral("Take Test");
@@ -33,7 +32,7 @@ void Learning::create(const SceneEvent&) {
   takeTest_ = newButton::create(view, bo);
   takeTest_->setPosition(a.w, 0.8 * a.H);
 
-  // 3. and 4. The chapter's pictures in word order, and the deck.
+  // The chapter's pictures in word order.
   const int lesson = store->getValue(keys::lessonId).toInt(1);
   const int chapter = store->getValue(keys::chpIdLearing).toInt(1);
   QStringList paths;
@@ -42,7 +41,8 @@ void Learning::create(const SceneEvent&) {
       paths << chapterWords::wordFile(lesson, words::localId(lesson, chapter, w), QStringLiteral("png"));
   deck_ = learning::Deck::create(view, paths);
 
-  // 5. The top bar; its back button and the back key ask the deck.
+  // The bar's back button and the back key ask the deck, which ignores them for a moment
+  // after a touch on the cards.
   NavBar::Options no;
   no.title = QStringLiteral("Chapter %1").arg(words::absoluteChapter(lesson, chapter));
   no.button.onRelease = [self](Event&) {

@@ -70,7 +70,21 @@ Deck::~Deck() {
 }
 
 void Deck::build(const QStringList& paths) {
-  const AppState& a = app();
+  readSettings();
+  readCards(paths);
+  buildTouchArea();
+  showPictures();
+  buildCounter();
+  shareButton = newShareButton(this, 0.63 * app().H, 0.6 * app().H, 38);
+  buildHint();
+  placeCards();
+  buildBookmarkButton();
+  QPointer<Deck> self(this);
+  touchArea->addEventListener(QStringLiteral("touch"), [self](Event& e) { return self ? self->onTouch(e) : false; });
+  scheduleFirstSound();
+}
+
+void Deck::readSettings() {
   lesson_ = setting(keys::lessonId, 1);
   chapter_ = setting(keys::chpIdLearing, 1);
   practiceEnglish_ = setting(keys::practiceEnglish, 1) == 1;
@@ -78,9 +92,12 @@ void Deck::build(const QStringList& paths) {
   reverse_ = setting(keys::reverseTranslation, 0) == 1;
   arabic_ = setting(keys::arabicTranslation, 1) == 1;
   auto_ = setting(keys::autoTranslation, 1) == 1;
-  cardH_ = (!reverse_ && practiceEnglish_ && practiceUrdu_ ? 0.35 : 0.32) * a.H;
+  // Two meanings on the back need the taller card.
+  cardH_ = (!reverse_ && practiceEnglish_ && practiceUrdu_ ? 0.35 : 0.32) * app().H;
+}
 
-  // 1. The word records; a card needs its record and its picture.
+void Deck::readCards(const QStringList& paths) {
+  // A card needs its record and its picture: a word without either is left out.
   const QList<chapterWords::Word> records = chapterWords::read(lesson_, chapter_);
   const Folder folder = chapterWords::folderOf(lesson_);
   for (int i = 0; i < std::min<qsizetype>(records.size(), paths.size()); ++i) {
@@ -93,15 +110,20 @@ void Deck::build(const QStringList& paths) {
     c.number = words::globalNumber(lesson_, words::localId(lesson_, chapter_, i + 1));
     cards_.push_back(c);
   }
+}
 
-  // 2. The touch area; it alone takes the card touches.
+void Deck::buildTouchArea() {
+  // An almost invisible rectangle over the cards: it alone takes the card touches, so a
+  // card being built or moved never misses one.
+  const AppState& a = app();
   touchArea = new Rect(this, a.w, 0.37 * a.H, 0.92 * a.W, 0.33 * a.H);
   touchArea->name = QStringLiteral("touchArea");
   touchArea->setFill(Color(1, 1, 1));
   touchArea->setAlpha(0.01);
+}
 
-  // 3. and 4. The part and surah pictures, the label and the counter in their circle.
-  showPictures();
+void Deck::buildCounter() {
+  const AppState& a = app();
   auto* circle = new Image(this, QStringLiteral("assets/images/question-circal.png"), Folder::Resource, 69, 69);
   circle->setScales(0.8, 0.8);
   circle->setPosition(a.w, 0.1385 * a.H);
@@ -121,12 +143,10 @@ void Deck::build(const QStringList& paths) {
   counter->name = QStringLiteral("counter");
   counter->setPosition(a.w, 0.152 * a.H);
   counter->setTextColor(COLORS.red);
+}
 
-  // 5. The share button.
-  shareButton = newShareButton(this, 0.63 * a.H, 0.6 * a.H, 38);
-  QPointer<Deck> self(this);
-
-  // 6. The hint along the bottom edge.
+void Deck::buildHint() {
+  const AppState& a = app();
   TextOptions ho;
   ho.text = QStringLiteral("Tap to flip. Swipe for next card");
   ho.font = a.FONT2;
@@ -135,9 +155,12 @@ void Deck::build(const QStringList& paths) {
   hint->setAnchor(0.5, 1);
   hint->setPosition(a.w, a.H - 6);
   hint->setTextColor(COLORS.red);
+}
 
-  // 7. The cards: the first in the middle, the others waiting to the right; the first two
-  // are built now, the others as they come near.
+void Deck::placeCards() {
+  // Every card gets its group at once, so the order and stacking never change; only the
+  // cards near the current one get their contents now, the others as they come near.
+  const AppState& a = app();
   for (int i = 0; i < count(); ++i) {
     Card& c = cards_[size_t(i)];
     c.group = new Group(this);
@@ -145,25 +168,28 @@ void Deck::build(const QStringList& paths) {
     c.group->setPosition(i == 0 ? a.w : 1.5 * a.W, 0.38 * a.H);
   }
   keepNear();
+}
 
-  // 8. The bookmark button at the right end of the top bar.
+void Deck::buildBookmarkButton() {
+  const AppState& a = app();
   bookmarkButton = newIconButton(this, QStringLiteral("assets/images/bookmark-icon.png"), 24, 35, COLORS.red, kGrey);
   bookmarkButton->name = QStringLiteral("bookmark");
+  // At the right end of the top bar.
   bookmarkButton->setPosition(a.W - 1.5 * 37 / 2, 37.0 / 2);
+  QPointer<Deck> self(this);
   bookmarkButton->onRelease = [self](Event&) {
     if (self) self->toggleBookmark();
     return true;
   };
   paintBookmark();
+}
 
-  // 9. The card touches.
-  touchArea->addEventListener(QStringLiteral("touch"), [self](Event& e) { return self ? self->onTouch(e) : false; });
-
-  // 10. The first card's sound.
-  if (arabic_ && auto_ && count() > 0)
-    firstSound_ = timer::after(kFirstSoundMs, [self] {
-      if (self && !self->cleaned_) self->playSound();
-    });
+void Deck::scheduleFirstSound() {
+  if (!arabic_ || !auto_ || count() == 0) return;
+  QPointer<Deck> self(this);
+  firstSound_ = timer::after(kFirstSoundMs, [self] {
+    if (self && !self->cleaned_) self->playSound();
+  });
 }
 
 QStringList Deck::picturePaths() const {

@@ -88,6 +88,14 @@ class Deck : public platform::Group {
  private:
   explicit Deck(platform::Group* parent) : Group(parent) {}
   void build(const QStringList& paths);
+  void readSettings();
+  void readCards(const QStringList& paths);
+  void buildTouchArea();
+  void buildCounter();
+  void buildHint();
+  void placeCards();
+  void buildBookmarkButton();
+  void scheduleFirstSound();
   void buildCard(Card& card);
   void unbuildCard(Card& card);
   // Builds the current card and its neighbours, and lets the pictures of far cards go.

@@ -61,28 +61,51 @@ Quiz::~Quiz() {
 }
 
 void Quiz::build(const QStringList& pictureList) {
-  AppState& a = app();
-  UpdateData* store = a.updateData;
+  const bool wrongOnly = app().updateData->getValue(keys::wrongQuestions).toInt(0) == 1;
+  readSettings();
+  chooseQuestions(pictureList, wrongOnly);
+  shuffleOrders(wrongOnly);
+  buildSlots();
+  moveSlots();
+  buildCounter();
+  // The share shows the card and the counter, not the answers.
+  shareButton = newShareButton(this, app().H - 24, 0.55 * app().H);
+  if (count() > 0) fill();
+  // This quiz's wrong answers start from nothing.
+  app().wrongQ.clear();
+  buildCards(pictureList);
+  for (Slot& s : slots_) s.group->toFront();
+  listening_ = count() > 0;
+}
+
+void Quiz::readSettings() {
+  UpdateData* store = app().updateData;
   lesson_ = store->getValue(keys::lessonId).toInt(1);
   chapter_ = store->getValue(keys::chpIdTest).toInt(1);
-  const bool wrongOnly = store->getValue(keys::wrongQuestions).toInt(0) == 1;
   english_ = store->getValue(keys::testYourKnowledge).toInt(1) != 0;
+}
 
-  // a. The chapter, and the words to ask, each with its picture.
+void Quiz::chooseQuestions(const QStringList& pictureList, bool wrongOnly) {
+  // Each question needs its picture.
   rows_ = chapterWords::read(lesson_, chapter_);
-  const QList<int> ids = questionIds(lesson_, chapter_, wrongOnly, a.wrongQ);
+  const QList<int> ids = questionIds(lesson_, chapter_, wrongOnly, app().wrongQ);
   for (const chapterWords::Word& w : rows_)
     if (ids.contains(w.Id) && questions_.size() < pictureList.size()) questions_ << w;
+}
 
-  // b. The orders, each shuffled after reseeding.
+void Quiz::shuffleOrders(bool wrongOnly) {
+  // A round of wrong answers asks them in the order they were missed.
   for (int i = 1; i <= count(); ++i) order_ << i;
   for (int i = 1; i <= int(rows_.size()); ++i) distractors_ << i;
   places_ = {1, 2, 3, 4};
   utils::shuffleTable(places_);
   if (!wrongOnly) utils::shuffleTable(order_);
   utils::shuffleTable(distractors_);
+}
 
-  // c. and d. The four slots on their places, in the language of `testYourKnowledge`.
+void Quiz::buildSlots() {
+  // Four answer rows, in the language of `testYourKnowledge`; the first holds the answer.
+  const AppState& a = app();
   QPointer<Quiz> self(this);
   for (int s = 0; s < 4; ++s) {
     Slot& slot = slots_[size_t(s)];
@@ -98,11 +121,12 @@ void Quiz::build(const QStringList& pictureList) {
     slot.urdu->setVisible(!english_);
     slot.row->addEventListener(QStringLiteral("touch"), [self, s](Event& e) { return self ? self->onRow(s + 1, e) : false; });
   }
-  moveSlots();
+}
 
-  // e. The first question, the counter in its circle above the card, the share button.
+void Quiz::buildCounter() {
   // The circle stands 40 units above the card's top edge, but never under the top bar: on
   // a short content area (an iPad's) it comes down onto the card's edge instead.
+  const AppState& a = app();
   const double cardTop = 0.38 * a.H - 0.16 * a.H;
   constexpr double kCircle = 74, kBarHeight = 37;
   const double circleY = std::max(cardTop - 40, kBarHeight + kCircle / 2 + 1);
@@ -122,15 +146,12 @@ void Quiz::build(const QStringList& pictureList) {
   counter->name = QStringLiteral("counter");
   counter->setPosition(a.w, circleY + 8);
   counter->setTextColor(COLORS.red);
-  // 7. The share: the card and the counter, not the answers.
-  shareButton = newShareButton(this, a.H - 24, 0.55 * a.H);
-  if (count() > 0) fill();
+}
 
-  // f. This quiz's wrong answers start from nothing.
-  a.wrongQ.clear();
-
-  // g. and h. The cards, and the pictures in question order, the first in the middle. A
-  // picture takes its pixels when it is first drawn; the first two are decoded ahead.
+void Quiz::buildCards(const QStringList& pictureList) {
+  // The cards and the pictures in question order, the first in the middle. A picture takes
+  // its pixels when it is first drawn; the nearest are decoded ahead.
+  const AppState& a = app();
   const Folder folder = chapterWords::folderOf(lesson_);
   for (int j = 1; j <= count(); ++j) pictureList_ << pictureList[order_[j - 1] - 1];
   keepNear();
@@ -151,8 +172,6 @@ void Quiz::build(const QStringList& pictureList) {
     picture->setVisible(j == 1);
     pictures.push_back(picture);
   }
-  for (Slot& s : slots_) s.group->toFront();
-  listening_ = count() > 0;
 }
 
 void Quiz::moveSlots() {

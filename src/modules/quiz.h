@@ -66,6 +66,12 @@ class Quiz : public platform::Group {
  private:
   explicit Quiz(platform::Group* parent) : Group(parent) {}
   void build(const QStringList& pictures);
+  void readSettings();
+  void chooseQuestions(const QStringList& pictures, bool wrongOnly);
+  void shuffleOrders(bool wrongOnly);
+  void buildSlots();
+  void buildCounter();
+  void buildCards(const QStringList& pictures);
   void fill();
   void show();
   bool onRow(int slot, platform::Event& e);
