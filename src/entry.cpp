@@ -223,7 +223,8 @@ bool startApp(const LaunchOptions& options) {
   push::StandInSettings pushSettings;
   pushSettings.relay = config::value(QStringLiteral("pushRelay.host")).toString();
   pushSettings.deviceToken = config::value(QStringLiteral("push.simulatorDeviceToken")).toString();
-  pushSettings.handledIdsSeconds = std::max(pushSettings.handledIdsSeconds, config::value(QStringLiteral("pushRelay.ttlSeconds")).toInt());
+  const int relayTtl = config::value(QStringLiteral("pushRelay.ttlSeconds")).toInt();
+  pushSettings.handledIdsSeconds = std::max(pushSettings.handledIdsSeconds, relayTtl);
   push::configureStandIn(pushSettings);
   social::configureStandIn({config::value(QStringLiteral("socialSandbox.host")).toString()});
 

@@ -107,8 +107,8 @@ class Relay : public QObject {
     socket_.open(url);
   }
 
-  // The connection breaks as a lost network would break it; the usual reconnect follows.
-  void drop() { socket_.abort(); }
+  // The connection ends (what was sent before still goes out); the usual reconnect follows.
+  void end() { socket_.close(); }
 
   // No signal of the socket reaches this object any more; it goes with the event loop.
   void retire() {
@@ -307,8 +307,8 @@ int connections() { return state().connections; }
 
 void setAcknowledging(bool on) { state().acknowledging = on; }
 
-void dropConnection() {
-  if (state().relay) state().relay->drop();
+void endConnection() {
+  if (state().relay) state().relay->end();
 }
 
 void setRetryDelays(int firstMs, int lastMs) {

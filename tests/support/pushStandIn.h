@@ -12,8 +12,9 @@ bool connected();
 int connections();
 // Off: notifications are not acknowledged, so the relay sends them again on a reconnect.
 void setAcknowledging(bool on);
-// Breaks the connection as a lost network would; the stand-in connects again by itself.
-void dropConnection();
+// Ends the connection, after what was sent on it (acknowledgements) has gone out; the
+// stand-in connects again by itself.
+void endConnection();
 // The wait before the first attempt to connect again, doubling up to the last.
 void setRetryDelays(int firstMs, int lastMs);
 
