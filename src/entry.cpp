@@ -1,5 +1,6 @@
 #include "entry.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QDir>
@@ -15,6 +16,8 @@
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/log.h"
+#include "platform/push.h"
+#include "platform/social.h"
 #include "platform/runtime.h"
 #include "platform/storage.h"
 #include "screenNames.h"
@@ -161,11 +164,19 @@ bool startApp(const LaunchOptions& options) {
   Image::preload(firstPictures);
   g_running = true;
 
+  // The push service and the social network that the desktop plays: the backend's relay
+  // with the simulator's device token, and its social-network sandbox.
+  push::StandInSettings pushSettings;
+  pushSettings.relay = config::value(QStringLiteral("pushRelay.host")).toString();
+  pushSettings.deviceToken = config::value(QStringLiteral("push.simulatorDeviceToken")).toString();
+  const int relayTtl = config::value(QStringLiteral("pushRelay.ttlSeconds")).toInt();
+  pushSettings.handledIdsSeconds = std::max(pushSettings.handledIdsSeconds, relayTtl);
+  push::configureStandIn(pushSettings);
+  social::configureStandIn({config::value(QStringLiteral("socialSandbox.host")).toString()});
+
   QVariantMap launchArgs;
-  if (!options.notificationFile.isEmpty()) {
-    QFile f(options.notificationFile);
-    if (f.open(QIODevice::ReadOnly)) launchArgs.insert(QStringLiteral("notification"), QJsonDocument::fromJson(f.readAll()).toVariant());
-  }
+  if (!options.notificationFile.isEmpty())
+    launchArgs.insert(QStringLiteral("notification"), push::readLaunchNotification(options.notificationFile));
   runMain(launchArgs);
   Runtime::instance().dispatchSystem(QStringLiteral("applicationStart"));
   return true;

@@ -24,6 +24,8 @@
 #include "platform/marks.h"
 #include "platform/media.h"
 #include "platform/native.h"
+#include "platform/push.h"
+#include "platform/social.h"
 #include "platform/storage.h"
 #include "platform/timer.h"
 #include "platform/transition.h"
@@ -78,6 +80,8 @@ void Runtime::destroy() {
   if (g_runtime) {
     composer::reset();
     media::reset();
+    push::reset();
+    social::reset();
     native::setTextFieldFactory(nullptr);
   }
   delete g_runtime;

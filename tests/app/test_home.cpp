@@ -77,12 +77,7 @@ void registerStands() {
 
 QString unique(const QString& prefix) { return prefix + QString::number(QRandomGenerator::global()->generate64(), 36); }
 
-// The backend's run folder: VARNELLE_RUN_DIR, or build/run where scripts/test starts it.
-QByteArray masterKey() {
-  const QByteArray dir = qgetenv("VARNELLE_RUN_DIR");
-  QFile f((dir.isEmpty() ? QStringLiteral(VARNELLE_BUILD_DIR "/run") : QString::fromLocal8Bit(dir)) + "/master.key");
-  return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
-}
+QByteArray masterKey() { return testsupport::runFile(QStringLiteral("master.key")).trimmed(); }
 
 // One REST request as the master, waited for.
 QJsonObject master(AppDriver& d, const QString& method, const QString& path, const QJsonObject& body = {}) {

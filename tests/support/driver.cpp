@@ -34,6 +34,12 @@ void loadConfig() {
   if (!varnelle::config::load(configFile())) qFatal("cannot read the configuration %s", qPrintable(configFile()));
 }
 
+QByteArray runFile(const QString& name) {
+  const QByteArray dir = qgetenv("VARNELLE_RUN_DIR");
+  QFile f((dir.isEmpty() ? QStringLiteral(VARNELLE_BUILD_DIR "/run") : QString::fromLocal8Bit(dir)) + QLatin1Char('/') + name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 void makeLessonPresent(const QString& documents, int lesson, bool withSound) {
   const QString dir = documents + QStringLiteral("/lesson%1").arg(lesson);
   QDir().mkpath(dir);

@@ -110,6 +110,9 @@ QString resourcesDir();
 QString configFile();
 // Loads that configuration into the process, as the app does at start.
 void loadConfig();
+// A file of the servers' run folder (keys, addresses): $VARNELLE_RUN_DIR, or build/run
+// where scripts/test starts them. Empty when it cannot be read.
+QByteArray runFile(const QString& name);
 
 // Puts the last word's picture (and sound) of a lesson in the documents folder, which is
 // what makes a lesson count as present.
