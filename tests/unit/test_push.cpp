@@ -14,6 +14,7 @@
 #include "platform/log.h"
 #include "platform/push.h"
 #include "platform/runtime.h"
+#include "support/desktop.h"
 #include "support/driver.h"
 #include "support/engine.h"
 #include "support/http.h"
@@ -58,11 +59,11 @@ struct Received {
   int listener = 0;
   Received() {
     listener = push::addListener([this](const push::Event& e) { events << e; });
-    log::setSink([this](const QString& line) { log << line; });
+    log::desktop::setSink([this](const QString& line) { log << line; });
   }
   ~Received() {
     push::removeListener(listener);
-    log::setSink(nullptr);
+    log::desktop::setSink(nullptr);
   }
   QStringList alerts() const {
     QStringList out;
