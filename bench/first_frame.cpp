@@ -10,6 +10,7 @@
 //
 //   build/bench/first_frame [--resources DIR]      bench/startup.sh runs it beside the app
 #include <QApplication>
+#include <QThread>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -62,6 +63,9 @@ class Window : public QWidget {
 
 int main(int argc, char** argv) {
   platform::marks::reach("main");
+  // Qt takes the first thread that asks for its thread data as its main thread: this one,
+  // before the decoder's thread can.
+  (void)QThread::currentThread();
   QString resources = QStringLiteral(VARNELLE_DEFAULT_RESOURCES);
   for (int i = 1; i + 1 < argc; ++i)
     if (QByteArray(argv[i]) == "--resources") resources = QString::fromLocal8Bit(argv[i + 1]);
