@@ -10,7 +10,6 @@
 //
 //   build/bench/first_frame [--resources DIR]      bench/startup.sh runs it beside the app
 #include <QApplication>
-#include <QThread>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -63,19 +62,19 @@ class Window : public QWidget {
 
 int main(int argc, char** argv) {
   platform::marks::reach("main");
-  // Qt takes the first thread that asks for its thread data as its main thread: this one,
-  // before the decoder's thread can.
-  (void)QThread::currentThread();
   QString resources = QStringLiteral(VARNELLE_DEFAULT_RESOURCES);
   for (int i = 1; i + 1 < argc; ++i)
     if (QByteArray(argv[i]) == "--resources") resources = QString::fromLocal8Bit(argv[i + 1]);
   const QString path = resources + QStringLiteral("/assets/images/bg@2x.png");
+  // The application object first, as the app has it before it decodes anything: decoding
+  // on another thread while it is being made races with Qt's own set-up.
+  QApplication app(argc, argv);
   std::shared_future<QImage> picture = std::async(std::launch::async, [path] {
-                                         QImage img = QImage(path).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                                         // Opaque, kept as the app keeps opaque pictures.
+                                         QImage img = QImage(path).convertToFormat(QImage::Format_RGB32);
                                          platform::marks::reach("picture");
                                          return img;
                                        }).share();
-  QApplication app(argc, argv);
   QFont font(QStringLiteral("Roboto Condensed"));
   font.setPixelSize(16);
   font.setHintingPreference(QFont::PreferNoHinting);
