@@ -14,6 +14,9 @@ inline constexpr QLatin1String learning{"Learning"};
 inline constexpr QLatin1String quiz{"Quiz"};
 inline constexpr QLatin1String quizResult{"QuizResult"};
 inline constexpr QLatin1String result{"Result"};
+inline constexpr QLatin1String registration{"Registration"};
+inline constexpr QLatin1String signIn{"SignIn"};
+inline constexpr QLatin1String forgotPassword{"ForgotPassword"};
 
 // Screens the app opens that this build does not register: opening one is logged and
 // nothing changes.
@@ -30,7 +33,7 @@ inline constexpr QLatin1String history{"History"};
 inline constexpr QLatin1String setting{"Setting"};
 inline constexpr QLatin1String donate{"Donate"};
 inline constexpr QLatin1String match{"Match"};
-inline constexpr QLatin1String registration{"Registration"};
+inline constexpr QLatin1String signup{"Signup"};
 inline constexpr QLatin1String beforeChallenge{"BeforeChallenge"};
 
 }  // namespace varnelle::screens

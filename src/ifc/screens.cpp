@@ -1,12 +1,15 @@
 #include "ifc/screens.h"
 
 #include "ifc/Chapters.h"
+#include "ifc/ForgotPassword.h"
 #include "ifc/Learning.h"
 #include "ifc/Lessons.h"
 #include "ifc/MainMenu.h"
 #include "ifc/Quiz.h"
 #include "ifc/QuizResult.h"
+#include "ifc/Registration.h"
 #include "ifc/Result.h"
+#include "ifc/SignIn.h"
 #include "ifc/Splash.h"
 
 namespace varnelle {
@@ -20,6 +23,9 @@ void registerScreens() {
   Result::registerScreen();
   Lessons::registerScreen();
   Chapters::registerScreen();
+  Registration::registerScreen();
+  SignIn::registerScreen();
+  ForgotPassword::registerScreen();
 }
 
 }  // namespace varnelle

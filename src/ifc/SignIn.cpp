@@ -1,0 +1,334 @@
+#include "ifc/SignIn.h"
+
+#include "app.h"
+#include "ifc/ForgotPassword.h"
+#include "platform/composer.h"
+#include "platform/log.h"
+#include "platform/native.h"
+#include "screenNames.h"
+#include "utilities/ActivityIndicator.h"
+#include "utilities/NavBar.h"
+#include "utilities/colors.h"
+#include "utilities/utils.h"
+
+namespace varnelle {
+using namespace platform;
+
+namespace {
+const QString kTitle = QStringLiteral("Varnelle");
+const QString kWrong = QStringLiteral("Something is wrong. Please enter your correct username and password.");
+const QString kOffline =
+    QStringLiteral("oh, It seams that internet connection is offline, please connect inernet and retry");
+const QString kOtherDevice =
+    QStringLiteral("It seams you are Sign In on another device. Do you want to receive notifications on this device.");
+
+struct State {
+  SignIn::SignedIn hook;
+};
+State& state() { return app().featureState<State>(); }
+
+void notBound(const QJsonObject& login, const SignIn::Finish& finish) {
+  print(QStringLiteral("SignIn: signed in as %1; no device binding in this build, nothing saved")
+            .arg(login.value(QLatin1String("username")).toString()));
+  finish(false);
+}
+
+// A text value of the reply; "" counts as none.
+QJsonValue textOf(const QJsonObject& o, const char* key) {
+  const QJsonValue v = o.value(QLatin1String(key));
+  return v.isString() && !v.toString().isEmpty() ? v : QJsonValue();
+}
+
+bool holdsBlank(const QString& s) { return s.contains(QLatin1Char(' ')); }
+}  // namespace
+
+void SignIn::registerScreen() {
+  composer::registerScene(screens::signIn, [] { return new SignIn; });
+}
+
+void SignIn::setOnSignedIn(SignedIn hook) { state().hook = std::move(hook); }
+
+QJsonObject SignIn::loginRecord(const QJsonValue& response, int defaultPhotoTag) {
+  const QJsonObject r = response.toObject();
+  const QJsonValue token = textOf(r, "sessionToken"), id = textOf(r, "objectId");
+  if (token.isUndefined() || token.isNull() || id.isNull() || id.isUndefined()) return {};
+  QJsonObject login{{QStringLiteral("sessionToken"), token}, {QStringLiteral("userObjId"), id}};
+  for (const char* key : {"username", "name", "email"})
+    if (const QJsonValue v = textOf(r, key); v.isString()) login.insert(QLatin1String(key), v);
+  if (const QJsonValue image = r.value(QLatin1String("image")); image.isObject())
+    login.insert(QStringLiteral("userImage"), image);
+  const QJsonValue tag = r.value(QLatin1String("photoTag"));
+  login.insert(QStringLiteral("userPhotoTag"), tag.isDouble() ? tag : QJsonValue(defaultPhotoTag));
+  const QJsonValue settings = r.value(QLatin1String("settings"));
+  login.insert(QStringLiteral("userSettings"), settings.isObject() ? settings.toObject() : QJsonObject());
+  for (const char* key : {"installationId", "deviceToken"})
+    if (const QJsonValue v = textOf(r, key); v.isString()) login.insert(QLatin1String(key), v);
+  return login;
+}
+
+// --- Creation -----------------------------------------------------------------
+
+void SignIn::create(const SceneEvent&) {
+  repeatCounter = 1;
+  QPointer<SignIn> self(this);
+  NavBar::Options no;
+  no.title = QStringLiteral("Sign In");
+  no.button.onRelease = [](Event&) {
+    composer::Options o;
+    o.effect = Effect::Fade;
+    o.time = 150;
+    composer::gotoScene(screens::registration, o);
+    return true;
+  };
+  bar = NavBar::create(view, no);
+  buildFields();
+  buildButtons();
+}
+
+void SignIn::buildFields() {
+  const AppState& a = app();
+  QPointer<SignIn> self(this);
+  // Behind the fields: a tap beside them while one is edited puts the keyboard away.
+  focusLayer = new Rect(view, a.w, a.h, a.W, a.H);
+  focusLayer->setFill(Color(0, 0, 0));
+  focusLayer->setAlpha(0);
+  focusLayer->setHitTestable(false);
+  focusLayer->addEventListener(QStringLiteral("touch"), [](Event& e) {
+    if (e.phase == TouchPhase::Ended) native::clearKeyboardFocus();
+    return true;
+  });
+  focusLayer->addEventListener(QStringLiteral("tap"), [](Event&) {
+    native::clearKeyboardFocus();
+    return true;
+  });
+
+  TextFieldBackground bo;
+  bo.y = 0.3 * a.H;
+  username = newTextField(view, bo);
+  username->setPlaceholder(QStringLiteral("Username"));
+  username->setReturnKey(QStringLiteral("next"));
+  bo.y = 0.3 * a.H + 50;
+  password = newTextField(view, bo);
+  password->setPlaceholder(QStringLiteral("Password"));
+  password->setSecure(true);
+  password->setReturnKey(QStringLiteral("done"));
+  for (AppTextField* f : {username.data(), password.data()}) {
+    QPointer<AppTextField> field(f);
+    f->addEventListener(QStringLiteral("userInput"), [self, field](Event& e) {
+      if (self && field) self->onInput(field, e);
+      return true;
+    });
+  }
+}
+
+void SignIn::buildButtons() {
+  const AppState& a = app();
+  QPointer<SignIn> self(this);
+  newButton::Options fo;
+  fo.id = QStringLiteral("forgot");
+  fo.label = QStringLiteral("Forgot Password");
+  fo.isLableButton = true;
+  fo.fontSize = 14;
+  fo.width = 130;
+  fo.height = 26;
+  fo.onRelease = [self](Event&) {
+    if (!self || self->underWay) return true;
+    self->disableFields();
+    native::clearKeyboardFocus();
+    self->resetShown_ = true;
+    ForgotPassword::open([self] {
+      if (!self) return;
+      self->resetShown_ = false;
+      self->enableFields();
+    });
+    return true;
+  };
+  forgot = newButton::create(view, fo);
+  forgot->setPosition(a.W - 0.5 * *fo.width - 0.5 * (a.W - 293), 0.3 * a.H + 85);
+
+  newButton::Options so;
+  so.id = QStringLiteral("signIn");
+  so.label = QStringLiteral("Sign In");
+  so.width = 0.8 * a.W;
+  so.onRelease = [self](Event&) {
+    if (self && !self->underWay) {
+      self->disableFields();
+      self->signIn();
+    }
+    return true;
+  };
+  submit = newButton::create(view, so);
+  submit->setPosition(a.w, 0.3 * a.H + 135);
+}
+
+// --- Input --------------------------------------------------------------------
+
+void SignIn::onInput(AppTextField* field, Event& e) {
+  if (underWay) {
+    native::clearKeyboardFocus();
+    return;
+  }
+  switch (e.inputPhase) {
+    case InputPhase::Began:
+      if (focusLayer) focusLayer->setHitTestable(true);
+      break;
+    case InputPhase::Ended:
+      if (focusLayer) focusLayer->setHitTestable(false);
+      break;
+    case InputPhase::Editing:
+      // A password never carries blanks at its ends.
+      if (field == password && holdsBlank(field->text())) field->setText(field->text().trimmed());
+      break;
+    case InputPhase::Submitted:
+      if (field == username) {
+        if (password) password->setKeyboardFocus(true);
+      } else {
+        QPointer<SignIn> self(this);
+        utils::cancelTimer(doneTimer_);
+        doneTimer_ = timer::after(100, [self] {
+          if (self && !self->underWay && !self->leaving_) {
+            self->disableFields();
+            self->signIn();
+          }
+        });
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SignIn::enableFields() {
+  if (leaving_) return;
+  if (username) username->enable();
+  if (password) password->enable();
+}
+
+void SignIn::disableFields() {
+  if (username) username->disable();
+  if (password) password->disable();
+}
+
+// --- Sign-in ------------------------------------------------------------------
+
+void SignIn::checkFailed(const QString& text) {
+  disableFields();
+  // "OK", or the back key, gives the form back (alertClosed).
+  utils::showCustomAlert(kTitle, text, QStringList{QStringLiteral("OK")});
+}
+
+void SignIn::signIn() {
+  native::clearKeyboardFocus();
+  const QString user = username ? username->text().trimmed() : QString();
+  const QString pass = password ? password->text().trimmed() : QString();
+  if (user.isEmpty()) return checkFailed(QStringLiteral("All fields are mandatory.Please enter a username"));
+  if (holdsBlank(user)) return checkFailed(QStringLiteral("Username should not cantains the spaces"));
+  if (pass.isEmpty()) return checkFailed(QStringLiteral("All fields are mandatory. Please enter a password"));
+  if (holdsBlank(pass)) return checkFailed(QStringLiteral("Password should not cantains the spaces"));
+  underWay = true;
+  disableFields();
+  app().activityIndicator->play(true, QStringLiteral("Signing in"));
+  QPointer<SignIn> self(this);
+  app().parse->loginUser({{QStringLiteral("username"), user}, {QStringLiteral("password"), pass}},
+                         [self](const ResponseEvent& e) {
+                           if (self) self->onReply(e);
+                         });
+}
+
+void SignIn::onReply(const ResponseEvent& e) {
+  underWay = false;
+  app().activityIndicator->stop();
+  if (leaving_) return;
+  if (e.failed() && e.code == -1) {
+    disableFields();
+    utils::showCustomAlert(kTitle, kOffline, QStringList{QStringLiteral("OK")});
+    return;
+  }
+  const QJsonObject login = e.failed() ? QJsonObject() : loginRecord(e.response, 1);
+  if (login.isEmpty()) {
+    // A reply that names no user leaves no token behind to be sent with later requests.
+    app().parse->dropUnsavedSessionToken();
+    disableFields();
+    utils::showCustomAlert(kTitle, kWrong, QStringList{QStringLiteral("OK")});
+    return;
+  }
+  afterLogin(login);
+}
+
+void SignIn::afterLogin(const QJsonObject& login) {
+  if (!login.contains(QLatin1String("installationId")) && !login.contains(QLatin1String("deviceToken"))) {
+    bind(login);
+    return;
+  }
+  QPointer<SignIn> self(this);
+  question_ = true;
+  disableFields();
+  utils::showCustomAlert(kTitle, kOtherDevice, QStringList{QStringLiteral("Yes"), QStringLiteral("No")},
+                         [self, login](const utils::AlertEvent& e) {
+                           if (!self || !self->question_) return;
+                           self->question_ = false;
+                           if (e.index == 1)
+                             self->bind(login);
+                           else
+                             self->enableFields();
+                         });
+}
+
+void SignIn::bind(const QJsonObject& login) {
+  binding_ = true;
+  disableFields();
+  QPointer<SignIn> self(this);
+  const SignedIn hook = state().hook ? state().hook : SignedIn(notBound);
+  hook(login, [self, login](bool bound) {
+    if (!self) return;
+    self->binding_ = false;
+    if (!bound) {
+      // The form comes back; the user stays a guest.
+      app().activityIndicator->stop();
+      self->enableFields();
+      return;
+    }
+    app().parse->saveUserCredentials(login);
+    utils::GotoMenuOptions o;
+    o.effect = app().TransitionEffectLeft;
+    o.transTime = 250;
+    utils::gotoMenu(o);
+  });
+}
+
+// --- Lifecycle ----------------------------------------------------------------
+
+void SignIn::alertClosed() {
+  if (question_) {
+    // Closed by the back key the question gets no answer: the road ends as with "No".
+    QPointer<SignIn> self(this);
+    questionTimer_ = timer::after(0, [self] {
+      if (self && self->question_) {
+        self->question_ = false;
+        self->enableFields();
+      }
+    });
+    return;
+  }
+  if (!underWay && !binding_ && !resetShown_) enableFields();
+}
+
+void SignIn::overlayEnded(const SceneEvent&) {
+  // The reset overlay had its own top bar: the back key is this screen's again.
+  if (bar) bar->renew();
+}
+
+void SignIn::hide(const SceneEvent& e) {
+  if (e.phase != ScenePhase::Will) return;
+  leaving_ = true;
+  disableFields();
+  native::clearKeyboardFocus();
+}
+
+void SignIn::destroy(const SceneEvent&) {
+  leaving_ = true;
+  utils::cancelTimer(doneTimer_);
+  utils::cancelTimer(questionTimer_);
+}
+
+}  // namespace varnelle

@@ -1,0 +1,399 @@
+// The guest entry screen, the sign-in screen and the password reset, against the running
+// development backend and its mail sink.
+#include <QtTest>
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+#include "app.h"
+#include "ifc/ForgotPassword.h"
+#include "ifc/MainMenu.h"
+#include "ifc/Registration.h"
+#include "ifc/SignIn.h"
+#include "modules/menuPanel.h"
+#include "platform/composer.h"
+#include "platform/network.h"
+#include "support/driver.h"
+#include "support/standIn.h"
+#include "utilities/ActivityIndicator.h"
+#include "utilities/NavBar.h"
+#include "utilities/skylet.h"
+
+using namespace testsupport;
+using namespace platform;
+using varnelle::app;
+using varnelle::SignIn;
+
+namespace {
+
+QString unique(const QString& prefix) { return prefix + QString::number(QRandomGenerator::global()->generate64(), 36); }
+
+template <class T>
+T* sceneAs(const char* name) {
+  return qobject_cast<T*>(composer::getScene(name));
+}
+
+void startAt(AppDriver& d, const QString& name, const Persona& p = {}) {
+  d.start(p);
+  QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
+  d.advance(300);
+  composer::gotoScene(name);
+  d.advance(600);  // past the top bar's binding of the back key
+  QCOMPARE(d.currentScene(), name);
+}
+
+void type(TextField* field, const QString& text) {
+  field->widget()->clear();
+  QTest::keyClicks(field->widget(), text);
+}
+
+bool fieldShown(const TextField* f) { return f && f->isVisible(); }
+
+bool idle() { return network::pendingCount() == 0 && app().parse->requestQueue().isEmpty(); }
+
+// Signs a user up straight at the backend and leaves the client a guest without a token.
+QJsonObject newAccount(AppDriver& d, const QString& password, const QString& email = {}) {
+  QJsonObject fields{{"username", unique("s")}, {"password", password}, {"name", "Sign In Tester"}};
+  if (!email.isEmpty()) fields.insert("email", email);
+  QJsonObject reply;
+  bool done = false;
+  app().parse->createUser(fields, [&](const varnelle::ResponseEvent& e) {
+    done = true;
+    if (!e.failed()) reply = e.response.toObject();
+  });
+  d.waitUntil([&] { return done; }, 15000);
+  app().parse->dropUnsavedSessionToken();
+  reply.insert("username", fields.value("username"));
+  return reply;
+}
+
+QString mailDir() {
+  const QByteArray dir = qgetenv("VARNELLE_RUN_DIR");
+  return (dir.isEmpty() ? QStringLiteral(VARNELLE_BUILD_DIR "/run") : QString::fromLocal8Bit(dir)) + "/mail";
+}
+
+QList<QJsonObject> mailsTo(const QString& address) {
+  QList<QJsonObject> out;
+  for (const QString& name : QDir(mailDir()).entryList({"*.json"}, QDir::Files)) {
+    QFile f(mailDir() + "/" + name);
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    const QJsonObject m = QJsonDocument::fromJson(f.readAll()).object();
+    if (m.value("to").toString() == address) out << m;
+  }
+  return out;
+}
+
+void shoot(AppDriver& d, const QString& name) { QVERIFY(d.screenshot(AppDriver::shotPath(name))); }
+
+}  // namespace
+
+class SignInTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { SignIn::setOnSignedIn({}); }
+
+  // --- The guest entry screen --------------------------------------------------------
+
+  void registrationRoads_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("back key") << "back"
+                              << "MainMenu";
+    QTest::newRow("continue as a guest") << "Continue as a Guest"
+                                         << "MainMenu";
+    QTest::newRow("sign in link") << "Sign In"
+                                  << "SignIn";
+    QTest::newRow("sign up") << "Sign Up with Email"
+                             << "Signup";
+  }
+  void registrationRoads() {
+    QFETCH(QString, action);
+    QFETCH(QString, screen);
+    AppDriver d;
+    standInWhereMissing({"Signup"});
+    startAt(d, "Registration");
+    auto* r = sceneAs<varnelle::Registration>("Registration");
+    QVERIFY(r);
+    QVERIFY(d.findText("Get signed in to challenge friend and play with worldwide users"));
+    QVERIFY(d.findText("Log in with Facebook") && d.findText("Already have account?"));
+    // The back button is not there to touch.
+    QVERIFY(!r->bar->leftButton->defaultFace->isVisible());
+    if (action == "back")
+      d.pressBack();
+    else
+      QVERIFY(d.tapText(action));
+    d.advance(400);
+    QCOMPARE(d.currentScene(), screen);
+  }
+
+  void guestCheckFromSideMenu_data() {
+    QTest::addColumn<QString>("id");
+    for (const char* id : {"challenges", "results", "profile", "history"}) QTest::newRow(id) << QString(id);
+  }
+  void guestCheckFromSideMenu() {
+    QFETCH(QString, id);
+    AppDriver d;
+    d.start();
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu" && sceneAs<varnelle::MainMenu>("MainMenu"); }));
+    d.advance(300);
+    auto* m = sceneAs<varnelle::MainMenu>("MainMenu");
+    m->openSideMenu();
+    d.advance(300);
+    varnelle::menuPanel::Row* row = m->sideMenu->row(id);
+    QVERIFY(row);
+    QVERIFY(d.tap(row->area));
+    d.advance(700);
+    QCOMPARE(d.currentScene(), QString("Registration"));
+    QVERIFY(d.findText("Get signed in to challenge friend and play with worldwide users"));
+  }
+
+  // --- The sign-in form ----------------------------------------------------------------
+
+  void inputChecks_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("pass");
+    QTest::addColumn<QString>("alert");
+    QTest::newRow("no user name") << "   "
+                                  << "secret"
+                                  << "All fields are mandatory.Please enter a username";
+    QTest::newRow("blank in user name") << " ann lee "
+                                        << "secret"
+                                        << "Username should not cantains the spaces";
+    QTest::newRow("no password") << "ann"
+                                 << ""
+                                 << "All fields are mandatory. Please enter a password";
+    QTest::newRow("blank in password") << "ann"
+                                       << "ab c"
+                                       << "Password should not cantains the spaces";
+  }
+  void inputChecks() {
+    QFETCH(QString, user);
+    QFETCH(QString, pass);
+    QFETCH(QString, alert);
+    AppDriver d;
+    startAt(d, "SignIn");
+    auto* s = sceneAs<SignIn>("SignIn");
+    type(s->username, user);
+    s->password->setText(pass);  // as pasted: typing cuts a blank at the end at once
+    QVERIFY(d.tap(s->submit));
+    d.advance(300);
+    QCOMPARE(alertText(), "Varnelle / " + alert);
+    QVERIFY(!app().activityIndicator->isPlaying() && idle());
+    QVERIFY(!fieldShown(s->username));
+    QVERIFY(answerAlert(d, 1));
+    QVERIFY(fieldShown(s->username) && fieldShown(s->password));
+    // Closed by the back key, the alert gives the form back too.
+    QVERIFY(d.tap(s->submit));
+    d.advance(300);
+    QVERIFY(openAlert());
+    d.pressBack();
+    d.advance(300);
+    QVERIFY(!openAlert());
+    QVERIFY(fieldShown(s->username) && fieldShown(s->password));
+    QCOMPARE(d.currentScene(), QString("SignIn"));
+    d.pressBack();
+    d.advance(400);
+    QCOMPARE(d.currentScene(), QString("Registration"));
+  }
+
+  void passwordLosesOuterBlanksAsTyped() {
+    AppDriver d;
+    startAt(d, "SignIn");
+    auto* s = sceneAs<SignIn>("SignIn");
+    type(s->password, " ab c ");
+    QCOMPARE(s->password->text(), QString("abc"));
+    QVERIFY(s->password->isSecure());
+  }
+
+  void signInAgainstBackend_data() {
+    QTest::addColumn<bool>("bound");
+    QTest::newRow("binding fails: a guest still") << false;
+    QTest::newRow("bound: saved, home") << true;
+  }
+  void signInAgainstBackend() {
+    QFETCH(bool, bound);
+    AppDriver d;
+    startAt(d, "SignIn");
+    const QJsonObject account = newAccount(d, "secret7");
+    QVERIFY(account.contains("objectId"));
+    QJsonObject given;
+    SignIn::setOnSignedIn([&](const QJsonObject& login, SignIn::Finish finish) {
+      given = login;
+      QVERIFY(app().parse->isGuestUser());  // nothing saved before the binding answers
+      finish(bound);
+    });
+    auto* s = sceneAs<SignIn>("SignIn");
+    type(s->username, "  " + account.value("username").toString() + "  ");
+    type(s->password, "secret7");
+    QVERIFY(d.tap(s->submit));
+    d.advance(50);
+    QVERIFY(app().activityIndicator->isPlaying());
+    QCOMPARE(app().activityIndicator->text()->text(), QString("Signing in"));
+    QVERIFY(d.waitUntil([&] { return !given.isEmpty(); }, 15000));
+    d.advance(50);
+    QVERIFY(!app().activityIndicator->isPlaying());
+    QCOMPARE(given.value("userObjId").toString(), account.value("objectId").toString());
+    QCOMPARE(given.value("username").toString(), account.value("username").toString());
+    QCOMPARE(given.value("userPhotoTag").toInt(), 1);  // the reply had none
+    QCOMPARE(given.value("userSettings").toObject(), QJsonObject());
+    d.advance(400);
+    if (bound) {
+      QVERIFY(app().parse->isUserLogin());
+      QCOMPARE(app().parse->getUserId(), account.value("objectId").toString());
+      QCOMPARE(app().parse->getUserPhotoTag(), std::optional<int>(1));
+      QCOMPARE(d.currentScene(), QString("MainMenu"));
+    } else {
+      QVERIFY(app().parse->isGuestUser());
+      QVERIFY(!d.settings().isEmpty());
+      QCOMPARE(d.currentScene(), QString("SignIn"));
+      QVERIFY(fieldShown(s->username) && fieldShown(s->password));
+    }
+  }
+
+  void wrongPassword() {
+    AppDriver d;
+    startAt(d, "SignIn");
+    const QJsonObject account = newAccount(d, "secret7");
+    bool called = false;
+    SignIn::setOnSignedIn([&](const QJsonObject&, SignIn::Finish) { called = true; });
+    auto* s = sceneAs<SignIn>("SignIn");
+    type(s->username, account.value("username").toString());
+    type(s->password, "wrong77");
+    QVERIFY(d.tap(s->submit));
+    QVERIFY(d.waitUntil([&] { return openAlert() != nullptr; }, 15000));
+    d.advance(300);  // the pop-in
+    QCOMPARE(alertText(), QString("Varnelle / Something is wrong. Please enter your correct username and password."));
+    QVERIFY(!called && app().parse->isGuestUser() && !app().activityIndicator->isPlaying());
+    QVERIFY(answerAlert(d, 1));
+    QVERIFY(fieldShown(s->username) && fieldShown(s->password));
+  }
+
+  void otherDeviceQuestion() {
+    AppDriver d;
+    startAt(d, "SignIn");
+    auto* s = sceneAs<SignIn>("SignIn");
+    QJsonObject login =
+        SignIn::loginRecord(QJsonObject{{"objectId", "u1"}, {"sessionToken", "r:t"}, {"installationId", "i1"}}, 1);
+    QCOMPARE(login.value("installationId").toString(), QString("i1"));
+    QVERIFY(SignIn::loginRecord(QJsonObject{{"objectId", ""}, {"sessionToken", "r:t"}}, 1).isEmpty());
+    QVERIFY(SignIn::loginRecord(QJsonObject{{"objectId", "u1"}}, 1).isEmpty());
+    QVERIFY(!SignIn::loginRecord(QJsonObject{{"objectId", "u1"}, {"sessionToken", "r:t"}, {"installationId", ""}}, 1)
+                 .contains("installationId"));
+  }
+
+  // --- Password reset --------------------------------------------------------------------
+
+  void resetMailsTheAddressAsTyped() {
+    AppDriver d;
+    startAt(d, "SignIn");
+    const QString email = "Reset." + unique("m") + "@Example.Test";
+    QVERIFY(newAccount(d, "secret7", email).contains("objectId"));
+    auto* s = sceneAs<SignIn>("SignIn");
+    QVERIFY(d.tapText("Forgot Password"));
+    d.advance(100);
+    auto* f = sceneAs<varnelle::ForgotPassword>("ForgotPassword");
+    QVERIFY(f && f->email);
+    QCOMPARE(composer::getSceneName("overlay"), QString("ForgotPassword"));
+    QVERIFY(!fieldShown(s->username));
+    QVERIFY(d.findText("Enter your email, we will send you password"));
+    type(f->email, "  " + email + " ");
+    QCOMPARE(f->email->text(), email);
+    QVERIFY(d.tapText("Submit"));
+    d.advance(50);
+    QCOMPARE(app().activityIndicator->text()->text(), QString("Sending password"));
+    QVERIFY(d.waitUntil([&] { return openAlert() != nullptr; }, 15000));
+    d.advance(300);  // the pop-in
+    QCOMPARE(alertText(),
+             QString("Alert / Instructions to reset your password have been sent to the email you have provided"));
+    QVERIFY(d.waitUntil([&] { return !mailsTo(email).isEmpty(); }, 10000));
+    QVERIFY(d.screenshot(AppDriver::shotPath("forgot-sent")));
+    QVERIFY(answerAlert(d, 1));
+    d.advance(100);
+    QVERIFY(composer::getSceneName("overlay").isEmpty());
+    QVERIFY(fieldShown(s->username) && fieldShown(s->password));
+    // The back key is the sign-in screen's again.
+    d.advance(50);
+    d.pressBack();
+    d.advance(400);
+    QCOMPARE(d.currentScene(), QString("Registration"));
+  }
+
+  void resetRefusals() {
+    AppDriver d;
+    startAt(d, "SignIn");
+    auto* s = sceneAs<SignIn>("SignIn");
+    QVERIFY(d.tapText("Forgot Password"));
+    d.advance(100);
+    auto* f = sceneAs<varnelle::ForgotPassword>("ForgotPassword");
+    type(f->email, "   ");
+    QVERIFY(d.tapText("Submit"));
+    d.advance(300);
+    QCOMPARE(alertText(), QString("Alert / Please enter an email"));
+    QVERIFY(idle());
+    QVERIFY(answerAlert(d, 1));
+    QVERIFY(fieldShown(f->email));
+    // The backend's own text for an address that is not one.
+    type(f->email, "not-an-address");
+    QVERIFY(d.tapText("Submit"));
+    QVERIFY(d.waitUntil([&] { return openAlert() != nullptr; }, 15000));
+    d.advance(300);  // the pop-in
+    QVERIFY(alertText().startsWith("Alert / "));
+    QVERIFY(alertText().size() > QString("Alert / ").size());
+    QVERIFY(answerAlert(d, 1));
+    QVERIFY(fieldShown(f->email));
+    // The back button closes the form without a request.
+    type(f->email, "someone@example.test");
+    d.pressBack();
+    d.advance(100);
+    QVERIFY(composer::getSceneName("overlay").isEmpty() && idle());
+    QVERIFY(fieldShown(s->username) && fieldShown(s->password));
+  }
+
+  // --- Pictures ----------------------------------------------------------------------
+
+  void screenshots_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
+    QTest::newRow("480x800") << "Android" << QSize(480, 800);
+    QTest::newRow("iPad") << "iPad" << QSize(1536, 2048);
+  }
+  void screenshots() {
+    QFETCH(QString, model);
+    QFETCH(QSize, size);
+    const QString tag = QString("%1x%2").arg(size.width()).arg(size.height());
+    AppDriver d;
+    Persona p;
+    p.model = model;
+    p.screen = size;
+    startAt(d, "Registration", p);
+    shoot(d, "registration-" + tag);
+    QVERIFY(d.tapText("Sign In"));
+    d.advance(400);
+    auto* s = sceneAs<SignIn>("SignIn");
+    type(s->username, "ann");
+    type(s->password, "secret");
+    shoot(d, "signIn-" + tag);
+    type(s->username, "ann lee");
+    QVERIFY(d.tap(s->submit));
+    d.advance(400);
+    shoot(d, "signIn-alert-" + tag);
+    QVERIFY(answerAlert(d, 1));
+    app().activityIndicator->play(true, "Signing in");
+    shoot(d, "signIn-busy-" + tag);
+    app().activityIndicator->stop();
+    QVERIFY(d.tapText("Forgot Password"));
+    d.advance(100);
+    shoot(d, "forgot-" + tag);
+    auto* f = sceneAs<varnelle::ForgotPassword>("ForgotPassword");
+    type(f->email, "");
+    QVERIFY(d.tapText("Submit"));
+    d.advance(400);
+    shoot(d, "forgot-alert-" + tag);
+  }
+};
+
+QTEST_MAIN(SignInTest)
+#include "test_signIn.moc"
