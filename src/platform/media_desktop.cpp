@@ -1,29 +1,26 @@
-// Sound on the desktop through Qt Multimedia. Where the machine has no audio device the
-// sound is not heard, but it keeps its channel busy for as long as it would play and then
-// completes; every request is kept for whoever asks what was played.
+// Sound on the desktop through Qt Multimedia, in a module loaded at the first sound
+// (sound_desktop.h). Where the machine has no audio device, or the module cannot be loaded,
+// the sound is not heard, but it keeps its channel busy for as long as it would play and
+// then completes; every request is kept for whoever asks what was played.
 #include "platform/media_desktop.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
+#include <QCoreApplication>
 #include <QFile>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QPointer>
-#include <QUrl>
+#include <QLibrary>
 
 #include <map>
 #include <memory>
 
 #include "platform/log.h"
 #include "platform/runtime.h"
+#include "platform/sound_desktop.h"
 #include "platform/timer.h"
 
 namespace platform::media {
 namespace {
 
 struct Channel {
-  std::unique_ptr<QMediaPlayer> player;
-  std::unique_ptr<QAudioOutput> output;
+  std::unique_ptr<desktop::Player> player;
   TimerHandle silentEnd;  // without a device, the sound "ends" after its length
   std::function<void()> onComplete;
   bool playing = false;
@@ -40,7 +37,49 @@ std::vector<desktop::Request>& log() {
   return r;
 }
 double clock() { return Runtime::exists() ? Runtime::instance().now() : 0; }
-bool haveDevice() { return !QMediaDevices::audioOutputs().isEmpty(); }
+
+// The sound module, looked for once until it loads (or until it is looked for elsewhere);
+// never unloaded, as players made by it may live until the process ends.
+struct Module {
+  QString file;  // empty: beside the program, then where it was built
+  bool tried = false;
+  desktop::Sound* sound = nullptr;
+};
+Module& module() {
+  static Module m;
+  return m;
+}
+
+desktop::Sound* sound() {
+  Module& m = module();
+  if (m.sound || m.tried) return m.sound;
+  m.tried = true;
+  QStringList files;
+  if (!m.file.isEmpty())
+    files << m.file;
+  else {
+    if (QCoreApplication::instance())
+      files << QCoreApplication::applicationDirPath() + QStringLiteral("/" VARNELLE_SOUND_MODULE_NAME);
+    files << QStringLiteral(VARNELLE_SOUND_MODULE_BUILT);
+  }
+  QString why;
+  for (const QString& file : files) {
+    if (!QFile::exists(file)) continue;
+    QLibrary lib(file);
+    if (auto entry = reinterpret_cast<decltype(&varnelleSound)>(lib.resolve(VARNELLE_SOUND_ENTRY))) {
+      m.sound = entry();
+      return m.sound;
+    }
+    why = lib.errorString();
+  }
+  print(QStringLiteral("sound is off: %1").arg(why.isEmpty() ? QStringLiteral("no %1").arg(files.join(", ")) : why));
+  return nullptr;
+}
+
+bool haveDevice() {
+  desktop::Sound* s = sound();
+  return s && s->haveDevice();
+}
 
 // Length of an MP3 file from its first frame header (constant bit rate), for playing
 // without a device: the channel stays busy as long as the sound would be heard.
@@ -105,17 +144,8 @@ void play(const QString& path, Folder base, int channel, std::function<void()> o
     ch.silentEnd = timer::after(soundLengthMs(full), [channel, generation] { finished(channel, generation); });
     return;
   }
-  if (!ch.player) {
-    ch.player = std::make_unique<QMediaPlayer>();
-    ch.output = std::make_unique<QAudioOutput>();
-    ch.player->setAudioOutput(ch.output.get());
-  }
-  QObject::disconnect(ch.player.get(), nullptr, nullptr, nullptr);
-  QObject::connect(ch.player.get(), &QMediaPlayer::mediaStatusChanged, [channel, generation](QMediaPlayer::MediaStatus s) {
-    if (s == QMediaPlayer::EndOfMedia || s == QMediaPlayer::InvalidMedia) finished(channel, generation);
-  });
-  ch.player->setSource(QUrl::fromLocalFile(full));
-  ch.player->play();
+  if (!ch.player) ch.player = sound()->newPlayer();
+  ch.player->play(full, [channel, generation] { finished(channel, generation); });
 }
 
 void stop(int channel) {
@@ -142,7 +172,7 @@ void resume(int channel) {
   auto it = channels().find(channel);
   if (it == channels().end() || !it->second.paused) return;
   it->second.paused = false;
-  if (it->second.player) it->second.player->play();
+  if (it->second.player) it->second.player->resume();
   timer::resume(it->second.silentEnd);
 }
 
@@ -165,6 +195,11 @@ void reset() {
 namespace desktop {
 const std::vector<Request>& requests() { return log(); }
 void clearRequests() { log().clear(); }
+bool soundModuleLoaded() { return module().sound != nullptr; }
+void setSoundModuleFile(const QString& file) {
+  module().file = file;
+  module().tried = false;
+}
 }  // namespace desktop
 
 }  // namespace platform::media

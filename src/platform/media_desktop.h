@@ -19,4 +19,10 @@ struct Request {
 const std::vector<Request>& requests();
 void clearRequests();
 
+// The module that plays through the machine's audio is loaded at the first sound, not at start.
+bool soundModuleLoaded();
+// Where the module is looked for at the next sound while it is not loaded (empty: beside the
+// program, then where it was built).
+void setSoundModuleFile(const QString& file);
+
 }  // namespace platform::media::desktop
