@@ -28,7 +28,13 @@ struct StudyApp {
     platform::log::setEnabled(false);
     // Not the first launch: no offer to download every lesson covers the screens.
     varnelle::app().updateData->setValue("firstTimeAppLaunch", false);
-    platform::Runtime::instance().advance(700);
+    // The home screen's frames, each drawn whole as the window draws it.
+    platform::Runtime& rt = platform::Runtime::instance();
+    for (double t = 0; t < 700; t += 1000.0 / 60) {
+      rt.advance(1000.0 / 60);
+      QImage shot = rt.renderScreen();
+      (void)shot;
+    }
     auto* store = varnelle::app().updateData.get();
     store->setValue("lesson_id", 1);
     store->setValue("chp_id_learing", 3);

@@ -348,6 +348,8 @@ void MainMenu::sideMenuAction(const QString& id) {
 
 void MainMenu::show(const SceneEvent& e) {
   if (e.phase != ScenePhase::Did) return;
+  // The fonts of the word cards and the quiz, while the home screen stands.
+  utils::warmStudyFonts();
   if (app().updateData->getValue(keys::firstTimeAppLaunch).toBool(false)) firstLaunchOffer();
   getMyMatches();
   if (!app().updateData->getValue(keys::neverDonate).toBool(false)) utils::donateNow();

@@ -72,6 +72,7 @@ Deck::~Deck() {
 void Deck::build(const QStringList& paths) {
   readSettings();
   readCards(paths);
+  preloadPictures();
   buildTouchArea();
   showPictures();
   buildCounter();
@@ -110,6 +111,18 @@ void Deck::readCards(const QStringList& paths) {
     c.number = words::globalNumber(lesson_, words::localId(lesson_, chapter_, i + 1));
     cards_.push_back(c);
   }
+}
+
+void Deck::preloadPictures() {
+  // The deck's own pictures decode on the pool while the rest of the deck is built, so
+  // that its first frame finds them ready.
+  QStringList own{QStringLiteral("assets/images/card.png"), QStringLiteral("assets/images/question-circal.png"),
+                  QStringLiteral("assets/images/sound-icon.png"), QStringLiteral("assets/images/bookmark-icon.png"),
+                  QStringLiteral("assets/images/share-icon.png")};
+  if (!cards_.empty())
+    own << QStringLiteral("assets/images/parahs/%1.png").arg(cards_[0].word.Part)
+        << QStringLiteral("assets/images/surahs/%1.png").arg(cards_[0].word.Sura);
+  Image::preload(own);
 }
 
 void Deck::buildTouchArea() {
@@ -271,7 +284,7 @@ void Deck::keepNear() {
   for (int i = 1; i <= count(); ++i) {
     Card& c = cards_[size_t(i - 1)];
     const int away = std::abs(i - index_);
-    if (away <= 1) buildCard(c);
+    if (away <= kNearCards) buildCard(c);
     if (away > kNearCards) {
       unbuildCard(c);
     } else if (!c.held) {

@@ -21,9 +21,10 @@ namespace varnelle::learning {
 inline constexpr double kGuardMs = 800;
 inline constexpr double kFlipHalfMs = 400;
 inline constexpr double kSlideMs = 400;
-// Cards this far from the current one keep their picture decoded (it is decoded ahead for
-// them); farther ones are taken down.
-inline constexpr int kNearCards = 2;
+// Cards this far from the current one are built and keep their picture decoded (it is
+// decoded ahead for them); farther ones are taken down. A card that becomes a neighbour
+// waits off the screen while its picture decodes: nothing draws it before the next swipe.
+inline constexpr int kNearCards = 1;
 // How far a finger must move to count as a drag, and to change the card.
 inline constexpr double kDragSlop = 25;
 inline constexpr double kSwipeDistance = 40;
@@ -90,6 +91,7 @@ class Deck : public platform::Group {
   void build(const QStringList& paths);
   void readSettings();
   void readCards(const QStringList& paths);
+  void preloadPictures();
   void buildTouchArea();
   void buildCounter();
   void buildHint();

@@ -63,6 +63,10 @@ Quiz::~Quiz() {
 void Quiz::build(const QStringList& pictureList) {
   const bool wrongOnly = app().updateData->getValue(keys::wrongQuestions).toInt(0) == 1;
   readSettings();
+  // The quiz's own pictures decode on the pool while the rest is built, so that its first
+  // frame finds them ready.
+  Image::preload({QStringLiteral("assets/images/card.png"), QStringLiteral("assets/images/lesson_btn_outline.png"),
+                  QStringLiteral("assets/images/share-icon.png"), QStringLiteral("assets/images/NavBar/back-btn.png")});
   chooseQuestions(pictureList, wrongOnly);
   shuffleOrders(wrongOnly);
   buildSlots();

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -701,6 +702,15 @@ QRectF paintedInk(const QFont& font, const QRectF& box, int flags, const QString
   for (int y = 0; y < img.height(); ++y) {
     const uchar* line = img.constScanLine(y);
     for (int x = 0; x < img.width(); ++x) {
+      // Eight pixels at a time where none of them reaches 32: most of the picture is empty.
+      if ((x & 7) == 0 && x + 8 <= img.width()) {
+        quint64 eight;
+        std::memcpy(&eight, line + x, 8);
+        if ((eight & 0xE0E0E0E0E0E0E0E0ull) == 0) {
+          x += 7;
+          continue;
+        }
+      }
       if (line[x] < 32) continue;  // the faintest edge of the smoothing is not ink
       top = std::min(top, y);
       bottom = y;
@@ -725,6 +735,23 @@ QSizeF Text::measure(const QString& text, const QString& font, double size) {
     if (!ink.isNull()) return QSizeF(w, ink.height());
   }
   return QSizeF(w, fm.height());
+}
+
+void Text::warm(const QString& font, double size, const QString& sample) {
+  const QFont f = makeFont(font, size);
+  const QFontMetricsF fm(f);
+  const QRectF box(0, 0, fm.horizontalAdvance(sample), fm.height());
+  if (inArabicScript(sample)) paintedInk(f, box, Qt::AlignTop | Qt::AlignLeft, sample);
+  // The glyphs at the size the screen draws them, into a picture of the screen's format.
+  const double k = Runtime::exists() ? Runtime::instance().pixelsPerUnit() : 1;
+  QImage img(std::max(1, int(std::ceil(box.width() * k))), std::max(1, int(std::ceil(box.height() * k))),
+             QImage::Format_ARGB32_Premultiplied);
+  img.fill(0);
+  QPainter p(&img);
+  p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  p.scale(k, k);
+  p.setFont(f);
+  p.drawText(box, Qt::AlignTop | Qt::AlignLeft, sample);
 }
 
 Text::Text(Group* parent, const TextOptions& options) : DisplayObject(parent), options_(options) {

@@ -334,6 +334,10 @@ class Text : public DisplayObject {
   // Natural size of a single-line text in a font, in content units.
   static QSizeF measure(const QString& text, const QString& font, double size);
   static QFont makeFont(const QString& family, double size);
+  // Does ahead of time what the first text in a font at a size costs: the font is loaded,
+  // a sample shaped, measured as a shown text measures it and drawn at the screen's scale.
+  // Nothing is shown; a later text in that font and size finds the work done.
+  static void warm(const QString& font, double size, const QString& sample);
   // Whether the text is measured and placed by its ink (see TextOptions).
   bool byInk() const { return byInk_; }
   QRectF boundingRect() const override;

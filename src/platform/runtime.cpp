@@ -201,6 +201,7 @@ void Runtime::advance(double ms) {
 }
 
 void Runtime::tick() {
+  ++frames_;
   if (!later_.empty()) {
     auto calls = std::move(later_);
     later_.clear();
@@ -212,9 +213,16 @@ void Runtime::tick() {
   for (const auto& [id, fn] : listeners)
     if (frameListeners_.count(id)) fn(now_);
   emit frame(now_);
+  if (!idle_.empty() && idle_.front().first < frames_) {
+    auto fn = std::move(idle_.front().second);
+    idle_.pop_front();
+    fn();
+  }
 }
 
 void Runtime::callLater(std::function<void()> fn) { later_.push_back(std::move(fn)); }
+
+void Runtime::callWhenIdle(std::function<void()> fn) { idle_.emplace_back(frames_, std::move(fn)); }
 
 int Runtime::addFrameListener(FrameListener fn) {
   const int id = nextId_++;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -118,6 +119,11 @@ class Runtime : public QObject {
 
   // Calls fn on the next frame.
   void callLater(std::function<void()> fn);
+  // Calls fn at the end of a later frame than this one, one such call a frame in the order
+  // given: work that is not needed yet fills the room frames leave rather than lengthening
+  // the one in hand.
+  void callWhenIdle(std::function<void()> fn);
+  int idleCallsWaiting() const { return int(idle_.size()); }
 
  signals:
   void frame(double now);
@@ -147,6 +153,8 @@ class Runtime : public QObject {
   std::map<int, KeyListener> keyListeners_;
   std::map<int, SystemListener> systemListeners_;
   std::vector<std::function<void()>> later_;
+  std::deque<std::pair<quint64, std::function<void()>>> idle_;  // with the frame each came in
+  quint64 frames_ = 0;
   struct TouchState {
     QPointer<DisplayObject> focus;
     double xStart = 0, yStart = 0, startTime = 0;

@@ -174,6 +174,29 @@ const TextFit& fitText(const TextOptions& o, FitLimit limit, double max) {
 
 void forgetTextFits() { textFits().clear(); }
 
+namespace {
+struct StudyFontsWarmed {
+  bool queued = false;
+};
+}  // namespace
+
+void warmStudyFonts() {
+  bool& queued = app().featureState<StudyFontsWarmed>().queued;
+  if (queued) return;
+  queued = true;
+  const AppState& a = app();
+  // The Urdu font costs the most: loading it, then its first shaping and ink, in frames of
+  // their own.
+  const QString urdu = QStringLiteral("\u062C\u0632\u06CC\u0631\u06C1");
+  const QString latin = QStringLiteral("Question 1/25 Tap to flip. Swipe for next card");
+  const std::vector<std::tuple<QString, double, QString>> steps{
+      {a.FONT_Urdu, 20, QString()}, {a.FONT_Urdu, 20, urdu}, {a.FONT1, 20, latin}, {a.FONT1, 16, latin},
+      {a.FONT1, 13, latin},         {a.FONT1, 12, latin},    {a.FONT1, 11, latin}, {a.FONT1, 10, latin},
+      {a.FONT2, 16, latin}};
+  Runtime& rt = Runtime::instance();
+  for (const auto& [font, size, sample] : steps) rt.callWhenIdle([font, size, sample] { Text::warm(font, size, sample); });
+}
+
 // --- Sliding panel --------------------------------------------------------------
 
 Panel::Panel(Group* parent, const PanelOptions& options) : Group(parent), options_(options) {

@@ -111,6 +111,11 @@ const TextFit& fitText(const platform::TextOptions& options, FitLimit limit, dou
 // Forgets every remembered fitting (benchmarks of a run's first screens).
 void forgetTextFits();
 
+// Loads, in idle frames one step a frame, the fonts the word cards and the quiz set their
+// texts in at the sizes they use, so that the first of those screens in a run opens within
+// its frame. Once a run; later calls do nothing.
+void warmStudyFonts();
+
 // --- Sliding panel --------------------------------------------------------------
 
 struct PanelOptions {

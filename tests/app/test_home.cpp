@@ -233,6 +233,26 @@ class HomeTest : public QObject {
     QVERIFY(d.screenshot(AppDriver::shotPath("home-guest")));
   }
 
+  // Once the home screen stands, the fonts of the word cards and the quiz load in idle
+  // frames, one step a frame; coming home again asks for nothing more in the same run.
+  void studyFontsLoadInIdleFramesOnceARun() {
+    AppDriver d;
+    d.start();
+    registerStands();
+    Runtime& rt = Runtime::instance();
+    QVERIFY(d.waitUntil([&] { return rt.idleCallsWaiting() > 0; }));
+    QCOMPARE(d.currentScene(), QString("MainMenu"));
+    const int steps = rt.idleCallsWaiting();
+    QVERIFY(steps > 1);
+    d.advance(16);
+    QCOMPARE(rt.idleCallsWaiting(), steps - 1);
+    d.advance(16.0 * steps);
+    QCOMPARE(rt.idleCallsWaiting(), 0);
+    reenter(d);
+    QCOMPARE(d.currentScene(), QString("MainMenu"));
+    QCOMPARE(rt.idleCallsWaiting(), 0);
+  }
+
   void roundButtons_data() {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("screen");

@@ -91,6 +91,30 @@ class EngineTest : public QObject {
     QVERIFY(!timer::isActive(rep));
   }
 
+  // Work left for idle frames runs one call a frame, in order, never in the frame that
+  // asked for it, and after that frame's own timers and listeners.
+  void idleCallsRunOneAFrameAfterTheFrameThatAsked() {
+    QStringList calls;
+    const int listener = rt->addFrameListener([&](double) {
+      calls << "frame";
+      if (calls.size() == 1)
+        for (const char* n : {"a", "b", "c"}) rt->callWhenIdle([&calls, n] { calls << n; });
+    });
+    rt->advance(16);
+    QCOMPARE(calls, QStringList{"frame"});
+    QCOMPARE(rt->idleCallsWaiting(), 3);
+    rt->advance(16);
+    QCOMPARE(calls, (QStringList{"frame", "frame", "a"}));
+    rt->advance(32);
+    QCOMPARE(calls, (QStringList{"frame", "frame", "a", "frame", "b", "frame", "c"}));
+    QCOMPARE(rt->idleCallsWaiting(), 0);
+    // Asked between frames: the next frame is a later one.
+    rt->callWhenIdle([&] { calls << "d"; });
+    rt->advance(16);
+    QCOMPARE(calls.last(), QString("d"));
+    rt->removeFrameListener(listener);
+  }
+
   void timerPauseKeepsTheTimeLeft() {
     int fired = 0;
     auto h = timer::after(1000, [&] { ++fired; });
