@@ -11,10 +11,13 @@
 
 #include "app.h"
 #include "config.h"
+#include "modules/RandomFindingAnimation.h"
+#include "platform/composer.h"
 #include "platform/push.h"
 #include "support/driver.h"
 #include "support/localServer.h"
 #include "support/pushStandIn.h"
+#include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/NotificationsController.h"
 #include "utilities/skylet.h"
@@ -26,6 +29,15 @@ using varnelle::ResponseEvent;
 using Received = LocalServer::Received;
 
 namespace {
+
+class FakeSearch : public varnelle::RandomFindingAnimation {
+ public:
+  using RandomFindingAnimation::RandomFindingAnimation;
+  bool isFindingAnimPlaying() const override { return playing; }
+  void createRandomMatch() override { playing = true; }
+  void loadMatchAndGoNext(const QString&) override {}
+  bool playing = false;
+};
 
 NotificationsController& controller() { return *app().notification; }
 varnelle::Skylet& parse() { return *app().parse; }
@@ -393,6 +405,46 @@ class NotificationsTest : public QObject {
       QCOMPARE(routed[0].value("type").toString(), QString("remote"));
       QCOMPARE(routed[0].value("alert").toString(), QString("Your turn"));
     }
+  }
+
+  // Back from the background on the home screen, a signed-in user's counts are asked for
+  // again, unless the search for an opponent runs; elsewhere only the badge is reset.
+  void resumeAsksForTheCounts_data() {
+    QTest::addColumn<bool>("searching");
+    QTest::addColumn<bool>("home");
+    QTest::addColumn<int>("countRequests");
+    QTest::newRow("home screen") << false << true << 1;
+    QTest::newRow("home screen, searching") << true << true << 0;
+    QTest::newRow("another screen") << false << false << 0;
+  }
+  void resumeAsksForTheCounts() {
+    QFETCH(bool, searching);
+    QFETCH(bool, home);
+    QFETCH(int, countRequests);
+    FakeSearch* search = nullptr;
+    varnelle::RandomFindingAnimation::setBuilder(
+        [&](platform::Group* parent) { return search = new FakeSearch(parent); });
+    AppDriver d;
+    d.start();
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
+    d.advance(300);
+    if (!home) {
+      standInWhereMissing({"Elsewhere"});
+      platform::composer::gotoScene("Elsewhere", {});
+      d.advance(300);
+    }
+    QVERIFY(search);
+    search->playing = searching;
+    FakeBackend backend;
+    parse().setEndpoint(backend.server.url());
+    parse().saveUserCredentials({{"sessionToken", "r:s"}, {"userObjId", "u5"}});
+    parse().setInstallationId("inst5");
+    d.sendSystemEvent("applicationResume");
+    QVERIFY(
+        d.waitUntil([&] { return !backend.to("/installations/inst5").isEmpty() && parse().requestQueue().isEmpty(); }));
+    d.advance(100);
+    QCOMPARE(backend.to("/functions/getNotificationCounts").size(), countRequests);
+    varnelle::RandomFindingAnimation::setBuilder({});
   }
 
   void loadReadsTheStoredInstallation() {
