@@ -11,7 +11,9 @@
 #include "app.h"
 #include "config.h"
 #include "ifc/AppScene.h"
+#include "ifc/MainMenu.h"
 #include "ifc/screens.h"
+#include "modules/RandomFindingAnimation.h"
 #include "modules/lessonDownloads.h"
 #include "platform/composer.h"
 #include "platform/display.h"
@@ -127,7 +129,14 @@ void runMain(const QVariantMap& launchArgs) {
   a.updateData->setStartValues(onSystemEvent);
   registerScreensAnew();
   // The push controller takes the notification, if any, that the app was launched with.
-  a.notification = ownService(NotificationsController::load(a.launchArgs));
+  NotificationsController::MenuScene menuScene;
+  menuScene.isCurrent = [] { return MainMenu::current() != nullptr; };
+  menuScene.isSearching = [] {
+    const MainMenu* m = MainMenu::current();
+    return m && m->animator && m->animator->isFindingAnimPlaying();
+  };
+  menuScene.getMyMatches = [] { MainMenu::getMyMatches(); };
+  a.notification = ownService(NotificationsController::load(a.launchArgs, menuScene));
   showSplash();
 }
 

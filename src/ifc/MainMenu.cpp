@@ -16,6 +16,7 @@
 #include "utilities/ActivityIndicator.h"
 #include "utilities/CustomPopUp.h"
 #include "utilities/NavBar.h"
+#include "utilities/cloud.h"
 #include "utilities/colors.h"
 #include "utilities/device.h"
 #include "utilities/skylet.h"
@@ -412,8 +413,7 @@ void MainMenu::getMyMatches() {
 }
 
 void MainMenu::renewNotifications() {
-  const QJsonObject params{{QStringLiteral("results"), true}, {QStringLiteral("challengeRecevied"), true}, {QStringLiteral("theirTurn"), true}};
-  app().parse->run(QStringLiteral("getNotificationCounts"), params, [](const ResponseEvent& e) {
+  cloud::getNotificationCounts([](const ResponseEvent& e) {
     // A failed reply, or one without the counts, counts as none.
     const QJsonObject result = e.failed() ? QJsonObject() : e.response.toObject().value(QStringLiteral("result")).toObject();
     auto count = [&](const char* field) { return result.value(QLatin1String(field)).toInt(0); };

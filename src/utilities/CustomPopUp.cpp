@@ -357,10 +357,15 @@ void CustomPopUp::finish() {
   const QPointer<Scene> opener = opener_;
   const int index = closedIndex_;
   const bool byBackKey = closedByBackKey_;
+  const std::function<void()> backKey = onClosedByBackKey;
   kept_ = nullptr;
   ownClose_ = nullptr;
   removeSelf();
   if (auto* screen = dynamic_cast<AlertHost*>(opener.data())) screen->alertClosed();
+  if (byBackKey && backKey) {
+    backKey();
+    return;
+  }
   if (!listener) return;
   if (!byBackKey)
     listener(utils::AlertEvent{index});

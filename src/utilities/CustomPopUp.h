@@ -53,6 +53,9 @@ class CustomPopUp : public platform::Group {
   // Closes the dialog as its button `index` would, or as the back key does.
   void close(int index, bool byBackKey);
   bool closing() const { return closing_; }
+  // Runs, in place of the listener, when the back key closes the dialog: a road that waits
+  // for the dialog's answer ends there.
+  std::function<void()> onClosedByBackKey;
 
   PopupBackground* panel = nullptr;
   platform::Rect* dim = nullptr;

@@ -109,21 +109,21 @@ void Skylet::setEndpoint(const QString& url) {
   if (!endpoint_.endsWith(QLatin1Char('/'))) endpoint_ += QLatin1Char('/');
 }
 
-QList<QPair<QByteArray, QByteArray>> Skylet::jsonHeaders() const {
+QList<QPair<QByteArray, QByteArray>> Skylet::jsonHeaders(bool asSession) const {
   QList<QPair<QByteArray, QByteArray>> h;
   h.emplaceBack("X-Parse-Application-Id", applicationId_.toUtf8());
   h.emplaceBack("X-Parse-REST-API-Key", restApiKey_.toUtf8());
-  if (!sessionToken_.isEmpty()) h.emplaceBack("X-Parse-Session-Token", sessionToken_.toUtf8());
+  if (asSession && !sessionToken_.isEmpty()) h.emplaceBack("X-Parse-Session-Token", sessionToken_.toUtf8());
   h.emplaceBack("Content-Type", "application/json");
   return h;
 }
 
 int Skylet::send(const QString& method, const QByteArray& path, const QString& requestType, const QJsonObject* body,
-                 ResponseCallback callback) {
+                 ResponseCallback callback, bool asSession) {
   network::Request r;
   r.method = method;
   r.url = endpoint_ + QString::fromLatin1(path);
-  r.headers = jsonHeaders();
+  r.headers = jsonHeaders(asSession);
   if (body) r.body = bodyOf(*body);
   const int id = network::request(r, [this](const network::Event& e) { onResponse(e); });
   requestQueue_.append({id, requestType, std::move(callback)});
@@ -163,15 +163,15 @@ int Skylet::updateObject(const QString& className, const QString& objectId, cons
 }
 
 int Skylet::createUser(const QJsonObject& fields, ResponseCallback callback) {
-  return send(QStringLiteral("POST"), "users", QStringLiteral("users"), &fields, std::move(callback));
+  return send(QStringLiteral("POST"), "users", QStringLiteral("users"), &fields, std::move(callback), false);
 }
 
 int Skylet::loginUser(const QJsonObject& credentials, ResponseCallback callback) {
   if (credentials.contains(QLatin1String("authData")))
-    return send(QStringLiteral("POST"), "users", QStringLiteral("users"), &credentials, std::move(callback));
+    return send(QStringLiteral("POST"), "users", QStringLiteral("users"), &credentials, std::move(callback), false);
   // User name and password go in the body: in a query text they would end up in the
   // logs of every server and proxy on the way.
-  return send(QStringLiteral("POST"), "login", QStringLiteral("login"), &credentials, std::move(callback));
+  return send(QStringLiteral("POST"), "login", QStringLiteral("login"), &credentials, std::move(callback), false);
 }
 
 int Skylet::updateUser(const QString& userId, const QJsonObject& fields, ResponseCallback callback) {

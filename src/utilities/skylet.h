@@ -140,8 +140,10 @@ class Skylet : public QObject {
   QJsonObject userPointer;
 
  private:
+  // `asSession`: the stored session token goes along; a login or sign-up goes without it,
+  // since the backend refuses a new session asked for under a stale one.
   int send(const QString& method, const QByteArray& path, const QString& requestType, const QJsonObject* body,
-           ResponseCallback callback);
+           ResponseCallback callback, bool asSession = true);
   int refuse(const QString& text, ResponseCallback callback);
   // The steps of onResponse.
   void onProgress(const platform::network::Event& e);
@@ -150,7 +152,7 @@ class Skylet : public QObject {
   // The event for the callback; a success's session token is sent from now on.
   ResponseEvent responseEvent(const platform::network::Event& e, const QJsonValue& body, const QString& requestType);
   static QString failureText(const platform::network::Event& e, const QJsonValue& body);
-  QList<QPair<QByteArray, QByteArray>> jsonHeaders() const;
+  QList<QPair<QByteArray, QByteArray>> jsonHeaders(bool asSession = true) const;
   QString storedText(const QString& key) const;
   void store(const QString& key, const QJsonValue& value);
 

@@ -519,6 +519,34 @@ class SkyletTest : public QObject {
     QVERIFY(!server.requests.last().has("X-Parse-Session-Token"));
   }
 
+  // A token left from an earlier session (expired, or revoked by a sign-out elsewhere)
+  // must not make a new sign-up or login fail.
+  void staleTokenDoesNotStopANewSession_data() {
+    QTest::addColumn<bool>("signUpRoad");
+    QTest::newRow("sign-up") << true;
+    QTest::newRow("login") << false;
+  }
+  void staleTokenDoesNotStopANewSession() {
+    QFETCH(bool, signUpRoad);
+    AppDriver d;
+    d.start();
+    const QString username = unique("stale");
+    if (!signUpRoad) QVERIFY(!signUp(d, "secret9", {{"username", username}}).isEmpty());
+    parse().setSessionToken("r:0123456789abcdef0123456789abcdef");
+    Calls c;
+    if (signUpRoad)
+      parse().createUser({{"username", username}, {"password", "secret9"}}, c.cb());
+    else
+      parse().loginUser({{"username", username}, {"password", "secret9"}}, c.cb());
+    QVERIFY(waitFor(d, c));
+    QVERIFY2(!c.response().failed(), qPrintable(c.response().error.value_or("")));
+    const QString fresh = c.body().value("sessionToken").toString();
+    QVERIFY(!fresh.isEmpty());
+    QCOMPARE(parse().getSessionToken(), fresh);
+    QVERIFY(echo(d, {}).value("sent").toObject().value("sessionToken").toBool());
+    QCOMPARE(echo(d, {}).value("userId").toString(), c.body().value("objectId").toString());
+  }
+
   void dropUnsavedSessionToken() {
     AppDriver d;
     d.start();

@@ -17,6 +17,7 @@
 #include "platform/storage.h"
 #include "support/desktop.h"
 #include "utilities/CustomPopUp.h"
+#include "utilities/skylet.h"
 #include "utilities/wordNumbering.h"
 #include "utilities/updateData.h"
 
@@ -89,6 +90,23 @@ void AppDriver::start(const varnelle::LaunchOptions& options, bool firstLaunchOf
   log::desktop::setSink([this](const QString& line) { log_ << line; });
   if (!varnelle::startApp(o)) qFatal("the app did not start");
   skipOffer_ = !firstLaunchOffer;
+  if (options.model.startsWith(QLatin1String("iP"))) settleRegistration();
+}
+
+void AppDriver::settleRegistration() {
+  // An Apple device registers its installation with the backend as it starts, under the
+  // busy overlay; a test starts once that is done, as a user would, without moving the clock.
+  auto pending = [] {
+    const auto& queue = varnelle::app().parse->requestQueue();
+    return std::any_of(queue.begin(), queue.end(),
+                       [](const varnelle::Skylet::RequestEntry& r) { return r.requestType == QLatin1String("installations"); });
+  };
+  QElapsedTimer t;
+  t.start();
+  for (int round = 0; t.elapsed() < 10000 && (round < 3 || pending()); ++round) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(1);
+  }
 }
 
 void AppDriver::restart() {

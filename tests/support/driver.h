@@ -47,6 +47,8 @@ class AppDriver {
   // the driver's: the fresh folders, this build's resources, configFile().
   void start(const varnelle::LaunchOptions& options, bool firstLaunchOffer);
   void restart();  // the same folders and persona
+  // Lets the start-up registration of the device with the backend end (Apple models).
+  void settleRegistration();
   void stop();
   bool running() const;
 
