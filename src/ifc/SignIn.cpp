@@ -8,6 +8,7 @@
 #include "screenNames.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/NavBar.h"
+#include "utilities/NotificationsController.h"
 #include "utilities/colors.h"
 #include "utilities/utils.h"
 
@@ -27,10 +28,14 @@ struct State {
 };
 State& state() { return app().featureState<State>(); }
 
-void notBound(const QJsonObject& login, const SignIn::Finish& finish) {
-  print(QStringLiteral("SignIn: signed in as %1; no device binding in this build, nothing saved")
-            .arg(login.value(QLatin1String("username")).toString()));
-  finish(false);
+// The device is bound to the user for pushes before anything of the login is kept.
+void bindDevice(const QJsonObject& login, const SignIn::Finish& finish) {
+  if (!app().notification) {
+    print(QStringLiteral("SignIn: no push controller to bind the device; nothing saved"));
+    finish(false);
+    return;
+  }
+  app().notification->bindDeviceForLogin(login, [finish](bool bound) { finish(bound); });
 }
 
 // A text value of the reply; "" counts as none.
@@ -278,7 +283,7 @@ void SignIn::bind(const QJsonObject& login) {
   binding_ = true;
   disableFields();
   QPointer<SignIn> self(this);
-  const SignedIn hook = state().hook ? state().hook : SignedIn(notBound);
+  const SignedIn hook = state().hook ? state().hook : SignedIn(bindDevice);
   hook(login, [self, login](bool bound) {
     if (!self) return;
     self->binding_ = false;

@@ -216,9 +216,8 @@ class NotificationsTest : public QObject {
     QFETCH(bool, backKey);
     // A device without a push token: no simulator token, and not a simulator.
     QTemporaryDir dir;
-    QFile in(configFile());
-    QVERIFY(in.open(QIODevice::ReadOnly));
-    QJsonObject cfg = QJsonDocument::fromJson(in.readAll()).object();
+    loadConfig();
+    QJsonObject cfg = varnelle::config::raw();
     cfg.remove("push");
     const QString path = dir.filePath("config.json");
     QFile out(path);

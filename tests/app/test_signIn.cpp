@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include "app.h"
+#include "config.h"
 #include "ifc/ForgotPassword.h"
 #include "ifc/MainMenu.h"
 #include "ifc/Registration.h"
@@ -252,6 +253,31 @@ class SignInTest : public QObject {
       QCOMPARE(d.currentScene(), QString("SignIn"));
       QVERIFY(fieldShown(s->username) && fieldShown(s->password));
     }
+  }
+
+  // With no hook of a test's own, the sign-in binds the device to the user before it keeps
+  // anything: the backend's user then has this device's token.
+  void signInBindsTheDevice() {
+    AppDriver d;
+    startAt(d, "SignIn");
+    const QJsonObject account = newAccount(d, "secret7");
+    QVERIFY(account.contains("objectId"));
+    auto* s = sceneAs<SignIn>("SignIn");
+    type(s->username, account.value("username").toString());
+    type(s->password, "secret7");
+    QVERIFY(d.tap(s->submit));
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 20000));
+    QVERIFY(app().parse->isUserLogin());
+    QCOMPARE(app().parse->getUserId(), account.value("objectId").toString());
+    bool done = false;
+    QJsonObject me;
+    app().parse->getMe([&](const varnelle::ResponseEvent& e) {
+      me = e.response.toObject();
+      done = true;
+    });
+    QVERIFY(d.waitUntil([&] { return done; }, 15000));
+    QCOMPARE(me.value("userDevice").toString(), QString("android"));
+    QCOMPARE(me.value("deviceToken").toString(), varnelle::config::value("push.simulatorDeviceToken").toString());
   }
 
   void wrongPassword() {
