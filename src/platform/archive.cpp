@@ -10,11 +10,10 @@
 
 #include <atomic>
 #include <limits>
-#include <sys/stat.h>
 #include <thread>
-#include <zip.h>
 
 #include "platform/storage.h"
+#include "platform/unzip.h"
 
 namespace platform::archive {
 namespace {
@@ -25,14 +24,6 @@ bool safeName(const QString& name) {
   for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts))
     if (part == QLatin1String("..") || part == QLatin1String(".")) return false;
   return true;
-}
-
-bool isLink(zip_t* z, zip_uint64_t index) {
-  zip_uint8_t os = 0;
-  zip_uint32_t attributes = 0;
-  if (zip_file_get_external_attributes(z, index, 0, &os, &attributes) != 0) return false;
-  if (os != ZIP_OPSYS_UNIX) return false;
-  return S_ISLNK(attributes >> 16);
 }
 
 Result fail(const QString& staging, const QString& why) {
@@ -49,15 +40,12 @@ bool over(qint64 bytes, qint64 limit) { return limit >= 0 && bytes > limit; }
 
 // The sizes the archive declares, checked against the limits and the free space before
 // anything is written. Empty when they pass.
-QString declaredSizeProblem(zip_t* z, zip_int64_t n, const QString& targetDir, const Limits& limits) {
+QString declaredSizeProblem(Zip& z, qint64 n, const QString& targetDir, const Limits& limits) {
   qint64 total = 0;
-  for (zip_int64_t i = 0; i < n; ++i) {
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
-    const qint64 size = st.size > zip_uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
-                                                                                    : qint64(st.size);
-    const QString name = st.name ? QString::fromUtf8(st.name) : QString();
+  for (qint64 i = 0; i < n; ++i) {
+    QString name;
+    qint64 size = 0;
+    if (!z.declared(i, &name, &size)) continue;
     if (over(size, limits.entryBytes))
       return QStringLiteral("entry \"%1\" declares %2 bytes, more than %3").arg(name).arg(size).arg(limits.entryBytes);
     total = size > std::numeric_limits<qint64>::max() - total ? std::numeric_limits<qint64>::max() : total + size;
@@ -73,31 +61,26 @@ QString declaredSizeProblem(zip_t* z, zip_int64_t n, const QString& targetDir, c
 }  // namespace
 
 Result extractNow(const QString& zipPath, const QString& targetDir, const EntryFilter& filter, const Limits& limits) {
-  int err = 0;
-  zip_t* z = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, &err);
+  Unzip* unzip = unzipper();
+  QString why = QStringLiteral("archives cannot be unpacked here");
+  std::unique_ptr<Zip> z = unzip ? unzip->open(zipPath, &why) : nullptr;
   if (!z) {
     Result r;
     r.isError = true;
-    r.error = QStringLiteral("cannot open archive (error %1)").arg(err);
+    r.error = why;
     return r;
   }
   QDir().mkpath(targetDir);
   const QString staging = targetDir + QStringLiteral("/.unzip-") + QUuid::createUuid().toString(QUuid::Id128);
   QDir().mkpath(staging);
   QStringList written, tops;
-  const zip_int64_t n = zip_get_num_entries(z, 0);
-  if (const QString problem = declaredSizeProblem(z, n, targetDir, limits); !problem.isEmpty()) {
-    zip_close(z);
-    return fail(staging, problem);
-  }
+  const qint64 n = z->count();
+  if (const QString problem = declaredSizeProblem(*z, n, targetDir, limits); !problem.isEmpty()) return fail(staging, problem);
   qint64 total = 0;
-  for (zip_int64_t i = 0; i < n; ++i) {
-    const char* raw = zip_get_name(z, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-    const QString name = raw ? QString::fromUtf8(raw) : QString();
-    if (!safeName(name) || isLink(z, zip_uint64_t(i)) || (filter && !filter(name))) {
-      zip_close(z);
+  for (qint64 i = 0; i < n; ++i) {
+    const QString name = z->name(i);
+    if (!safeName(name) || z->isLink(i) || (filter && !filter(name)))
       return fail(staging, QStringLiteral("refused entry \"%1\"").arg(name));
-    }
     const QString top = name.section(QLatin1Char('/'), 0, 0, QString::SectionSkipEmpty);
     if (!tops.contains(top)) tops << top;
     const QString out = staging + QLatin1Char('/') + name;
@@ -106,18 +89,15 @@ Result extractNow(const QString& zipPath, const QString& targetDir, const EntryF
       continue;
     }
     QDir().mkpath(QFileInfo(out).path());
-    zip_file_t* zf = zip_fopen_index(z, zip_uint64_t(i), 0);
+    std::unique_ptr<ZipEntry> entry = z->open(i);
     QFile f(out);
-    if (!zf || !f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-      if (zf) zip_fclose(zf);
-      zip_close(z);
+    if (!entry || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
       return fail(staging, QStringLiteral("cannot write \"%1\"").arg(name));
-    }
     char buffer[1 << 16];
-    zip_int64_t got;
+    qint64 got;
     bool ok = true, tooBig = false;
     qint64 size = 0;
-    while ((got = zip_fread(zf, buffer, sizeof buffer)) > 0) {
+    while ((got = entry->read(buffer, sizeof buffer)) > 0) {
       size += got;
       total += got;
       // The declared size may lie: stop at the first bytes past a limit.
@@ -131,19 +111,13 @@ Result extractNow(const QString& zipPath, const QString& targetDir, const EntryF
       }
     }
     if (got < 0) ok = false;  // a truncated or damaged entry
-    zip_fclose(zf);
+    entry.reset();
     f.close();
-    if (tooBig) {
-      zip_close(z);
-      return fail(staging, QStringLiteral("entry \"%1\" unpacks to more than its limit").arg(name));
-    }
-    if (!ok) {
-      zip_close(z);
-      return fail(staging, QStringLiteral("damaged entry \"%1\"").arg(name));
-    }
+    if (tooBig) return fail(staging, QStringLiteral("entry \"%1\" unpacks to more than its limit").arg(name));
+    if (!ok) return fail(staging, QStringLiteral("damaged entry \"%1\"").arg(name));
     written << name;
   }
-  zip_close(z);
+  z.reset();
   // Everything is there: move the archive's top-level entries into place.
   for (const QString& top : tops) {
     const QString dst = targetDir + QLatin1Char('/') + top;
@@ -169,6 +143,7 @@ void extract(const QString& zipPath, const QString& targetDir, EntryFilter filte
 void extract(const QString& zipPath, const QString& targetDir, EntryFilter filter, Limits limits,
              std::function<void(const Result&)> onComplete) {
   QPointer<QCoreApplication> app(QCoreApplication::instance());
+  unzipper();  // the reader is loaded here, at the first extraction, rather than on the worker
   std::thread([zipPath, targetDir, filter = std::move(filter), limits, onComplete = std::move(onComplete), app] {
     const Result r = extractNow(zipPath, targetDir, filter, limits);
     if (!app) return;

@@ -4,14 +4,13 @@
 // then completes; every request is kept for whoever asks what was played.
 #include "platform/media_desktop.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QLibrary>
 
 #include <map>
 #include <memory>
 
 #include "platform/log.h"
+#include "platform/module_desktop.h"
 #include "platform/runtime.h"
 #include "platform/sound_desktop.h"
 #include "platform/timer.h"
@@ -54,26 +53,13 @@ desktop::Sound* sound() {
   Module& m = module();
   if (m.sound || m.tried) return m.sound;
   m.tried = true;
-  QStringList files;
-  if (!m.file.isEmpty())
-    files << m.file;
-  else {
-    if (QCoreApplication::instance())
-      files << QCoreApplication::applicationDirPath() + QStringLiteral("/" VARNELLE_SOUND_MODULE_NAME);
-    files << QStringLiteral(VARNELLE_SOUND_MODULE_BUILT);
-  }
   QString why;
-  for (const QString& file : files) {
-    if (!QFile::exists(file)) continue;
-    QLibrary lib(file);
-    if (auto entry = reinterpret_cast<decltype(&varnelleSound)>(lib.resolve(VARNELLE_SOUND_ENTRY))) {
-      m.sound = entry();
-      return m.sound;
-    }
-    why = lib.errorString();
-  }
-  print(QStringLiteral("sound is off: %1").arg(why.isEmpty() ? QStringLiteral("no %1").arg(files.join(", ")) : why));
-  return nullptr;
+  if (auto entry = reinterpret_cast<decltype(&varnelleSound)>(platform::desktop::moduleEntry(
+          m.file, VARNELLE_SOUND_MODULE_NAME, VARNELLE_SOUND_MODULE_BUILT, VARNELLE_SOUND_ENTRY, &why)))
+    m.sound = entry();
+  else
+    print(QStringLiteral("sound is off: %1").arg(why));
+  return m.sound;
 }
 
 bool haveDevice() {

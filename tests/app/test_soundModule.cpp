@@ -9,23 +9,10 @@
 #include "platform/media.h"
 #include "support/desktop.h"
 #include "support/driver.h"
+#include "support/modules.h"
 
 using namespace testsupport;
 using namespace platform;
-
-namespace {
-// Whether a file whose path contains `part` is mapped into this process.
-bool mapped(const char* part) {
-  QFile maps(QStringLiteral("/proc/self/maps"));
-  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
-}
-
-int linesWith(AppDriver& d, const QString& part) {
-  int n = 0;
-  for (const QString& line : d.logLines()) n += line.contains(part);
-  return n;
-}
-}  // namespace
 
 class SoundModuleTest : public QObject {
   Q_OBJECT
@@ -55,7 +42,7 @@ class SoundModuleTest : public QObject {
       return done == 1;
     }));
     media::play("assets/lesson1/5.mp3", Folder::Resource, 1);
-    QCOMPARE(linesWith(d, "sound is off"), 1);  // once, not at every sound
+    QCOMPARE(logLinesWith(d, "sound is off"), 1);  // once, not at every sound
     QVERIFY(!media::desktop::soundModuleLoaded());
     media::desktop::setSoundModuleFile(QString());
   }
@@ -68,7 +55,7 @@ class SoundModuleTest : public QObject {
     QVERIFY(media::desktop::soundModuleLoaded());
     QVERIFY(mapped("varnelle-sound"));
     QVERIFY(mapped("libQt6Multimedia"));
-    QCOMPARE(linesWith(d, "sound is off"), 0);
+    QCOMPARE(logLinesWith(d, "sound is off"), 0);
   }
 };
 

@@ -3,6 +3,7 @@
 // phone would have of itself (a share target, a network that goes away) is set here, and
 // what the stand-ins were asked to do (sheets shown, sounds played, URLs opened, log
 // lines) is read here. The app reaches the services through their interfaces alone.
+#include "platform/archive_desktop.h"
 #include "platform/log_desktop.h"
 #include "platform/media_desktop.h"
 #include "platform/native_desktop.h"
