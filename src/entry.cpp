@@ -180,6 +180,7 @@ bool startApp(const LaunchOptions& options) {
   pushSettings.deviceToken = config::value(QStringLiteral("push.simulatorDeviceToken")).toString();
   const int relayTtl = config::value(QStringLiteral("pushRelay.ttlSeconds")).toInt();
   pushSettings.handledIdsSeconds = std::max(pushSettings.handledIdsSeconds, relayTtl);
+  pushSettings.connectDelayMs = 1000;
   push::configureStandIn(pushSettings);
   social::configureStandIn({config::value(QStringLiteral("socialSandbox.host")).toString()});
 

@@ -56,6 +56,10 @@ struct StandInSettings {
   QString relay;
   QString deviceToken;
   int handledIdsSeconds = 3600;
+  // How long after the registration the connection to the relay opens. On a phone the push
+  // channel is the system's, not the app's: the app can wait until its first frame is up
+  // before it pays for a connection of its own.
+  int connectDelayMs = 0;
 };
 void configureStandIn(const StandInSettings& settings);
 

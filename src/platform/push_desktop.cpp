@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>
@@ -45,6 +46,7 @@ struct State {
   int nextListener = 1;
   StandInSettings settings;
   bool registered = false;
+  int connectGeneration = 0;
   QStringList types;
   int badge = 0;
   bool acknowledging = true;
@@ -251,8 +253,18 @@ void registerForRemoteNotifications(const QStringList& types) {
   }
   if (s.relay && s.relay->sameAs(s.settings)) return;
   retireRelay();
-  s.relay = new Relay(s.settings);
-  s.relay->open();
+  const int generation = ++s.connectGeneration;
+  auto connectNow = [generation] {
+    State& now = state();
+    // A later registration, a new configuration or a reset since: that one decides.
+    if (generation != now.connectGeneration || now.relay) return;
+    now.relay = new Relay(now.settings);
+    now.relay->open();
+  };
+  if (s.settings.connectDelayMs <= 0)
+    connectNow();
+  else
+    QTimer::singleShot(s.settings.connectDelayMs, QCoreApplication::instance(), connectNow);
 }
 
 bool registered() { return state().registered; }
@@ -286,9 +298,11 @@ void reset() {
   State& s = state();
   s.posted.dropAll();
   // Ids keep counting, so that a listener id held from before never names a new listener.
-  const int next = s.nextListener;
+  const int next = s.nextListener, generation = s.connectGeneration;
   s = State();
   s.nextListener = next;
+  // A connection still waiting from before the reset must not open.
+  s.connectGeneration = generation + 1;
 }
 
 // Test controls (declared in the tests' support, not part of the interface).

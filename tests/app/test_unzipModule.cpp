@@ -75,7 +75,7 @@ class UnzipModuleTest : public QObject {
     QVERIFY(!archive::desktop::unzipModuleLoaded());
     QVERIFY(!mapped("varnelle-unzip"));
     QVERIFY(!mapped("libzip"));
-    QVERIFY(!mapped("libcrypto"));
+    // libcrypto is not checked: Qt's TLS back end brings it too, once the push connection opens.
     QVERIFY(!mapped("libbz2"));
   }
 
