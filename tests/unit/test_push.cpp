@@ -150,6 +150,30 @@ class TestPush : public QObject {
   }
   void cleanup() { Runtime::destroy(); }
 
+  // The registration event comes at once; the relay connection waits its delay, and a reset
+  // meanwhile drops it.
+  void connectionWaitsItsDelay() {
+    push::StandInSettings s;
+    s.relay = relayAddress();
+    s.deviceToken = newToken();
+    s.connectDelayMs = 300;
+    push::configureStandIn(s);
+    Received r;
+    push::registerForRemoteNotifications({"alert"});
+    QTest::qWait(100);
+    QCOMPARE(r.events.size(), 1);
+    QCOMPARE(push::standIn::connections(), 0);
+    QVERIFY(QTest::qWaitFor([] { return push::standIn::connected(); }, 15000));
+    QCOMPARE(push::standIn::connections(), 1);
+
+    push::reset();
+    push::configureStandIn(s);
+    push::registerForRemoteNotifications({"alert"});
+    push::reset();
+    QTest::qWait(600);
+    QCOMPARE(push::standIn::connections(), 0);
+  }
+
   void registrationGivesTheToken_data() {
     QTest::addColumn<QString>("token");
     QTest::newRow("the simulator's token") << newToken();
