@@ -18,6 +18,7 @@
 #include "utilities/ActivityIndicator.h"
 #include "utilities/CustomPopUp.h"
 #include "utilities/FacebookHandler.h"
+#include "utilities/afterLogin.h"
 #include "utilities/skylet.h"
 #include "utilities/utils.h"
 
@@ -159,6 +160,38 @@ class SocialLoginTest : public QObject {
       QVERIFY(!app().parse->getInstallationId().isEmpty());
       QCOMPARE(user.value("installationId").toString(), app().parse->getInstallationId());
     }
+  }
+
+  // The account logged in on one simulated device, then on a second: the second asks
+  // before the account's pushes move to it.
+  void secondDeviceIsAsked() {
+    QString firstToken;
+    {
+      AppDriver first;
+      startAtRegistration(first);
+      forgetBackendUser(kChandni);
+      social::standIn::chooseAccount(kChandni.name);
+      QVERIFY(first.tapText("Log in with Facebook"));
+      QVERIFY(first.waitUntil([&] { return first.currentScene() == "MainMenu"; }, 20000));
+      firstToken = varnelle::config::simulatorDeviceToken();
+    }
+    QCOMPARE(backendUser(kChandni).value("deviceToken").toString(), firstToken);
+    AppDriver second;
+    startAtRegistration(second);
+    social::standIn::chooseAccount(kChandni.name);
+    QVERIFY(second.tapText("Log in with Facebook"));
+    QVERIFY(second.waitUntil([] { return openAlert() != nullptr; }, 15000));
+    second.advance(300);
+    QCOMPARE(alertText(), "Varnelle / " + varnelle::afterLogin::otherDeviceText);
+    QVERIFY(app().parse->isGuestUser());
+    QVERIFY(answerAlert(second, 1));
+    QVERIFY(second.waitUntil([&] { return second.currentScene() == "MainMenu"; }, 20000));
+    QVERIFY(app().parse->isUserLogin());
+    QCOMPARE(app().parse->getName(), kChandni.displayName);
+    const QJsonObject user = backendUser(kChandni);
+    QCOMPARE(user.value("objectId").toString(), app().parse->getUserId());
+    QCOMPARE(user.value("deviceToken").toString(), varnelle::config::simulatorDeviceToken());
+    QVERIFY(user.value("deviceToken").toString() != firstToken);
   }
 
   // Roads that stop before the backend lets the user in: nothing is said, nothing kept, and
