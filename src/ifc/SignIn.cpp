@@ -222,6 +222,7 @@ void SignIn::onReply(const ResponseEvent& e) {
   disableFields();
   QPointer<SignIn> self(this);
   afterLogin::Options o;
+  o.owner = QPointer<QObject>(this);
   o.stopped = [self] {
     // The form comes back; the user stays a guest.
     if (!self) return;

@@ -78,6 +78,7 @@ void socialLogin(platform::Group* buttons) {
       }
       afterLogin::Options o;
       o.forward = true;
+      o.owner = QPointer<QObject>(guard.data());
       afterLogin::run(login, o);
     });
   });

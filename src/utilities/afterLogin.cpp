@@ -27,6 +27,9 @@ void bindDevice(const QJsonObject& login, const Finish& finish) {
   app().notification->bindDeviceForLogin(login, [finish](bool bound) { finish(bound); });
 }
 
+// The owner was given and is gone.
+bool abandoned(const Options& options) { return options.owner && !*options.owner; }
+
 void stop(const Options& options) {
   if (app().activityIndicator) app().activityIndicator->stop();
   if (options.stopped) options.stopped();
@@ -35,6 +38,11 @@ void stop(const Options& options) {
 void bind(const QJsonObject& login, const Options& options) {
   const Binder binder = state().binder ? state().binder : Binder(bindDevice);
   binder(login, [login, options](bool bound) {
+    if (abandoned(options)) {
+      print(QStringLiteral("afterLogin: the screen is gone; the login is not kept"));
+      app().parse->dropUnsavedSessionToken();
+      return;
+    }
     if (!bound) return stop(options);
     app().parse->saveUserCredentials(login);
     utils::GotoMenuOptions o;
@@ -85,7 +93,7 @@ void run(const QJsonObject& login, const Options& options) {
   auto answered = std::make_shared<bool>(false);
   utils::showCustomAlert(config::appName(), otherDeviceText, QStringList{QStringLiteral("Yes"), QStringLiteral("No")},
                          [login, options, answered](const utils::AlertEvent& e) {
-                           if (*answered) return;
+                           if (*answered || abandoned(options)) return;
                            *answered = true;
                            if (e.index == 1)
                              bind(login, options);

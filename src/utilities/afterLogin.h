@@ -5,9 +5,11 @@
 // succeeded, so a road that stops on the way leaves the user a guest.
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace varnelle::afterLogin {
 
@@ -33,6 +35,9 @@ struct Options {
   // The road ended without keeping the login: "No", the question closed by the back key,
   // or a binding that did not succeed.
   std::function<void()> stopped;
+  // The screen the road was started from: once it is gone, the road ends there, without a
+  // word and without keeping the login.
+  std::optional<QPointer<QObject>> owner;
 };
 
 // Runs the steps for a login record (SignIn::loginRecord's form).

@@ -272,6 +272,28 @@ class SignInTest : public QObject {
     }
   }
 
+  // A binding that ends after the sign-in screen was left keeps nothing and opens no screen.
+  void bindingEndsAfterTheScreenIsLeft() {
+    AppDriver d;
+    startAt(d, "SignIn");
+    const QJsonObject account = newAccount(d, "secret7");
+    SignIn::Finish finish;
+    SignIn::setOnSignedIn([&](const QJsonObject&, SignIn::Finish f) { finish = f; });
+    auto* s = sceneAs<SignIn>("SignIn");
+    type(s->username, account.value("username").toString());
+    type(s->password, "secret7");
+    QVERIFY(d.tap(s->submit));
+    QVERIFY(d.waitUntil([&] { return bool(finish); }, 15000));
+    composer::gotoScene("Registration");
+    d.advance(600);
+    QVERIFY(!sceneAs<SignIn>("SignIn"));
+    finish(true);
+    d.advance(400);
+    QCOMPARE(d.currentScene(), QString("Registration"));
+    QVERIFY(app().parse->isGuestUser());
+    QVERIFY(app().parse->getSessionToken().isEmpty());
+  }
+
   // With no hook of a test's own, the sign-in binds the device to the user before it keeps
   // anything: the backend's user then has this device's token.
   void signInBindsTheDevice() {
