@@ -201,6 +201,7 @@ class SocialLoginTest : public QObject {
     QTest::newRow("login cancelled") << "cancel";
     QTest::newRow("the network refuses the account") << "unknown";
     QTest::newRow("the network's token has expired") << "expired";
+    QTest::newRow("the network cannot be reached") << "network down";
     QTest::newRow("backend offline") << "offline";
     QTest::newRow("backend refuses") << "refused";
     QTest::newRow("backend answers HTML") << "html";
@@ -223,6 +224,10 @@ class SocialLoginTest : public QObject {
     if (how == "offline" || how == "refused" || how == "html") app().parse->setEndpoint(backend.url());
     social::standIn::chooseAccount(how == "cancel" ? "" : how == "unknown" ? "nobody" : kEsha.name);
     if (how == "expired") social::standIn::setTokenLifetime(-60);
+    LocalServer network([](LocalServer::Received& r) {
+      if (r.socket) r.socket->abort();
+    });
+    if (how == "network down") social::configureStandIn({network.url("")});
     QVERIFY(d.tapText("Log in with Facebook"));
     settle(d);
     d.advance(500);
