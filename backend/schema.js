@@ -164,6 +164,22 @@ async function setupSchema(appId) {
   // The ranking is read best first, ten at a time, and a user's place is a
   // count of the totals above theirs: both walk this index, not the table.
   await ensureIndex(database, 'UserRank_Vocabulary', 'CREATE INDEX IF NOT EXISTS "UserRank_Vocabulary" ON "UserRank" ("Vocabulary" DESC)');
+  // searchUser looks for a text anywhere in user names and display names
+  // (a case-blind pattern); trigram indexes let PostgreSQL find those without
+  // reading every user. Without the pg_trgm extension the search still works,
+  // reading them all.
+  try {
+    await database.adapter._client.none('CREATE EXTENSION IF NOT EXISTS pg_trgm');
+  } catch (error) {
+    if (error.code !== '23505' && error.code !== '42710') {
+      console.error(`schema: no trigram indexes for the user search (${error.message})`);
+      return;
+    }
+  }
+  for (const field of ['username', 'name']) {
+    const name = `_User_${field}_trigrams`;
+    await ensureIndex(database, name, `CREATE INDEX IF NOT EXISTS "${name}" ON "_User" USING gin ("${field}" gin_trgm_ops)`);
+  }
 }
 
 module.exports = { setupSchema, protectedFields };
