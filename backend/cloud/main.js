@@ -291,7 +291,7 @@ async function page(list, user, build, numberOfRecords, newestFirst) {
   let skip = 0;
   if (state && state.sent === numberOfRecords - PAGE_SIZE) from = state.last;
   else if (state && state.sent === numberOfRecords) from = state.previous;
-  else skip = numberOfRecords - PAGE_SIZE;
+  else skip = Math.max(0, numberOfRecords - PAGE_SIZE);
 
   const query = after(build(user), from, newestFirst);
   query.include(['player1', 'player2']);
