@@ -28,6 +28,7 @@ async function round() {
   const players = await Promise.all(Array.from({ length: count }, () => signUp()));
   const servers = players.map((_, i) => (i % 2 && secondServerURL ? secondServerURL : serverURL));
   let requests = 0;
+  let lonely = 0;
   const started = process.hrtime.bigint();
   const replies = await Promise.all(
     players.map(async (user, i) => {
@@ -40,7 +41,8 @@ async function round() {
     if (!match.isWaiting) continue;
     requests++;
     const found = await result('matchOrDelete', { matchId: match.objectId, isCancel: false }, players[i], servers[(i + 1) % 2]);
-    if (!found || !found.player2) throw new Error(`the waiting match ${match.objectId} was not joined`);
+    // a waiting match that nobody joined is withdrawn by that call, and its player has no match
+    if (!found || !found.player2) lonely++;
   }
 
   const ids = [...new Set(replies.map(match => match.objectId))];
@@ -49,8 +51,8 @@ async function round() {
   const seats = stored.flatMap(match => [match.player1, match.player2].map(player => player && player.objectId));
   const unique = new Set(seats);
   const doubles = seats.length - unique.size + stored.filter(match => !match.player2 || match.isWaiting).length;
-  const everyone = players.every(user => unique.has(user.objectId)) && stored.length === count / 2;
-  return { allPaired, perPairing: requests / stored.length, doubles: everyone ? doubles : doubles + 1 };
+  const unmatched = players.filter(user => !unique.has(user.objectId)).length;
+  return { allPaired, perPairing: requests / Math.max(1, stored.length), doubles: doubles + lonely + unmatched };
 }
 
 (async () => {
@@ -60,8 +62,8 @@ async function round() {
   const times = results.map(r => r.allPaired);
   console.log(`pairing: ${count} players at once over ${secondServerURL ? 2 : 1} process(es), ${rounds} rounds`);
   console.log(`  time until all are in a match: p50 ${percentile(times, 50).toFixed(1)} ms, p99 ${percentile(times, 99).toFixed(1)} ms`);
-  console.log(`  backend requests per pairing: ${results[0].perPairing.toFixed(2)} (2 searches + 1 matchOrDelete)`);
-  console.log(`  double or missing matches: ${results.reduce((sum, r) => sum + r.doubles, 0)}`);
+  console.log(`  backend requests per pairing: ${percentile(results.map(r => r.perPairing), 50).toFixed(2)} (2 searches + 1 matchOrDelete)`);
+  console.log(`  players without a match or in a match joined twice: ${results.reduce((sum, r) => sum + r.doubles, 0)}`);
 })().catch(error => {
   console.error(error);
   process.exit(1);
