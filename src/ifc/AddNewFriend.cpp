@@ -52,6 +52,8 @@ void AddNewFriend::create(const SceneEvent&) {
   bo.width = a.W - 50;
   bo.height = kFieldHeight;
   field = newTextField(view, bo);
+  // The text starts clear of the bar's magnifier.
+  field->setTextMargins(26, 8);
   field->setPlaceholder(QStringLiteral("Search new friends"));
   field->setReturnKey(QStringLiteral("search"));
   QPointer<AddNewFriend> self(this);

@@ -389,6 +389,62 @@ class FriendsTest : public QObject {
     QCOMPARE(image.value("name").toString(), file);
     QVERIFY(!image.value("url").toString().contains("/../"));
   }
+
+  // The screens at the three sizes: the empty and the full list, the removal question,
+  // the search with its results, and the social tab.
+  void screensAtSizes_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
+    QTest::newRow("480x800") << "Android" << QSize(480, 800);
+    QTest::newRow("iPad") << "iPad" << QSize(1536, 2048);
+  }
+  void screensAtSizes() {
+    QFETCH(QString, model);
+    QFETCH(QSize, screen);
+    const QString size = QString(QTest::currentDataTag());
+    AppDriver d;
+    Persona p;
+    p.model = model;
+    p.screen = screen;
+    startHome(d, p);
+    const QString tag = uniqueName("").left(6);
+    const BackendUser me = newBackendUser(d, "Me " + tag), b = newBackendUser(d, "Bano " + tag),
+                      c = newBackendUser(d, QString::fromUtf8("مریم ") + tag);
+    signInAs(me);
+    open(d, "FriendList");
+    d.advance(500);
+    shoot(d, "friends-empty-" + size);
+    makeFriends(d, me, {b, c});
+    QVERIFY(d.tap(d.findNamed("tab:App Friends", false)));
+    QVERIFY(settle(d));
+    FriendList* f = friendList();
+    QCOMPARE(f->rows.size(), size_t(2));
+    // Every row stands inside the screen, under the tab bar.
+    for (const auto& r : f->rows) {
+      const QRectF box = r->row->box->contentBounds();
+      QVERIFY(box.left() >= -1 && box.right() <= app().W + 1 && box.top() >= 67 - 1);
+    }
+    shoot(d, "friends-full-" + size);
+    swipe(d, f->rows[0]->row, true);
+    QVERIFY(d.tap(f->rows[0]->deleteButton));
+    d.advance(400);
+    QVERIFY(openAlert());
+    shoot(d, "friends-remove-" + size);
+    QVERIFY(answerAlert(d, 1));
+    QVERIFY(d.tap(d.findNamed("tab:Facebook Friends", false)));
+    d.advance(400);
+    shoot(d, "friends-social-" + size);
+
+    open(d, "AddNewFriend");
+    d.advance(300);
+    shoot(d, "friends-search-hint-" + size);
+    makeFriends(d, me, {});
+    submit(d, tag);
+    QVERIFY(settle(d));
+    QCOMPARE(search()->rows.size(), size_t(2));
+    shoot(d, "friends-search-" + size);
+  }
 };
 
 QTEST_MAIN(FriendsTest)

@@ -237,6 +237,37 @@ class RankingTest : public QObject {
     QVERIFY(d.findText(who == "guest" ? "Guest" : "Own Total"));
   }
 
+  // The ranking at the three sizes, with long and right-to-left names.
+  void screensAtSizes_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
+    QTest::newRow("480x800") << "Android" << QSize(480, 800);
+    QTest::newRow("iPad") << "iPad" << QSize(1536, 2048);
+  }
+  void screensAtSizes() {
+    QFETCH(QString, model);
+    QFETCH(QSize, screen);
+    AppDriver d;
+    Persona p;
+    p.model = model;
+    p.screen = screen;
+    d.start(p);
+    reachBackend();
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 15000));
+    clearRanks(d);
+    seedRanks(d, {98765, 4321, 300, 20, 1});
+    const BackendUser me = newBackendUser(d, QString::fromUtf8("عبدالرحمن صدیقی"));
+    asMaster(d, "POST", "classes/UserRank", QJsonObject{{"user", me.pointer()}, {"Vocabulary", 77}});
+    asMaster(d, "PUT", "users/" + me.id, QJsonObject{{"name", QString(200, 'L')}});
+    signInAs(me);
+    openRanking(d);
+    d.advance(500);
+    QCOMPARE(list()->records.size(), 6);
+    QCOMPARE(list()->myTotal->text(), QString("77"));
+    QVERIFY(d.screenshot(AppDriver::shotPath("ranking-" + QString(QTest::currentDataTag()))));
+  }
+
   // What a ranked record shows: its own name fields before its user's, cut to 15 bytes,
   // "UserName" when there is none; the total 0 when absent.
   void rankedRecord_data() {
