@@ -183,6 +183,7 @@ void AddNewFriend::add(const std::shared_ptr<UserRow>& row) {
     }
     auto r = weak.lock();
     if (!self || self->left_ || !r) return;
+    // The list stops where it stands, and the rows below the added user move up.
     if (self->list) self->list->scrollToPosition(self->list->contentPosition().x(), self->list->contentPosition().y());
     std::erase(self->rows, r);
     if (r->row) r->row->removeSelf();

@@ -172,7 +172,10 @@ void FriendList::selectTab(Tab chosen) {
 void FriendList::fill(const ResponseEvent& e) {
   app().activityIndicator->stop();
   if (e.failed()) {
-    if (failureText) failureText->setVisible(true), failureText->setAlpha(1);
+    if (failureText) {
+      failureText->setVisible(true);
+      failureText->setAlpha(1);
+    }
     return;
   }
   const QJsonValue result = cloud::result(e);
