@@ -265,7 +265,8 @@ void FriendList::slideDelete(const std::shared_ptr<FriendRow>& row, bool out) {
 }
 
 void FriendList::askRemoval(const std::shared_ptr<FriendRow>& row) {
-  const QString name = row->record.value(QStringLiteral("name")).toString();
+  // A friend without a display name is named by the user name, as the row names them.
+  const QString name = friendRows::nameOf(row->record, {"name", "username"}, QString(), 1 << 20);
   QPointer<FriendList> self(this);
   std::weak_ptr<FriendRow> weak = row;
   utils::showCustomAlert(

@@ -232,6 +232,48 @@ class FriendsTest : public QObject {
     QVERIFY(f->emptyText->isVisible() && f->addButton->isVisible());
   }
 
+  // A removal or an addition the backend refuses leaves the list as it was: the row stays,
+  // its delete button out; the search's row stays and can be added again later.
+  void refusedCallsLeaveRows() {
+    AppDriver d;
+    startHome(d);
+    const QString tag = uniqueName("").left(6);
+    const BackendUser me = newBackendUser(d, "Me " + tag), b = newBackendUser(d, "Bano " + tag);
+    makeFriends(d, me, {b});
+    signInAs(me);
+    open(d, "FriendList");
+    FriendList* f = friendList();
+    QCOMPARE(f->rows.size(), size_t(1));
+    auto bano = f->rows[0];
+    swipe(d, bano->row, true);
+    const BackendUser stale{me.id, "r:expiredToken", me.name, me.username};
+    signInAs(stale);
+    QVERIFY(d.tap(bano->deleteButton));
+    d.advance(300);
+    QVERIFY(answerAlert(d, 2));
+    QVERIFY(settle(d));
+    QCOMPARE(f->rows.size(), size_t(1));
+    QVERIFY(bano->deleteOut);
+    QCOMPARE(friendsOf(d, me), QJsonArray{b.id});
+
+    signInAs(me);
+    makeFriends(d, me, {});
+    open(d, "AddNewFriend");
+    submit(d, "Bano " + tag);
+    QVERIFY(settle(d));
+    AddNewFriend* s = search();
+    QCOMPARE(s->rows.size(), size_t(1));
+    signInAs(stale);
+    s->add(s->rows[0]);
+    QVERIFY(settle(d));
+    QCOMPARE(s->rows.size(), size_t(1));
+    signInAs(me);
+    s->add(s->rows[0]);
+    QVERIFY(settle(d));
+    QVERIFY(s->rows.empty());
+    QCOMPARE(friendsOf(d, me), QJsonArray{b.id});
+  }
+
   // A tap on a friend starts the challenge chain: the lesson picker over the list with
   // the friend's record, and the pickers' mode cleared.
   void tapStartsChallengeChain() {
