@@ -96,6 +96,24 @@ void makeFriends(AppDriver& d, const BackendUser& u, const QList<BackendUser>& f
   asMaster(d, "PUT", "users/" + u.id, QJsonObject{{"friends", ids}});
 }
 
+// A signed-in user "Me <tag>" with the friends "Bano <tag>" and "Chand <tag>" (as many
+// as asked), on the home screen.
+struct WithFriends {
+  QString tag = uniqueName("").left(6);
+  BackendUser me, bano, chand;
+  WithFriends(AppDriver& d, int friends) {
+    startHome(d);
+    me = newBackendUser(d, "Me " + tag);
+    bano = newBackendUser(d, "Bano " + tag);
+    chand = newBackendUser(d, "Chand " + tag);
+    makeFriends(d, me,
+                friends == 2   ? QList<BackendUser>{bano, chand}
+                : friends == 1 ? QList<BackendUser>{bano}
+                               : QList<BackendUser>{});
+    signInAs(me);
+  }
+};
+
 ResponseEvent reply(const QJsonArray& result) {
   ResponseEvent e;
   e.response = QJsonObject{{"result", result}};
@@ -115,12 +133,10 @@ class FriendsTest : public QObject {
   // and the other row keeps its own user; back on the list the added friend shows.
   void emptyListSearchAndAdd() {
     AppDriver d;
-    startHome(d);
+    const WithFriends w(d, 0);
     QVERIFY2(!masterKey().isEmpty(), "the development backend must be running (scripts/servers start)");
-    const QString tag = uniqueName("").left(6);
-    const BackendUser me = newBackendUser(d, "Me " + tag), b = newBackendUser(d, "Bano " + tag),
-                      c = newBackendUser(d, "Chand " + tag);
-    signInAs(me);
+    const BackendUser &me = w.me, &b = w.bano, &c = w.chand;
+    const QString tag = w.tag;
     open(d, "FriendList");
     FriendList* f = friendList();
     QVERIFY(f->rows.empty());
@@ -181,12 +197,9 @@ class FriendsTest : public QObject {
   // gone, the empty state shows. A right swipe puts the button back.
   void swipeAndRemove() {
     AppDriver d;
-    startHome(d);
-    const QString tag = uniqueName("").left(6);
-    const BackendUser me = newBackendUser(d, "Me " + tag), b = newBackendUser(d, "Bano " + tag),
-                      c = newBackendUser(d, "Chand " + tag);
-    makeFriends(d, me, {b, c});
-    signInAs(me);
+    const WithFriends w(d, 2);
+    const BackendUser &me = w.me, &c = w.chand;
+    const QString tag = w.tag;
     open(d, "FriendList");
     FriendList* f = friendList();
     QCOMPARE(rowNames(f), (QStringList{"Bano " + tag, "Chand " + tag}));
@@ -236,11 +249,9 @@ class FriendsTest : public QObject {
   // its delete button out; the search's row stays and can be added again later.
   void refusedCallsLeaveRows() {
     AppDriver d;
-    startHome(d);
-    const QString tag = uniqueName("").left(6);
-    const BackendUser me = newBackendUser(d, "Me " + tag), b = newBackendUser(d, "Bano " + tag);
-    makeFriends(d, me, {b});
-    signInAs(me);
+    const WithFriends w(d, 1);
+    const BackendUser &me = w.me, &b = w.bano;
+    const QString tag = w.tag;
     open(d, "FriendList");
     FriendList* f = friendList();
     QCOMPARE(f->rows.size(), size_t(1));
@@ -278,11 +289,7 @@ class FriendsTest : public QObject {
   // the friend's record, and the pickers' mode cleared.
   void tapStartsChallengeChain() {
     AppDriver d;
-    startHome(d);
-    const QString tag = uniqueName("").left(6);
-    const BackendUser me = newBackendUser(d, "Me " + tag), b = newBackendUser(d, "Bano " + tag);
-    makeFriends(d, me, {b});
-    signInAs(me);
+    const WithFriends w(d, 1);
     app().updateData->setValue(varnelle::keys::fromMenu, varnelle::keys::practiceMode);
     open(d, "FriendList");
     QVERIFY(d.tap(friendList()->rows[0]->row->label));
