@@ -17,14 +17,16 @@ inline constexpr QLatin1String result{"Result"};
 inline constexpr QLatin1String registration{"Registration"};
 inline constexpr QLatin1String signIn{"SignIn"};
 inline constexpr QLatin1String forgotPassword{"ForgotPassword"};
+// Friends and the ranking.
+inline constexpr QLatin1String friendList{"FriendList"};
+inline constexpr QLatin1String addNewFriend{"AddNewFriend"};
+inline constexpr QLatin1String ranking{"Ranking"};
 
 // Screens the app opens that this build does not register: opening one is logged and
 // nothing changes.
 inline constexpr QLatin1String search{"Search"};
 inline constexpr QLatin1String commonWords{"CW"};
 inline constexpr QLatin1String commonWordsQuiz{"CWQuiz"};
-inline constexpr QLatin1String friendList{"FriendList"};
-inline constexpr QLatin1String ranking{"Ranking"};
 inline constexpr QLatin1String bookMark{"BookMark"};
 inline constexpr QLatin1String challengeNotifications{"ChallengeNotifications"};
 inline constexpr QLatin1String resultsNotifications{"ResultsNotifications"};

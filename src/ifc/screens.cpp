@@ -1,12 +1,15 @@
 #include "ifc/screens.h"
 
+#include "ifc/AddNewFriend.h"
 #include "ifc/Chapters.h"
 #include "ifc/ForgotPassword.h"
+#include "ifc/FriendList.h"
 #include "ifc/Learning.h"
 #include "ifc/Lessons.h"
 #include "ifc/MainMenu.h"
 #include "ifc/Quiz.h"
 #include "ifc/QuizResult.h"
+#include "ifc/Ranking.h"
 #include "ifc/Registration.h"
 #include "ifc/Result.h"
 #include "ifc/SignIn.h"
@@ -26,6 +29,10 @@ void registerScreens() {
   Registration::registerScreen();
   SignIn::registerScreen();
   ForgotPassword::registerScreen();
+  // Friends and the ranking.
+  FriendList::registerScreen();
+  AddNewFriend::registerScreen();
+  Ranking::registerScreen();
 }
 
 }  // namespace varnelle
