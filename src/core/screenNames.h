@@ -17,6 +17,11 @@ inline constexpr QLatin1String result{"Result"};
 inline constexpr QLatin1String registration{"Registration"};
 inline constexpr QLatin1String signIn{"SignIn"};
 inline constexpr QLatin1String forgotPassword{"ForgotPassword"};
+// Common words, bookmarks and search.
+inline constexpr QLatin1String commonWordsLearning{"CWLearning"};
+inline constexpr QLatin1String commonWordsQuizResult{"CWQuizResult"};
+inline constexpr QLatin1String bookmarkWord{"BookmarkWord"};
+inline constexpr QLatin1String searchWord{"SearchWord"};
 
 // Screens the app opens that this build does not register: opening one is logged and
 // nothing changes.
