@@ -121,7 +121,8 @@ void SearchWord::playSound() {
 }
 
 void SearchWord::stopSound() {
-  if (media::isChannelPlaying(kChannel) || media::isChannelPaused(kChannel)) media::stop(kChannel);
+  // Stopping the channel also lets its sound go.
+  media::stop(kChannel);
 }
 
 void SearchWord::toggleBookmark() {
