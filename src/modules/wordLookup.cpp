@@ -90,8 +90,8 @@ QList<Bookmark> bookmarks(const QString& filter) {
 }
 
 QString lettersFilter() {
-  const QVariant v = app().updateData->getValue(keys::letters);
-  return v.isValid() && !v.isNull() ? v.toString() : QString();
+  const QJsonValue v = app().updateData->getValue(keys::letters);
+  return v.isString() ? v.toString() : QString();
 }
 
 std::optional<int64_t> bookmarkRow(int number) {
