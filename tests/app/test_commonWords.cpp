@@ -7,6 +7,8 @@
 #include "ifc/CWLearning.h"
 #include "ifc/CWQuiz.h"
 #include "ifc/CWQuizResult.h"
+#include "ifc/MainMenu.h"
+#include "utilities/NavBar.h"
 #include "modules/commonWords.h"
 #include "modules/learning.h"
 #include "modules/quiz.h"
@@ -236,6 +238,37 @@ class CommonWordsTest : public QObject {
     QVERIFY(d.findText(score));
     QVERIFY(d.findText(QString("%1 out of 26 correct choices").arg(26 - wrong)));
     QVERIFY(!d.findText("No. of Attempts: 1"));
+  }
+
+  // The home screen's buttons and side-menu row open the screens, after the ring's turn.
+  void homeRoads_data() {
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("the search button") << "search" << "Search";
+    QTest::newRow("the side menu's Bookmarks") << "bookmarks" << "BookMark";
+    QTest::newRow("Common Words") << "commonWords" << "CW";
+  }
+  void homeRoads() {
+    QFETCH(QString, road);
+    QFETCH(QString, screen);
+    AppDriver d;
+    fx::startAtHome(d);
+    auto* home = fx::scene<varnelle::MainMenu>("MainMenu");
+    QVERIFY(home);
+    d.advance(600);
+    if (road == "search") {
+      QVERIFY(d.tap(home->navBar->rightButton));
+    } else if (road == "bookmarks") {
+      QVERIFY(d.tap(home->navBar->leftButton));
+      d.advance(600);
+      QVERIFY(d.tapText("Bookmarks"));
+    } else {
+      QVERIFY(d.tap(home->roundButtons.value("CWPractice")->circle));
+      d.advance(250);
+      QCOMPARE(d.currentScene(), QString("MainMenu"));  // the ring still turns
+    }
+    d.advance(1000);
+    QCOMPARE(d.currentScene(), screen);
   }
 
   // From home, the result's back and its re-test keep the road home.
