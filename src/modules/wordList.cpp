@@ -11,7 +11,11 @@ AppTextField* newSearchField(Group* view, std::function<void(const QString&)> on
   TextFieldBackground bo;
   bo.isSearch = true;
   bo.y = 37 + 35.0 / 2;
-  AppTextField* field = newTextField(view, bo);
+  // The text starts after the search icon at the left.
+  TextFieldSettings fs;
+  fs.width = app().W - 40;
+  fs.x = app().w + 14;
+  AppTextField* field = newTextField(view, bo, fs);
   field->setPlaceholder(QStringLiteral("Search"));
   field->setReturnKey(QStringLiteral("search"));
   QPointer<AppTextField> f(field);
