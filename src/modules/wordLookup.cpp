@@ -34,13 +34,16 @@ QString escaped(const QString& q) {
 }  // namespace
 
 std::string wholeWordCondition(const char* column) {
-  std::string one = std::string(column) + " LIKE ? ESCAPE '\\'";
-  std::string out = "(" + one;
-  for (int i = 1; i < 6; ++i) out += " OR " + one;
-  return out + ")";
+  // A meaning that does not hold q at all, without regard to the case of ASCII letters as
+  // LIKE has it, is passed over at the cost of one search instead of six patterns.
+  const std::string c(column);
+  std::string out = "(instr(lower(" + c + "), lower(?)) > 0 AND (";
+  for (int i = 0; i < 6; ++i) out += (i ? " OR " : "") + c + " LIKE ? ESCAPE '\\'";
+  return out + "))";
 }
 
 void bindWholeWord(SQLite::Statement& statement, int first, const QString& q) {
+  statement.bind(first++, q.toStdString());
   const QString e = escaped(q);
   // Alone; first and a blank; between blanks; first and a comma; after a blank and before
   // a comma; last after a blank.

@@ -25,9 +25,9 @@ namespace varnelle::wordLookup {
 // follows a blank, and ends it, precedes a blank or precedes a comma and a blank. ASCII
 // letters match without regard to case. Every character of q is matched as itself: "%"
 // and "_" are no wildcards here, and q only ever reaches the database as bound values.
-// The condition on the column, with six parameters:
+// The condition on the column, with seven parameters:
 std::string wholeWordCondition(const char* column);
-// Binds q's six patterns to the parameters first … first + 5.
+// Binds q and its six patterns to the parameters first … first + 6.
 void bindWholeWord(SQLite::Statement& statement, int first, const QString& q);
 
 struct Bookmark {
