@@ -17,7 +17,8 @@ inline constexpr QLatin1String result{"Result"};
 inline constexpr QLatin1String registration{"Registration"};
 inline constexpr QLatin1String signIn{"SignIn"};
 inline constexpr QLatin1String forgotPassword{"ForgotPassword"};
-// Common words, bookmarks and search.
+// Common words, bookmarks and search (with `search`, `commonWords`, `commonWordsQuiz` and
+// `bookMark` below, which this build registers as well).
 inline constexpr QLatin1String commonWordsLearning{"CWLearning"};
 inline constexpr QLatin1String commonWordsQuizResult{"CWQuizResult"};
 inline constexpr QLatin1String bookmarkWord{"BookmarkWord"};

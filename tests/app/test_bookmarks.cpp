@@ -118,6 +118,29 @@ class BookmarksTest : public QObject {
     QCOMPARE(lookup::bookmarks({}).size(), 1);
   }
 
+  // The list's filter takes any typed text as text, as the search does.
+  void oddFilterTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::newRow("a percent sign") << "%" << 0;
+    QTest::newRow("an underscore") << "_" << 0;
+    QTest::newRow("a quote in a word") << "o'clock" << 1;
+    QTest::newRow("SQL") << "' OR 1=1 --" << 0;
+    QTest::newRow("only spaces") << "  " << 0;
+  }
+  void oddFilterTexts() {
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    AppDriver d;
+    fx::startAtHome(d);
+    addBookmark(3, "o'clock");
+    addBookmark(5, "x");
+    auto* s = openList(d);
+    submit(d, s, text);
+    QCOMPARE(s->rowCount(), count);
+    QCOMPARE(d.currentScene(), QString("BookMark"));
+  }
+
   void rowsAreNumberedByTheWordNumbering() {
     AppDriver d;
     fx::startAtHome(d);

@@ -8,13 +8,13 @@
 #include "ifc/CWQuiz.h"
 #include "ifc/CWQuizResult.h"
 #include "ifc/MainMenu.h"
-#include "utilities/NavBar.h"
 #include "modules/commonWords.h"
 #include "modules/learning.h"
 #include "modules/quiz.h"
 #include "platform/composer.h"
 #include "study_fixtures.h"
 #include "support/driver.h"
+#include "utilities/NavBar.h"
 #include "utilities/colors.h"
 #include "utilities/updateData.h"
 
@@ -244,9 +244,12 @@ class CommonWordsTest : public QObject {
   void homeRoads_data() {
     QTest::addColumn<QString>("road");
     QTest::addColumn<QString>("screen");
-    QTest::newRow("the search button") << "search" << "Search";
-    QTest::newRow("the side menu's Bookmarks") << "bookmarks" << "BookMark";
-    QTest::newRow("Common Words") << "commonWords" << "CW";
+    QTest::newRow("the search button") << "search"
+                                       << "Search";
+    QTest::newRow("the side menu's Bookmarks") << "bookmarks"
+                                               << "BookMark";
+    QTest::newRow("Common Words") << "commonWords"
+                                  << "CW";
   }
   void homeRoads() {
     QFETCH(QString, road);

@@ -71,10 +71,11 @@ class StudyShotsTest : public QObject {
     shot("search-no-hit");
 
     for (int n : {3, 30, 77, 140, 201, 249})
-      SQLite::Statement(*app().db, QString("INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) "
-                                           "SELECT %1, UrduMeaning, ArabicMeaning, Part, Surah FROM Lesson01 WHERE ID = %1")
-                                       .arg(n)
-                                       .toStdString())
+      SQLite::Statement(*app().db,
+                        QString("INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) "
+                                "SELECT %1, UrduMeaning, ArabicMeaning, Part, Surah FROM Lesson01 WHERE ID = %1")
+                            .arg(n)
+                            .toStdString())
           .exec();
     go(d, "BookMark");
     shot("bookmarks-full");
