@@ -204,15 +204,17 @@ class CommonWordsTest : public QObject {
     if (fromMenu) params["isFromMenu"] = true;
     Engine* q = openQuiz(d, params);
     QPointer<Engine> keep(q);
+    for (int i = 1; i < 26; ++i) {
+      touchRow(d, q, 1);
+      d.advance(1100);
+    }
+    QCOMPARE(q->index(), 26);
+    // The last question answered wrongly; back just before its advance is due, so that the
+    // advance falls while the screen is still sliding away.
     touchRow(d, q, 2);
-    d.advance(500);
+    d.advance(900);
     d.pressBack();
     QVERIFY(!keep || !keep->listening());
-    if (keep) {
-      const QPointF c = AppDriver::centreOf(keep->answerSlots()[1].row);
-      d.touchAt(TouchPhase::Began, c.x(), c.y());
-      d.touchAt(TouchPhase::Ended, c.x(), c.y());
-    }
     QCOMPARE(app().wrongQ.size(), 1);
     d.advance(2000);
     QCOMPARE(d.currentScene(), back);
