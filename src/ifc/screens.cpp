@@ -14,6 +14,15 @@
 #include "ifc/Result.h"
 #include "ifc/SignIn.h"
 #include "ifc/Splash.h"
+// Common words, bookmarks and search.
+#include "ifc/BookMark.h"
+#include "ifc/BookmarkWord.h"
+#include "ifc/CW.h"
+#include "ifc/CWLearning.h"
+#include "ifc/CWQuiz.h"
+#include "ifc/CWQuizResult.h"
+#include "ifc/Search.h"
+#include "ifc/SearchWord.h"
 
 namespace varnelle {
 
@@ -33,6 +42,15 @@ void registerScreens() {
   FriendList::registerScreen();
   AddNewFriend::registerScreen();
   Ranking::registerScreen();
+  // Common words, bookmarks and search.
+  CW::registerScreen();
+  CWLearning::registerScreen();
+  CWQuiz::registerScreen();
+  CWQuizResult::registerScreen();
+  BookMark::registerScreen();
+  BookmarkWord::registerScreen();
+  Search::registerScreen();
+  SearchWord::registerScreen();
 }
 
 }  // namespace varnelle
