@@ -418,7 +418,6 @@ class DevToolsTest : public QObject {
     d.advance(700);
     const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
     // The bench draws over the home screen: a plain stage shows what it draws alone.
-    Runtime::instance().stage()->child(0)->setVisible(false);
     bench::load();
     for (DisplayObject* o : Runtime::instance().stage()->children()) o->setVisible(false);
     Group* colours = bench::TestAppColors();
