@@ -15,6 +15,7 @@
 #include "ifc/screens.h"
 #include "modules/RandomFindingAnimation.h"
 #include "modules/lessonDownloads.h"
+#include "modules/TEST.h"
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/log.h"
@@ -119,6 +120,11 @@ void showSplash() {
 }
 
 }  // namespace
+
+void runTestBench() {
+  TEST::load();
+  TEST::call();
+}
 
 void runMain(const QVariantMap& launchArgs) {
   AppState& a = app();

@@ -33,4 +33,8 @@ bool appRunning();
 // The entry module.
 void runMain(const QVariantMap& launchArgs);
 
+// Loads the developers' test bench and runs its `call`. Nothing in the app calls it: a
+// developer who wants the bench on the screen calls it after runMain.
+void runTestBench();
+
 }  // namespace varnelle

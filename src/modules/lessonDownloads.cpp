@@ -204,12 +204,14 @@ void startDownload(int lesson, bool fromQueue) {
 
 void setDisplay(const Display& display) { g_display = display; }
 
-QString archiveUrl(int lesson) {
+QString contentUrl(const QString& path) {
   QString host = config::contentHost();
   if (!host.contains(QLatin1String("://"))) host.prepend(QStringLiteral("http://"));
   while (host.endsWith(QLatin1Char('/'))) host.chop(1);
-  return host + QStringLiteral("/uploads/zips/lesson%1.zip").arg(lesson);
+  return host + path;
 }
+
+QString archiveUrl(int lesson) { return contentUrl(QStringLiteral("/uploads/zips/lesson%1.zip").arg(lesson)); }
 
 QString archiveFile(int lesson) { return storage::pathForFile(QStringLiteral("lesson%1.zip").arg(lesson), Folder::Temporary); }
 

@@ -42,6 +42,8 @@ bool isDownloading(int lesson);
 // The lesson the queue fetches or extracts now; 0 when the queue does not run.
 int queuedLessonRunning();
 
+// The address of a path ("/uploads/...") on the content server of the configuration.
+QString contentUrl(const QString& path);
 // Where the archive of a lesson is fetched from, and where it is kept.
 QString archiveUrl(int lesson);
 QString archiveFile(int lesson);

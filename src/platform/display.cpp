@@ -500,6 +500,12 @@ void Image::clearCache() {
   pixmapCache().clear();
 }
 
+qint64 Image::cacheBytes() {
+  qint64 bytes = 0;
+  for (const QPixmap& p : std::as_const(pixmapCache())) bytes += qint64(p.width()) * p.height() * p.depth() / 8;
+  return bytes;
+}
+
 void Image::forget(const QString& path, Folder base) {
   const QString full = storage::pathForFile(path, base);
   for (const QString& key : {full, resolveVariant(full, nullptr)}) {

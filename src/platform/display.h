@@ -268,6 +268,8 @@ class Image : public DisplayObject {
   // Loads a picture, preferring the variant for the screen scale; factor gets its pixels per unit.
   static QPixmap load(const QString& fullPath, double* factor = nullptr);
   static void clearCache();
+  // The bytes that the decoded pictures kept for reuse hold.
+  static qint64 cacheBytes();
   // Forgets the decoded picture of one file, whose content has been replaced.
   static void forget(const QString& path, Folder base = Folder::Resource);
   // Starts decoding pictures on other threads, so that they are ready when first shown.

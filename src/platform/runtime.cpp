@@ -418,6 +418,11 @@ QImage Runtime::renderRegion(const QRectF& contentRect) const {
   return img;
 }
 
+void Runtime::setBackgroundColor(const Color& color) {
+  scene_->setBackgroundBrush(color.toQColor());
+  view_->setBackgroundBrush(color.toQColor());
+}
+
 void Runtime::drawStage(QPainter& p, const QRectF& r, const QRectF& target) const {
   scene_->render(&p, target, r, Qt::IgnoreAspectRatio);
   // Native fields stand above the scene; draw them where they are.

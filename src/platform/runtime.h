@@ -24,6 +24,7 @@ class QTimer;
 namespace platform {
 
 class DisplayObject;
+struct Color;
 class Group;
 struct Event;
 
@@ -109,6 +110,9 @@ class Runtime : public QObject {
   QImage renderRegion(const QRectF& contentRect) const;
   // Saves that rendering as a PNG file, written atomically; false when it cannot be written.
   bool captureRegionToFile(const QRectF& contentRect, const QString& path) const;
+
+  // The colour behind everything drawn on the stage (black unless set).
+  void setBackgroundColor(const Color& color);
 
   void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
   bool statusBarHidden() const { return statusBarHidden_; }

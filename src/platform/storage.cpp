@@ -86,6 +86,10 @@ bool removeTree(const QString& path) {
   return QDir(path).removeRecursively();
 }
 
+QStringList listFiles(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 bool renameFile(const QString& from, const QString& to) {
   return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -27,6 +28,9 @@ QString userFolderName(const QString& name);
 bool removeFile(const QString& path);
 // Removes a folder with everything in it (links are removed, not followed); true when it is gone.
 bool removeTree(const QString& path);
+// The names of the plain files of a folder, hidden ones left out, sorted by name; empty
+// when there is no such folder.
+QStringList listFiles(const QString& folder);
 // rename(2): replaces an existing destination atomically.
 bool renameFile(const QString& from, const QString& to);
 // Writes the bytes to a temporary file beside the target, flushes it to disk and

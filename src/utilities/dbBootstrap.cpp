@@ -40,44 +40,14 @@ void createAppTables(SQLite::Database& db) {
 }
 
 void fillCommonWords(SQLite::Database& db) {
-  const std::vector<CommonWord> words = embeddedTable("common_words.tsv", readCommonWords);
+  insertCommonWords(db);
   const std::vector<CommonCategory> categories = embeddedTable("common_categories.tsv", readCommonCategories);
-  SQLite::Statement word(db, "INSERT INTO CommonWords (Category, UrduMeaning, EnglishMeaning) VALUES (?, ?, ?)");
-  for (const CommonWord& w : words) {
-    word.bind(1, w.category);
-    word.bind(2, w.urdu.toStdString());
-    word.bind(3, w.english.toStdString());
-    word.exec();
-    word.reset();
-  }
   SQLite::Statement category(db, "INSERT INTO CommonCategoies (English, Urdu) VALUES (?, ?)");
   for (const CommonCategory& c : categories) {
     category.bind(1, c.english.toStdString());
     category.bind(2, c.urdu.toStdString());
     category.exec();
     category.reset();
-  }
-}
-
-// An older version kept every downloaded word in "words/<n>.png" and "sounds/<n>.mp3";
-// lessons whose last word is complete there move into "lesson<L>/".
-void moveOlderLayout() {
-  const QString docs = storage::folder(Folder::Documents) + QLatin1Char('/');
-  auto picture = [&](int n) { return docs + QStringLiteral("words/%1.png").arg(n); };
-  auto sound = [&](int n) { return docs + QStringLiteral("sounds/%1.mp3").arg(n); };
-  for (int lesson = 2; lesson <= words::kLessons; ++lesson) {
-    const int last = words::lastWord(lesson);
-    if (!storage::exists(picture(last)) || !storage::exists(sound(last))) continue;
-    print(QStringLiteral("lesson %1 is present").arg(lesson));
-    const QString folder = docs + QStringLiteral("lesson%1/").arg(lesson);
-    storage::makeDir(folder);
-    // In ascending order, so the last word moves last: a start that stops half-way
-    // still finds the lesson present the next time.
-    for (int n = words::firstWord(lesson); n <= last; ++n) {
-      if (!storage::exists(picture(n)) || !storage::exists(sound(n))) continue;
-      storage::renameFile(picture(n), folder + QStringLiteral("%1.png").arg(n));
-      storage::renameFile(sound(n), folder + QStringLiteral("%1.mp3").arg(n));
-    }
   }
 }
 
@@ -179,6 +149,40 @@ std::unique_ptr<SQLite::Database> replaceDamagedCopy(std::unique_ptr<SQLite::Dat
 
 }  // namespace
 
+void insertCommonWords(SQLite::Database& db) {
+  const std::vector<CommonWord> words = embeddedTable("common_words.tsv", readCommonWords);
+  SQLite::Statement word(db, "INSERT INTO CommonWords (Category, UrduMeaning, EnglishMeaning) VALUES (?, ?, ?)");
+  for (const CommonWord& w : words) {
+    word.bind(1, w.category);
+    word.bind(2, w.urdu.toStdString());
+    word.bind(3, w.english.toStdString());
+    word.exec();
+    word.reset();
+  }
+}
+
+// An older version kept every downloaded word in "words/<n>.png" and "sounds/<n>.mp3";
+// lessons whose last word is complete there move into "lesson<L>/".
+void moveOlderLessonFiles() {
+  const QString docs = storage::folder(Folder::Documents) + QLatin1Char('/');
+  auto picture = [&](int n) { return docs + QStringLiteral("words/%1.png").arg(n); };
+  auto sound = [&](int n) { return docs + QStringLiteral("sounds/%1.mp3").arg(n); };
+  for (int lesson = 2; lesson <= words::kLessons; ++lesson) {
+    const int last = words::lastWord(lesson);
+    if (!storage::exists(picture(last)) || !storage::exists(sound(last))) continue;
+    print(QStringLiteral("lesson %1 is present").arg(lesson));
+    const QString folder = docs + QStringLiteral("lesson%1/").arg(lesson);
+    storage::makeDir(folder);
+    // In ascending order, so the last word moves last: a start that stops half-way
+    // still finds the lesson present the next time.
+    for (int n = words::firstWord(lesson); n <= last; ++n) {
+      if (!storage::exists(picture(n)) || !storage::exists(sound(n))) continue;
+      storage::renameFile(picture(n), folder + QStringLiteral("%1.png").arg(n));
+      storage::renameFile(sound(n), folder + QStringLiteral("%1.mp3").arg(n));
+    }
+  }
+}
+
 void bootstrapDatabase() {
   AppState& a = app();
   const QString name = QString::fromLatin1(kName);
@@ -212,7 +216,7 @@ void bootstrapDatabase() {
       if (empty) {
         SQLite::Transaction fill(*a.db);
         fillCommonWords(*a.db);
-        moveOlderLayout();
+        moveOlderLessonFiles();
         fill.commit();
       }
     } catch (const std::exception& e) {
