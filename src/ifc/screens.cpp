@@ -11,6 +11,10 @@
 #include "ifc/Result.h"
 #include "ifc/SignIn.h"
 #include "ifc/Splash.h"
+// The sign-up form and the overlays of its picture.
+#include "ifc/Crop.h"
+#include "ifc/Signup.h"
+#include "ifc/avatarList.h"
 
 namespace varnelle {
 
@@ -26,6 +30,10 @@ void registerScreens() {
   Registration::registerScreen();
   SignIn::registerScreen();
   ForgotPassword::registerScreen();
+  // The sign-up form and the overlays of its picture.
+  Signup::registerScreen();
+  Crop::registerScreen();
+  avatarList::registerScreen();
 }
 
 }  // namespace varnelle
