@@ -94,7 +94,8 @@ void Crop::buildButtons() {
   utils::makeItModal(strip);
   auto* crop = pictureButton(view, QStringLiteral("Crop"), QStringLiteral("assets/images/CropScene/crop.png"), 34, 34);
   crop->setPosition(a.w, a.H - 25);
-  auto* cross = pictureButton(view, QStringLiteral("Cross"), QStringLiteral("assets/images/CropScene/cross.png"), 24, 24);
+  auto* cross =
+      pictureButton(view, QStringLiteral("Cross"), QStringLiteral("assets/images/CropScene/cross.png"), 24, 24);
   cross->setPosition(24 + 12, a.H - 25);
   auto* rotate =
       pictureButton(view, QStringLiteral("Rotate"), QStringLiteral("assets/images/CropScene/rotate.png"), 29, 33);

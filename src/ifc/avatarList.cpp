@@ -101,7 +101,8 @@ void avatarList::pick(int n) {
     s.activityIndicator->stop();
     print(QStringLiteral("avatarList: the avatar could not be copied"));
     if (self) self->picking_ = false;
-    utils::showCustomAlert(QStringLiteral("Varnelle"), QStringLiteral("The avatar could not be copied. Please try again."),
+    utils::showCustomAlert(QStringLiteral("Varnelle"),
+                           QStringLiteral("The avatar could not be copied. Please try again."),
                            QStringList{QStringLiteral("OK")});
   };
   utils::copyFile(o);

@@ -159,8 +159,7 @@ void signUp::slideTo(double y, std::function<void()> then) {
   Tween t;
   t.y = y;
   t.time = kSlideTime;
-  if (then)
-    t.onComplete = [then](DisplayObject*) { then(); };
+  if (then) t.onComplete = [then](DisplayObject*) { then(); };
   slide_ = transition::to(this, t);
 }
 
@@ -263,8 +262,7 @@ bool signUp::checks() {
        "All fields are mandatory. Please enter a password"},
       {true, [&] { return utils::isSpaceInStr(password->text()); }, "Password should not cantains the spaces"},
       {true, [&] { return password->text().toUtf8().size() < 6; }, "Password must have atleast 6 characters ."},
-      {true, [&] { return rePassword->text() != password->text(); },
-       "Both passwords does not match please try again."},
+      {true, [&] { return rePassword->text() != password->text(); }, "Both passwords does not match please try again."},
   };
   for (const Check& c : table) {
     if (c.signupOnly && mode != QLatin1String("Signup")) continue;
@@ -332,8 +330,7 @@ void signUp::backBtnPressed() {
   }
   QPointer<signUp> self(this);
   utils::showCustomAlert(
-      kTitle,
-      QStringLiteral("It seams you are leaving without saving your changes. Do you want to save changes?"),
+      kTitle, QStringLiteral("It seams you are leaving without saving your changes. Do you want to save changes?"),
       QStringList{QStringLiteral("Yes"), QStringLiteral("No")}, [self](const utils::AlertEvent& e) {
         if (!self) return;
         if (e.index == 1) {

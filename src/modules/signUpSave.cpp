@@ -156,7 +156,8 @@ void signUp::onUploaded(const ResponseEvent& e) {
   login_.insert(QStringLiteral("userImage"), image);
   app().parse->updateUser(pendingAccount_, {{QStringLiteral("photoTag"), 1}, {QStringLiteral("image"), image}},
                           [](const ResponseEvent& reply) {
-                            if (reply.failed()) print(QStringLiteral("signUp: the picture was not set: %1").arg(*reply.error));
+                            if (reply.failed())
+                              print(QStringLiteral("signUp: the picture was not set: %1").arg(*reply.error));
                           });
   afterUpload();
 }
@@ -306,22 +307,22 @@ void signUp::putPicture(const QJsonObject& image) {
 void signUp::putFields() {
   QPointer<signUp> self(this);
   const QString user = userName_, display = displayName_, mail = email_;
-  app().parse->updateUser(app().parse->getUserId(),
-                          {{QStringLiteral("username"), user}, {QStringLiteral("name"), display},
-                           {QStringLiteral("email"), mail}},
-                          [self, user, display, mail](const ResponseEvent& e) {
-                            if (!self) return;
-                            idle();
-                            if (e.failed()) {
-                              self->alert(kAlertTitle, offline(e) ? kOffline : *e.error, QStringLiteral("OK"));
-                              return;
-                            }
-                            app().parse->setUsername(user);
-                            app().parse->setName(display);
-                            app().parse->setUserEmail(mail);
-                            self->endRoad();
-                            self->leaveToProfile();
-                          });
+  app().parse->updateUser(
+      app().parse->getUserId(),
+      {{QStringLiteral("username"), user}, {QStringLiteral("name"), display}, {QStringLiteral("email"), mail}},
+      [self, user, display, mail](const ResponseEvent& e) {
+        if (!self) return;
+        idle();
+        if (e.failed()) {
+          self->alert(kAlertTitle, offline(e) ? kOffline : *e.error, QStringLiteral("OK"));
+          return;
+        }
+        app().parse->setUsername(user);
+        app().parse->setName(display);
+        app().parse->setUserEmail(mail);
+        self->endRoad();
+        self->leaveToProfile();
+      });
 }
 
 }  // namespace varnelle

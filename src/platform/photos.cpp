@@ -24,8 +24,8 @@ Decoded decode(const QString& path, int maxSide, int limitMiB) {
   const int longest = std::max(size.width(), size.height());
   if (maxSide > 0 && longest > maxSide) {
     const double k = double(maxSide) / longest;
-    reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * k))),
-                               std::max(1, int(std::lround(size.height() * k)))));
+    reader.setScaledSize(
+        QSize(std::max(1, int(std::lround(size.width() * k))), std::max(1, int(std::lround(size.height() * k)))));
   }
   QImage image;
   const bool read = reader.read(&image);

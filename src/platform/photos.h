@@ -17,7 +17,7 @@ void pick(std::function<void(const QString& path)> done);
 bool picking();
 
 struct Decoded {
-  QImage image;  // null when the file could not be read
+  QImage image;   // null when the file could not be read
   QString error;  // why, for the log; empty on success
 };
 // Reads a picture file with Qt's image allocation limit (`limitMiB`), turned upright by

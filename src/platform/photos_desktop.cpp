@@ -47,8 +47,8 @@ void pick(std::function<void(const QString& path)> done) {
     Runtime::instance().callLater([path] { finish(path); });
     return;
   }
-  const bool windowShown = Runtime::instance().options().showWindow &&
-                           QGuiApplication::platformName() != QLatin1String("offscreen");
+  const bool windowShown =
+      Runtime::instance().options().showWindow && QGuiApplication::platformName() != QLatin1String("offscreen");
   if (!windowShown) {
     print(QStringLiteral("photos: a pick waits for its answer"));
     return;

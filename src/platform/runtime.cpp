@@ -329,19 +329,21 @@ void Runtime::touch(TouchPhase phase, double x, double y, int id) {
   if (ending) touches_.erase(id);
 }
 
-// Two touches of their own ids, 40 units either side of the pointer: the second moves out
-// (or in) by a tenth of its distance per wheel step, or about the pointer by 15 degrees.
+// Two touches of their own ids, 40 units either side of the pointer: per wheel step the
+// second moves away from the first (or towards it) by a tenth of their distance, or turns
+// about the first by 15 degrees.
 void Runtime::wheelGesture(QPointF at, double steps, bool turn) {
   constexpr int first = 1001, second = 1002;
   constexpr double reach = 40;
   touch(TouchPhase::Began, at.x() - reach, at.y(), first);
   touch(TouchPhase::Began, at.x() + reach, at.y(), second);
+  const QPointF from(at.x() - reach, at.y());
   QPointF to;
   if (turn) {
     const double a = steps * 15 * M_PI / 180;
-    to = at + QPointF(reach * std::cos(a), reach * std::sin(a));
+    to = from + QPointF(2 * reach * std::cos(a), 2 * reach * std::sin(a));
   } else {
-    to = at + QPointF(reach * std::max(0.1, 1 + 0.1 * steps), 0);
+    to = from + QPointF(2 * reach * std::max(0.1, 1 + 0.1 * steps), 0);
   }
   touch(TouchPhase::Moved, to.x(), to.y(), second);
   touch(TouchPhase::Ended, to.x(), to.y(), second);
