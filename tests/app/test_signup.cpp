@@ -352,7 +352,7 @@ class SignupTest : public QObject {
     QVERIFY(!fieldsShown(f));
     QVERIFY(idle() && !busy());
     QVERIFY(d.screenshot(
-        AppDriver::shotPath(QString("signup-check-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'))));
+        AppDriver::shotPath(QString("signup-check-%1").arg(QTest::currentDataTag()).replace(' ', '-'))));
     QVERIFY(answerAlert(d, 1));
     d.advance(100);
     QVERIFY(fieldsShown(f));
@@ -411,7 +411,7 @@ class SignupTest : public QObject {
     QCOMPARE(alertAfterPopIn(p), QString("Varnelle / It seams you are leaving without saving your changes. Do you "
                                          "want to save changes?"));
     QVERIFY(!fieldsShown(form()));
-    QVERIFY(p.screenshot(AppDriver::shotPath("signup-profile-leave-question.png")));
+    QVERIFY(p.screenshot(AppDriver::shotPath("signup-profile-leave-question")));
     QVERIFY(answerAlert(p, 2));
     QVERIFY(idle());
     p.advance(400);
@@ -438,7 +438,7 @@ class SignupTest : public QObject {
     rt.touch(TouchPhase::Began, cx + 20, cy, 2);
     rt.touch(TouchPhase::Moved, cx + 60, cy, 2);
     QCOMPARE(crop->picture->xScale(), 2.0);
-    QVERIFY(d.screenshot(AppDriver::shotPath("signup-crop-mid-pinch.png")));
+    QVERIFY(d.screenshot(AppDriver::shotPath("signup-crop-mid-pinch")));
     // Lifting one finger ends the gesture: the other one moves nothing.
     rt.touch(TouchPhase::Ended, cx + 60, cy, 2);
     rt.touch(TouchPhase::Moved, cx, cy + 50, 1);
@@ -599,7 +599,7 @@ class SignupTest : public QObject {
     form()->picture->openPanel();
     d.advance(300);
     QVERIFY(!fieldsShown(form()));
-    QVERIFY(d.screenshot(AppDriver::shotPath("signup-panel.png")));
+    QVERIFY(d.screenshot(AppDriver::shotPath("signup-panel")));
     QVERIFY(d.tapText("Choose From Gallery"));
     d.advance(300);
     QVERIFY(fieldsShown(form()));
@@ -617,7 +617,7 @@ class SignupTest : public QObject {
     QVERIFY(d.tapText("Choose Avatar"));
     d.advance(300);
     QVERIFY(d.findText("Select Avatar"));
-    QVERIFY(d.screenshot(AppDriver::shotPath("signup-avatars.png")));
+    QVERIFY(d.screenshot(AppDriver::shotPath("signup-avatars")));
     // A drag up or down that starts on an avatar scrolls and picks nothing.
     const QPointF at = AppDriver::centreOf(d.findNamed("avatar1"));
     d.drag(at, at + QPointF(0, -40));
@@ -773,7 +773,7 @@ class SignupTest : public QObject {
     QCOMPARE(alertAfterPopIn(d), QString("Varnelle / Opps , We could not uplaod your picture right now due to network "
                                          "problem. But you can add picture from profile screen"));
     QVERIFY(!busy() && parse().isGuestUser());
-    QVERIFY(d.screenshot(AppDriver::shotPath("signup-upload-failed.png")));
+    QVERIFY(d.screenshot(AppDriver::shotPath("signup-upload-failed")));
     QVERIFY(answerAlert(d, 1));
     QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 15000));
     QCOMPARE(parse().getUserId(), QString("u1"));
@@ -796,7 +796,7 @@ class SignupTest : public QObject {
     QVERIFY(d.waitUntil([&] { return backend.count("DELETE", "/users/u1") == 1; }));
     QVERIFY(!busy() && parse().isGuestUser());
     QVERIFY(parse().getUserImage().isEmpty());
-    QVERIFY(d.screenshot(AppDriver::shotPath("signup-binding-refused.png")));
+    QVERIFY(d.screenshot(AppDriver::shotPath("signup-binding-refused")));
     QVERIFY(answerAlert(d, 1));
     QVERIFY(fieldsShown(form()));
     QVERIFY(d.tap(form()->submitButton));
@@ -905,7 +905,7 @@ class SignupTest : public QObject {
     QVERIFY(d.tap(form()->submitButton));
     const QString shown = alertAfterPopIn(d);
     QVERIFY2(shown.startsWith("Alert / ") && shown.size() > 8, qPrintable(shown));
-    QVERIFY(d.screenshot(AppDriver::shotPath("signup-profile-refused.png")));
+    QVERIFY(d.screenshot(AppDriver::shotPath("signup-profile-refused")));
     QCOMPARE(parse().getName(), QString("Profile Tester"));
     QCOMPARE(parse().getUserEmail(), user.value("username").toString() + "@example.com");
     QVERIFY(answerAlert(d, 1));
@@ -959,7 +959,7 @@ class SignupTest : public QObject {
     QFETCH(QSize, size);
     const QString tag = QTest::currentDataTag();
     auto shot = [&](AppDriver& d, const QString& what) {
-      QVERIFY(d.screenshot(AppDriver::shotPath("signup-" + what + "-" + tag + ".png")));
+      QVERIFY(d.screenshot(AppDriver::shotPath("signup-" + what + "-" + tag)));
     };
     AppDriver d;
     openSignup(d, "Signup", persona(model, size));
