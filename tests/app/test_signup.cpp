@@ -317,6 +317,39 @@ class SignupTest : public QObject {
     QVERIFY(f->submitButton->contentBounds().bottom() <= app().H);
   }
 
+  // A field that the keyboard would cover slides the form up to 66 units above it; the
+  // return key slides it back.
+  void keyboardPlacement_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<double>("keyboard");
+    QTest::newRow("phone") << "Android" << 216.0;
+    QTest::newRow("iPad") << "iPad" << 107.0;
+  }
+  void keyboardPlacement() {
+    QFETCH(QString, model);
+    QFETCH(double, keyboard);
+    AppDriver d;
+    openSignup(d, "Signup", persona(model, model == "iPad" ? QSize(1536, 2048) : QSize(720, 1280)));
+    signUp* f = form();
+    auto input = [](TextField* field, InputPhase phase) {
+      Event e;
+      e.name = "userInput";
+      e.inputPhase = phase;
+      field->dispatchEvent(e);
+    };
+    const double d0 = app().H - keyboard - 66 - f->rePassword->y();
+    input(f->rePassword, InputPhase::Began);
+    d.advance(250);
+    QCOMPARE(f->y(), std::min(0.0, d0));
+    input(f->rePassword, InputPhase::Submitted);
+    d.advance(250);
+    QCOMPARE(f->y(), f->restY);
+    // A field well above the keyboard leaves the form where it is.
+    input(f->username, InputPhase::Began);
+    d.advance(250);
+    QCOMPARE(f->y(), f->restY);
+  }
+
   void checks_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QStringList>("fields");  // user, name, email, password, again
@@ -351,8 +384,8 @@ class SignupTest : public QObject {
     QCOMPARE(alertAfterPopIn(d), "Varnelle / " + alert);
     QVERIFY(!fieldsShown(f));
     QVERIFY(idle() && !busy());
-    QVERIFY(d.screenshot(
-        AppDriver::shotPath(QString("signup-check-%1").arg(QTest::currentDataTag()).replace(' ', '-'))));
+    QVERIFY(
+        d.screenshot(AppDriver::shotPath(QString("signup-check-%1").arg(QTest::currentDataTag()).replace(' ', '-'))));
     QVERIFY(answerAlert(d, 1));
     d.advance(100);
     QVERIFY(fieldsShown(f));
