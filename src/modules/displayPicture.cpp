@@ -188,6 +188,9 @@ void displayPicture::renewSlideView() {
   auto* img = new Image(picGrp, name, Folder::Documents, kPicture, kPicture);
   img->setMaskImage(kMask);
   img->name = QStringLiteral("userPicture");
+  // Its pixels are taken now: the save moves the file away to upload it, and the picture
+  // must still show if the save fails and the form stays.
+  img->loaded();
   if (picture) picture->removeSelf();
   picture = img;
   // Over the back, under the frame, the caption and the touch area.

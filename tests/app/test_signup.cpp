@@ -350,42 +350,67 @@ class SignupTest : public QObject {
     QCOMPARE(f->y(), f->restY);
   }
 
+  // Every check at each screen size, so that each alert is seen at each of them.
   void checks_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QStringList>("fields");  // user, name, email, password, again
     QTest::addColumn<QString>("alert");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QSize>("screen");
     const QString ok = "secret7";
-    QTest::newRow("no user name") << "Signup" << QStringList{"  ", "N", "a@b.c", ok, ok}
-                                  << "All fields are mandatory. Please enter a username";
-    QTest::newRow("blank in user name") << "Profile" << QStringList{" ann lee ", "N", "a@b.c"}
-                                        << "username should not cantains the spaces";
-    QTest::newRow("no display name") << "Signup" << QStringList{"ann", " ", "a@b.c", ok, ok}
-                                     << "All fields are mandatory. Please enter a display name";
-    QTest::newRow("no e-mail") << "Profile" << QStringList{"ann", "N", ""}
-                               << "All fields are mandatory. Please enter an email.";
-    QTest::newRow("no password") << "Signup" << QStringList{"ann", "N", "a@b.c", "", ""}
-                                 << "All fields are mandatory. Please enter a password";
-    QTest::newRow("blank in password") << "Signup" << QStringList{"ann", "N", "a@b.c", "ab cdef", "ab cdef"}
-                                       << "Password should not cantains the spaces";
-    QTest::newRow("five characters") << "Signup" << QStringList{"ann", "N", "a@b.c", "abcde", "abcde"}
-                                     << "Password must have atleast 6 characters .";
-    QTest::newRow("passwords differ") << "Signup" << QStringList{"ann", "N", "a@b.c", ok, "Secret7"}
-                                      << "Both passwords does not match please try again.";
+    const struct {
+      const char* tag;
+      const char* from;
+      QStringList fields;
+      const char* alert;
+    } rows[] = {
+        {"no user name", "Signup", {"  ", "N", "a@b.c", ok, ok}, "All fields are mandatory. Please enter a username"},
+        {"blank in user name", "Profile", {" ann lee ", "N", "a@b.c"}, "username should not cantains the spaces"},
+        {"no display name",
+         "Signup",
+         {"ann", " ", "a@b.c", ok, ok},
+         "All fields are mandatory. Please enter a display name"},
+        {"no e-mail", "Profile", {"ann", "N", ""}, "All fields are mandatory. Please enter an email."},
+        {"no password", "Signup", {"ann", "N", "a@b.c", "", ""}, "All fields are mandatory. Please enter a password"},
+        {"blank in password",
+         "Signup",
+         {"ann", "N", "a@b.c", "ab cdef", "ab cdef"},
+         "Password should not cantains the spaces"},
+        {"five characters",
+         "Signup",
+         {"ann", "N", "a@b.c", "abcde", "abcde"},
+         "Password must have atleast 6 characters ."},
+        {"passwords differ",
+         "Signup",
+         {"ann", "N", "a@b.c", ok, "Secret7"},
+         "Both passwords does not match please try again."},
+    };
+    const struct {
+      const char* tag;
+      const char* model;
+      QSize screen;
+    } screens[] = {
+        {"720x1280", "Android", {720, 1280}}, {"480x800", "Android", {480, 800}}, {"iPad", "iPad", {1536, 2048}}};
+    for (const auto& r : rows)
+      for (const auto& sc : screens)
+        QTest::addRow("%s, %s", r.tag, sc.tag) << r.from << r.fields << r.alert << sc.model << sc.screen;
   }
   void checks() {
     QFETCH(QString, from);
     QFETCH(QStringList, fields);
     QFETCH(QString, alert);
+    QFETCH(QString, model);
+    QFETCH(QSize, screen);
     AppDriver d;
-    openSignup(d, from);
+    openSignup(d, from, persona(model, screen));
     signUp* f = form();
     fill(f, fields.value(0), fields.value(1), fields.value(2), fields.value(3), fields.value(4));
     QVERIFY(d.tap(f->submitButton));
     QCOMPARE(alertAfterPopIn(d), "Varnelle / " + alert);
     QVERIFY(!fieldsShown(f));
     QVERIFY(idle() && !busy());
-    QVERIFY(
-        d.screenshot(AppDriver::shotPath(QString("signup-check-%1").arg(QTest::currentDataTag()).replace(' ', '-'))));
+    QVERIFY(d.screenshot(AppDriver::shotPath(
+        QString("signup-check-%1").arg(QTest::currentDataTag()).replace(", ", "-").replace(' ', '-'))));
     QVERIFY(answerAlert(d, 1));
     d.advance(100);
     QVERIFY(fieldsShown(f));
@@ -971,6 +996,11 @@ class SignupTest : public QObject {
     QVERIFY(d.tap(form()->submitButton));
     QVERIFY(d.waitUntil([&] { return backend.count("PUT", "/users/u7") == 1 && idle(); }));
     d.advance(300);
+    // The chosen picture still shows, though its file went to the upload.
+    QVERIFY(!QFile::exists(documentsFile(d, "temporaryPicture.png")));
+    const QImage shown = Runtime::instance().renderRegion(form()->picture->picture->contentBounds());
+    const QColor ground = shown.pixelColor(shown.width() / 5, shown.height() / 2);
+    QVERIFY2(ground.blue() > ground.red() + 40, qPrintable(ground.name()));
     QCOMPARE(parse().getUserImage().value("name").toString(), QString("old.png"));
     QCOMPARE(backend.count("PUT", "/users/u7"), 1);  // the three fields are not sent
     QVERIFY(!busy());
@@ -1023,6 +1053,19 @@ class SignupTest : public QObject {
     AppDriver p;
     openSignup(p, "Profile", persona(model, size));
     shot(p, "profile");
+    // The road's alerts: a picture that would not go up, the leaving question.
+    FakeBackend backend;
+    backend.replies["POST /files/userPicture.png"] = {LocalServer::reply(500, "{}")};
+    parse().setEndpoint(backend.server.url());
+    chooseAvatar(p, 1);
+    form()->email->setText("ann@example.com");
+    QVERIFY(p.tap(form()->submitButton));
+    QVERIFY(alertAfterPopIn(p).contains("could not uplaod your picture"));
+    shot(p, "profile-upload-alert");
+    QVERIFY(answerAlert(p, 1));
+    p.pressBack();
+    alertAfterPopIn(p);
+    shot(p, "profile-leave-question");
   }
 };
 
