@@ -3,7 +3,10 @@
 #include "app.h"
 #include "platform/composer.h"
 #include "platform/native.h"
+#include "platform/runtime.h"
 #include "screenNames.h"
+#include "utilities/ActivityIndicator.h"
+#include "utilities/CustomPopUp.h"
 #include "utilities/NavBar.h"
 #include "utilities/NotificationsController.h"
 #include "utilities/device.h"
@@ -36,6 +39,25 @@ void Signup::create(const SceneEvent& e) {
   form = signUp::create(view, fo);
   // The bar stands over the form, which may be raised under it.
   bar = NavBar::create(view, no);
+  watchBusyOverlay();
+}
+
+// The native fields lie above everything drawn, the busy overlay too: while the start's
+// registration plays it, they stay hidden, and come back once it has stopped.
+void Signup::watchBusyOverlay() {
+  if (!app().activityIndicator || !app().activityIndicator->isPlaying() || !form) return;
+  form->showOrHideTextFields(false);
+  QPointer<Signup> self(this);
+  busyWatch_ = Runtime::instance().addFrameListener([self](double) {
+    if (!self || app().activityIndicator->isPlaying()) return;
+    Runtime::instance().callLater([self] {
+      if (!self || !self->busyWatch_) return;
+      Runtime::instance().removeFrameListener(self->busyWatch_);
+      self->busyWatch_ = 0;
+      if (self->form && !self->left_ && !self->form->underWay() && !self->form->overlayOpen && !CustomPopUp::isOpen())
+        self->form->showOrHideTextFields(true);
+    });
+  });
 }
 
 void Signup::showOrHideTextFields(bool show) {
@@ -86,6 +108,8 @@ void Signup::destroy(const SceneEvent&) { exit(); }
 
 void Signup::exit() {
   left_ = true;
+  if (busyWatch_ && Runtime::exists()) Runtime::instance().removeFrameListener(busyWatch_);
+  busyWatch_ = 0;
   utils::cancelTimer(overlayTimer_);
   if (form) form->cleanUp();
   app().isFromCrop = QVariant();

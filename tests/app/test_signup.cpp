@@ -317,6 +317,24 @@ class SignupTest : public QObject {
     QVERIFY(f->submitButton->contentBounds().bottom() <= app().H);
   }
 
+  // The start's registration of an Apple device plays the busy overlay: the fields wait under it.
+  void fieldsHiddenWhileRegistering() {
+    AppDriver d;
+    standInWhereMissing({"Profile"});
+    d.start(persona("iPhone"));
+    d.advance(300);
+    composer::Options o;
+    o.params.insert("from", "Signup");
+    composer::gotoScene("Signup", o);
+    d.advance(50);
+    QVERIFY(busy());
+    QVERIFY(!fieldsShown(form()));
+    d.settleRegistration();
+    QVERIFY(d.waitUntil([] { return !busy(); }));
+    d.advance(100);
+    QVERIFY(fieldsShown(form()));
+  }
+
   // A field that the keyboard would cover slides the form up to 66 units above it; the
   // return key slides it back.
   void keyboardPlacement_data() {
