@@ -584,6 +584,15 @@ class SignupTest : public QObject {
     QVERIFY(qAbs(crop->picture->rotation() - 15) < 1e-6);
     wheel(Qt::NoModifier);
     QCOMPARE(crop->picture->xScale(), 1.1);
+    // The back key, once the top bar has bound it, leaves as the cross does, writing nothing.
+    d.advance(600);
+    d.pressBack();
+    d.advance(200);
+    QVERIFY(composer::getSceneName("overlay").isEmpty());
+    QCOMPARE(app().isFromCrop.toString(), QString("back"));
+    QVERIFY(!QFile::exists(documentsFile(d, "temporaryPicture.png")));
+    QCOMPARE(form()->picture->checkForImageNumber(), 2);
+    QCOMPARE(d.currentScene(), QString("Signup"));
   }
 
   void crop_data() {
