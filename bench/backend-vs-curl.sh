@@ -21,17 +21,7 @@ print(b["serverURL"], b["applicationId"], b["restApiKey"], c["app"]["appVersionN
 PY
 )
 
-started=""
-if [ "$(curl -s --max-time 2 "${url}health" || true)" != '{"status":"ok"}' ]; then
-  bash "$root/scripts/backend-start" "$build/run" >/dev/null
-  started=1
-fi
-work="$(mktemp -d)"
-cleanup() {
-  rm -rf "$work"
-  if [ -n "$started" ]; then bash "$root/scripts/backend-stop" "$build/run" >/dev/null || true; fi
-}
-trap cleanup EXIT
+source "$root/bench/backend-up.sh"
 
 cmake --build "$build" --target backend_requests >/dev/null
 

@@ -5,6 +5,7 @@
 #include "tables.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
@@ -367,6 +368,8 @@ const std::vector<Picture>& homePictures();    // artwork_home.cpp: home screen,
 const std::vector<Picture>& studyPictures();   // artwork_study.cpp: the word-study screens
 const std::vector<Picture>& avatarPictures();  // artwork_avatars.cpp: avatars, question timer
 const std::vector<Picture>& friendPictures();  // artwork_friends.cpp: the friend list and its search
+const std::vector<Picture>& signupPictures();  // artwork_signup.cpp: picture control, crop, avatars
+const std::vector<const char*>& byteCopiedPictures();  // artwork_signup.cpp
 
 const std::vector<Picture>& pictures() {
   static const std::vector<Picture> table = [] {
@@ -379,6 +382,7 @@ const std::vector<Picture>& pictures() {
     t.insert(t.end(), studyPictures().begin(), studyPictures().end());
     t.insert(t.end(), avatarPictures().begin(), avatarPictures().end());
     t.insert(t.end(), friendPictures().begin(), friendPictures().end());
+    t.insert(t.end(), signupPictures().begin(), signupPictures().end());
     return t;
   }();
   return table;
@@ -433,6 +437,12 @@ void writeArtwork(const QString& resourcesDir) {
           {root.filePath(QString::fromUtf8(picture.name) + QString::fromUtf8(variant.suffix) + QStringLiteral(".png")),
            [&picture, scale = variant.scale] { return renderPicture(picture, scale); }});
   writePictureFiles(std::move(files));
+  for (const char* name : byteCopiedPictures()) {
+    const QString png = root.filePath(QString::fromUtf8(name) + QStringLiteral(".png"));
+    const QString copy = png + QStringLiteral(".txt");
+    QFile::remove(copy);
+    if (!QFile::copy(png, copy)) throw ContentError(QStringLiteral("%1: cannot write").arg(copy).toStdString());
+  }
 }
 
 }  // namespace varnelle::artwork

@@ -42,5 +42,8 @@ inline constexpr QLatin1String donate{"Donate"};
 inline constexpr QLatin1String match{"Match"};
 inline constexpr QLatin1String signup{"Signup"};
 inline constexpr QLatin1String beforeChallenge{"BeforeChallenge"};
+// The overlays of the sign-up form's picture control.
+inline constexpr QLatin1String crop{"Crop"};
+inline constexpr QLatin1String avatarList{"avatarList"};
 
 }  // namespace varnelle::screens

@@ -23,6 +23,10 @@
 #include "ifc/CWQuizResult.h"
 #include "ifc/Search.h"
 #include "ifc/SearchWord.h"
+// The sign-up form and the overlays of its picture.
+#include "ifc/Crop.h"
+#include "ifc/Signup.h"
+#include "ifc/avatarList.h"
 
 namespace varnelle {
 
@@ -51,6 +55,10 @@ void registerScreens() {
   BookmarkWord::registerScreen();
   Search::registerScreen();
   SearchWord::registerScreen();
+  // The sign-up form and the overlays of its picture.
+  Signup::registerScreen();
+  Crop::registerScreen();
+  avatarList::registerScreen();
 }
 
 }  // namespace varnelle

@@ -10,6 +10,7 @@
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
@@ -299,6 +300,9 @@ void Runtime::touch(TouchPhase phase, double x, double y, int id) {
   if (st.focus) {
     QPointer<DisplayObject> f = st.focus;
     deliver(f, e);
+  } else if (DisplayObject* all = focusForAll(); all && !all->removed()) {
+    QPointer<DisplayObject> f = all;
+    deliver(f, e);
   } else {
     QList<QPointer<DisplayObject>> chain;
     for (DisplayObject* d : hitChain(x, y)) chain << d;
@@ -324,6 +328,30 @@ void Runtime::touch(TouchPhase phase, double x, double y, int id) {
   }
   if (ending) touches_.erase(id);
 }
+
+// Two touches of their own ids, 40 units either side of the pointer: per wheel step the
+// second moves away from the first (or towards it) by a tenth of their distance, or turns
+// about the first by 15 degrees.
+void Runtime::wheelGesture(QPointF at, double steps, bool turn) {
+  constexpr int first = 1001, second = 1002;
+  constexpr double reach = 40;
+  touch(TouchPhase::Began, at.x() - reach, at.y(), first);
+  touch(TouchPhase::Began, at.x() + reach, at.y(), second);
+  const QPointF from(at.x() - reach, at.y());
+  QPointF to;
+  if (turn) {
+    const double a = steps * 15 * M_PI / 180;
+    to = from + QPointF(2 * reach * std::cos(a), 2 * reach * std::sin(a));
+  } else {
+    to = from + QPointF(2 * reach * std::max(0.1, 1 + 0.1 * steps), 0);
+  }
+  touch(TouchPhase::Moved, to.x(), to.y(), second);
+  touch(TouchPhase::Ended, to.x(), to.y(), second);
+  touch(TouchPhase::Ended, at.x() - reach, at.y(), first);
+}
+
+void Runtime::setFocusForAll(DisplayObject* object) { allFocus_ = object; }
+DisplayObject* Runtime::focusForAll() const { return qobject_cast<DisplayObject*>(allFocus_.data()); }
 
 void Runtime::setFocus(DisplayObject* object, int id) {
   if (object)
@@ -465,8 +493,15 @@ bool Runtime::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
       }
-      case QEvent::Wheel:
+      case QEvent::Wheel: {
+        auto* we = static_cast<QWheelEvent*>(event);
+        const bool pinch = we->modifiers() & Qt::ControlModifier, turn = we->modifiers() & Qt::ShiftModifier;
+        const QPoint delta = we->angleDelta();
+        const double steps = (delta.y() != 0 ? delta.y() : delta.x()) / 120.0;
+        if (multitouch_ && (pinch || turn) && steps != 0 && !mouseDown_)
+          wheelGesture(view_->mapToScene(we->position().toPoint()), steps, turn);
         return true;
+      }
       default:
         break;
     }

@@ -86,6 +86,15 @@ class Runtime : public QObject {
   void touch(TouchPhase phase, double x, double y, int id = 0);
   void setFocus(DisplayObject* object, int id = 0);
   DisplayObject* focus(int id = 0) const;
+  // Multitouch: while an object holds the focus of all touches, every touch (those that
+  // begin later included) goes to it; nullptr gives the touches back to hit testing.
+  void setFocusForAll(DisplayObject* object);
+  DisplayObject* focusForAll() const;
+  // Whether the screen passes on more than one touch at a time. On a desktop the mouse
+  // makes one; a wheel turned with Ctrl held pinches two touches about the pointer (a
+  // zoom), with Shift held turns them about it.
+  void setMultitouch(bool on) { multitouch_ = on; }
+  bool multitouch() const { return multitouch_; }
 
   // Keys: listeners in order; the first that returns true handles the event.
   using KeyListener = std::function<bool(const KeyEvent&)>;
@@ -165,6 +174,9 @@ class Runtime : public QObject {
     bool moved = false;
   };
   std::map<int, TouchState> touches_;
+  QPointer<QObject> allFocus_;  // a DisplayObject
+  bool multitouch_ = false;
+  void wheelGesture(QPointF at, double steps, bool turn);
   bool statusBarHidden_ = false;
   bool firstFrameShown_ = false;
   mutable QImage frame_;

@@ -177,11 +177,15 @@ bool doesFileExist(const QString& name, Folder folder) {
 }
 
 void copyFile(const CopyFileOptions& o) {
-  if (!doesFileExist(o.srcName, o.srcPath)) return;
+  if (!doesFileExist(o.srcName, o.srcPath)) {
+    if (o.onFailure) o.onFailure();
+    return;
+  }
   const storage::CopyStatus status =
       storage::copyFile(storage::pathForFile(o.srcName, o.srcPath), storage::pathForFile(o.dstName, o.dstPath), true);
   if (status != storage::CopyStatus::Copied) {
     ego::logCopyFailure(status);
+    if (o.onFailure) o.onFailure();
     return;
   }
   if (o.onComplete)

@@ -84,6 +84,7 @@ struct CopyFileOptions {
   platform::Folder dstPath = platform::Folder::Documents;
   QString srcName, dstName;
   std::function<void()> onComplete;  // after a successful copy
+  std::function<void()> onFailure;   // when nothing was copied
   bool overwrite = true;             // accepted; the destination is always replaced
 };
 // Copies a file byte for byte, replacing the destination.
