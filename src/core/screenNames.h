@@ -17,6 +17,8 @@ inline constexpr QLatin1String result{"Result"};
 inline constexpr QLatin1String registration{"Registration"};
 inline constexpr QLatin1String signIn{"SignIn"};
 inline constexpr QLatin1String forgotPassword{"ForgotPassword"};
+// The about screen (the settings, profile and donation screens are named below).
+inline constexpr QLatin1String info{"Info"};
 
 // Screens the app opens that this build does not register: opening one is logged and
 // nothing changes.

@@ -11,6 +11,10 @@
 #include "ifc/Result.h"
 #include "ifc/SignIn.h"
 #include "ifc/Splash.h"
+#include "ifc/Donate.h"
+#include "ifc/Info.h"
+#include "ifc/Profile.h"
+#include "ifc/Setting.h"
 
 namespace varnelle {
 
@@ -26,6 +30,10 @@ void registerScreens() {
   Registration::registerScreen();
   SignIn::registerScreen();
   ForgotPassword::registerScreen();
+  Setting::registerScreen();
+  Info::registerScreen();
+  Profile::registerScreen();
+  Donate::registerScreen();
 }
 
 }  // namespace varnelle
