@@ -9,3 +9,4 @@
 #include "platform/native_desktop.h"
 #include "platform/network_desktop.h"
 #include "platform/share_desktop.h"
+#include "platform/store_desktop.h"
