@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/runtime.h"
+#include "platform/timer.h"
 
 namespace platform::store {
 
@@ -22,10 +23,12 @@ State& state() {
   return s;
 }
 
-// The store answers on a later frame, never inside the call that asked.
+// The store answers a while later on the app's clock, as a store's sheet does, never
+// inside the call that asked.
+constexpr double kAnswerMs = 300;
 void later(std::function<void()> fn) {
   if (Runtime::exists())
-    Runtime::instance().callLater(std::move(fn));
+    timer::after(kAnswerMs, std::move(fn));
   else
     fn();
 }
@@ -72,6 +75,8 @@ void purchase(const QString& productId) {
     t.state = QStringLiteral("failed");
     t.errorType = QStringLiteral("invalidProduct");
     t.errorString = QStringLiteral("The product is not sold in this store.");
+  } else if (state().outcome == desktop::Outcome::Pending) {
+    return;
   } else if (state().outcome == desktop::Outcome::Cancelled) {
     t.state = QStringLiteral("cancelled");
   } else if (state().outcome == desktop::Outcome::Failed) {

@@ -1,6 +1,6 @@
 #pragma once
 // Controls of the desktop's store. A desktop has no store: the stand-in sells the products
-// it is given and answers each purchase as told, a frame later, as a store answers later.
+// it is given and answers each request as told, 300 ms later on the app's clock.
 #include <QList>
 #include <QStringList>
 
@@ -13,6 +13,7 @@ enum class Outcome {
   Cancelled,      // the user cancels in the store
   Failed,         // the store fails, with its own texts
   NeverFinished,  // purchased, but the store never reports the consumption
+  Pending,        // the purchase waits in the store: nothing comes until deliver()
 };
 
 // Whether the device has a store (a device without one is inactive and sells nothing).
