@@ -36,6 +36,7 @@
 #include "platform/log.h"
 #include "platform/network.h"
 #include "platform/runtime.h"
+#include "study_app.h"
 #include "support.h"
 #include "utilities/skylet.h"
 #include "utilities/updateData.h"
@@ -58,22 +59,11 @@ composer::Options immediate() {
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-struct App {
-  QTemporaryDir dir;
-  App() {
-    varnelle::LaunchOptions o;
-    o.documents = dir.filePath(QStringLiteral("documents"));
-    o.temporary = dir.filePath(QStringLiteral("temporary"));
-    o.screen = QSize(720, 1280);
-    o.config = g_config;
-    o.manualClock = true;
-    o.showWindow = false;
-    varnelle::startApp(o);
-    varnelle::app().updateData->setValue(QStringLiteral("firstTimeAppLaunch"), false);
+// The app of the study benchmarks, with a blank screen to come from.
+struct App : bench::StudyApp {
+  App() : StudyApp(g_config) {
     composer::registerScene(QStringLiteral("Blank"), [] { return new Blank; });
-    Runtime::instance().advance(1000);
   }
-  ~App() { varnelle::stopApp(); }
   static void step() { Runtime::instance().advance(kFrame); }
   static void blank() {
     composer::gotoScene(QStringLiteral("Blank"), immediate());
