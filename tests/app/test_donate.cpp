@@ -133,6 +133,37 @@ class DonateTest : public QObject {
     QVERIFY(store::desktop::record().purchased.isEmpty());
   }
 
+  void everySize_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
+    QTest::newRow("480x800") << "Android" << QSize(480, 800);
+    QTest::newRow("ipad") << "iPad" << QSize(1536, 2048);
+  }
+  void everySize() {
+    QFETCH(QString, model);
+    QFETCH(QSize, screen);
+    AppDriver d;
+    Persona p;
+    p.model = model;
+    p.screen = screen;
+    p.environment = "simulator";
+    d.start(p);
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 20000));
+    composer::gotoScene("Donate");
+    d.advance(600);
+    auto* donate = qobject_cast<varnelle::Donate*>(composer::getScene("Donate"));
+    QVERIFY(donate && donate->buttons.size() == 4);
+    QVERIFY(donate->appeal->contentBounds().bottom() < donate->buttons.first()->contentBounds().top());
+    QVERIFY(donate->buttons.last()->contentBounds().bottom() <= app().H);
+    const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    shoot(d, "donate-" + size);
+    QVERIFY(d.tapText("Donate $0.99"));
+    d.advance(300);
+    QCOMPARE(alertText(), kThanks);
+    shoot(d, "donate-thanks-" + size);
+  }
+
   void storeRoads_data() {
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("alert");

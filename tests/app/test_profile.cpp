@@ -152,6 +152,35 @@ class ProfileTest : public QObject {
     shoot(d, "profile-" + QString(QTest::currentDataTag()).replace(' ', '-'));
   }
 
+  void everySize_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
+    QTest::newRow("480x800") << "Android" << QSize(480, 800);
+    QTest::newRow("ipad") << "iPad" << QSize(1536, 2048);
+  }
+  void everySize() {
+    QFETCH(QString, model);
+    QFETCH(QSize, screen);
+    AppDriver d;
+    Persona p;
+    p.model = model;
+    p.screen = screen;
+    startHome(d, p);
+    const BackendUser u = signUpUser(d, "Every Size");
+    asMaster(d, "PUT", "users/" + u.id, {{"gameStatus", QJsonObject{{"wins", 5}, {"draws", 2}, {"losses", 3}}}});
+    asMaster(d, "POST", "classes/UserRank", {{"user", u.pointer()}, {"Vocabulary", 1234}});
+    storeLogin(u);
+    openProfile(d);
+    Profile* prof = profileScreen();
+    QVERIFY(prof && prof->stats);
+    // The block stands between the scores and "Logout".
+    QVERIFY(prof->averageText->contentBounds().bottom() < prof->winDial->contentBounds().top() - 20);
+    QVERIFY(prof->winDial->contentBounds().bottom() < prof->logoutButton->contentBounds().top());
+    QVERIFY(prof->logoutButton->contentBounds().bottom() <= app().H);
+    shoot(d, QStringLiteral("profile-%1x%2").arg(screen.width()).arg(screen.height()));
+  }
+
   // --- Failures ------------------------------------------------------------------------
 
   void offline() {

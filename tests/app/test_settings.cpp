@@ -336,6 +336,39 @@ class SettingsTest : public QObject {
              QString("mailto:%1?subject=Suggestion%2FComments").arg(varnelle::config::feedbackEmail()));
   }
 
+  // Every control stays on the screen at each size, for a guest and a signed-in user.
+  void everySize_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
+    QTest::newRow("480x800") << "Android" << QSize(480, 800);
+    QTest::newRow("ipad") << "iPad" << QSize(1536, 2048);
+  }
+  void everySize() {
+    QFETCH(QString, model);
+    QFETCH(QSize, screen);
+    for (bool signedIn : {false, true}) {
+      AppDriver d;
+      Persona p;
+      p.model = model;
+      p.screen = screen;
+      d.start(p);
+      QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
+      if (signedIn) storeLogin({"u1", "r:token", "Amal", "amal"});
+      app().updateData->setValue("allLessonsDownloaded", false);
+      composer::gotoScene("Setting");
+      d.advance(600);
+      Setting* s = settingScreen();
+      QVERIFY(s);
+      QVERIFY(s->aboutButton->contentBounds().bottom() <= app().H);
+      QVERIFY(s->testUrdu->square->contentBounds().bottom() < s->downloadButton->contentBounds().top());
+      shoot(d, QStringLiteral("settings-%1-%2x%3")
+                   .arg(signedIn ? "user" : "guest")
+                   .arg(screen.width())
+                   .arg(screen.height()));
+    }
+  }
+
   // --- The push switch, against the backend --------------------------------------------
 
   void pushSwitchKeptOnTheBackend() {
