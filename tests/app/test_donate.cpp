@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "app.h"
+#include "app/study_fixtures.h"
 #include "ifc/Donate.h"
 #include "modules/IAPModule.h"
 #include "modules/LocalStore.h"
@@ -134,20 +135,13 @@ class DonateTest : public QObject {
   }
 
   void everySize_data() {
-    QTest::addColumn<QString>("model");
-    QTest::addColumn<QSize>("screen");
-    QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
-    QTest::newRow("480x800") << "Android" << QSize(480, 800);
-    QTest::newRow("ipad") << "iPad" << QSize(1536, 2048);
+    QTest::addColumn<QString>("screen");
+    for (const char* size : {"720x1280", "480x800", "iPad"}) QTest::newRow(size) << QString(size);
   }
   void everySize() {
-    QFETCH(QString, model);
-    QFETCH(QSize, screen);
+    QFETCH(QString, screen);
     AppDriver d;
-    Persona p;
-    p.model = model;
-    p.screen = screen;
-    p.environment = "simulator";
+    const Persona p = studyfixtures::personaOf(screen);
     d.start(p);
     QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 20000));
     composer::gotoScene("Donate");
@@ -156,7 +150,7 @@ class DonateTest : public QObject {
     QVERIFY(donate && donate->buttons.size() == 4);
     QVERIFY(donate->appeal->contentBounds().bottom() < donate->buttons.first()->contentBounds().top());
     QVERIFY(donate->buttons.last()->contentBounds().bottom() <= app().H);
-    const QString size = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
+    const QString& size = screen;
     shoot(d, "donate-" + size);
     QVERIFY(d.tapText("Donate $0.99"));
     d.advance(300);

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 
 #include "app.h"
+#include "app/study_fixtures.h"
 #include "ifc/MainMenu.h"
 #include "ifc/Profile.h"
 #include "platform/composer.h"
@@ -153,19 +154,13 @@ class ProfileTest : public QObject {
   }
 
   void everySize_data() {
-    QTest::addColumn<QString>("model");
-    QTest::addColumn<QSize>("screen");
-    QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
-    QTest::newRow("480x800") << "Android" << QSize(480, 800);
-    QTest::newRow("ipad") << "iPad" << QSize(1536, 2048);
+    QTest::addColumn<QString>("screen");
+    for (const char* size : {"720x1280", "480x800", "iPad"}) QTest::newRow(size) << QString(size);
   }
   void everySize() {
-    QFETCH(QString, model);
-    QFETCH(QSize, screen);
+    QFETCH(QString, screen);
     AppDriver d;
-    Persona p;
-    p.model = model;
-    p.screen = screen;
+    const Persona p = studyfixtures::personaOf(screen);
     startHome(d, p);
     const BackendUser u = signUpUser(d, "Every Size");
     asMaster(d, "PUT", "users/" + u.id, {{"gameStatus", QJsonObject{{"wins", 5}, {"draws", 2}, {"losses", 3}}}});
@@ -178,7 +173,7 @@ class ProfileTest : public QObject {
     QVERIFY(prof->averageText->contentBounds().bottom() < prof->winDial->contentBounds().top() - 20);
     QVERIFY(prof->winDial->contentBounds().bottom() < prof->logoutButton->contentBounds().top());
     QVERIFY(prof->logoutButton->contentBounds().bottom() <= app().H);
-    shoot(d, QStringLiteral("profile-%1x%2").arg(screen.width()).arg(screen.height()));
+    shoot(d, "profile-" + screen);
   }
 
   // --- Failures ------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "app.h"
+#include "app/study_fixtures.h"
 #include "config.h"
 #include "ifc/Info.h"
 #include "ifc/Setting.h"
@@ -338,20 +339,14 @@ class SettingsTest : public QObject {
 
   // Every control stays on the screen at each size, for a guest and a signed-in user.
   void everySize_data() {
-    QTest::addColumn<QString>("model");
-    QTest::addColumn<QSize>("screen");
-    QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
-    QTest::newRow("480x800") << "Android" << QSize(480, 800);
-    QTest::newRow("ipad") << "iPad" << QSize(1536, 2048);
+    QTest::addColumn<QString>("screen");
+    for (const char* size : {"720x1280", "480x800", "iPad"}) QTest::newRow(size) << QString(size);
   }
   void everySize() {
-    QFETCH(QString, model);
-    QFETCH(QSize, screen);
+    QFETCH(QString, screen);
     for (bool signedIn : {false, true}) {
       AppDriver d;
-      Persona p;
-      p.model = model;
-      p.screen = screen;
+      const Persona p = studyfixtures::personaOf(screen);
       d.start(p);
       QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
       if (signedIn) storeLogin({"u1", "r:token", "Amal", "amal"});
@@ -362,10 +357,7 @@ class SettingsTest : public QObject {
       QVERIFY(s);
       QVERIFY(s->aboutButton->contentBounds().bottom() <= app().H);
       QVERIFY(s->testUrdu->square->contentBounds().bottom() < s->downloadButton->contentBounds().top());
-      shoot(d, QStringLiteral("settings-%1-%2x%3")
-                   .arg(signedIn ? "user" : "guest")
-                   .arg(screen.width())
-                   .arg(screen.height()));
+      shoot(d, QStringLiteral("settings-%1-%2").arg(signedIn ? "user" : "guest", screen));
     }
   }
 
