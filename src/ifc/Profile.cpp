@@ -79,9 +79,9 @@ void Profile::create(const SceneEvent&) {
   bar = NavBar::create(view, no);
   buildEditButton();
   buildAvatar();
+  // The text stands in the middle of its group: the group moves it 50 below the middle.
   infoText = InformationText::create(view, {}, InformationText::message(unableToLoad));
-  infoText->setPosition(app().w, app().h + 50);
-  infoText->setAlpha(0);
+  infoText->setPosition(0, 50);
   load();
 }
 

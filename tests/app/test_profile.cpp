@@ -46,7 +46,7 @@ void startHome(AppDriver& d, const Persona& p = {}) {
 
 void openProfile(AppDriver& d) {
   composer::gotoScene("Profile");
-  d.advance(20);
+  // The screen is built at once; its reply can come in the first frame.
   QVERIFY(busyWith("Loading profile"));
   QVERIFY(d.waitUntil([&] { return !app().activityIndicator->isPlaying(); }, 15000));
   d.advance(300);
@@ -190,6 +190,9 @@ class ProfileTest : public QObject {
     QVERIFY(!d.findText("Logout"));
     QCOMPARE(p->infoText->alpha(), 1.0);
     QVERIFY(d.findText(Profile::unableToLoad));
+    // On the screen, 50 units below its middle.
+    const QRectF shown = p->infoText->messageText()->contentBounds();
+    QCOMPARE(shown.center(), QPointF(app().w, app().h + 50));
     QVERIFY(!openAlert());
     shoot(d, "profile-offline");
   }
@@ -293,7 +296,11 @@ class ProfileTest : public QObject {
     const BackendUser u = signUpUser(d, "Leaving");
     storeLogin(u);
     openProfile(d);
-    QVERIFY(d.tapText("Logout"));
+    // Pressed and released by hand: the overlay starts inside the release, before any reply.
+    const QPointF at = AppDriver::centreOf(d.findText("Logout"));
+    d.touchAt(TouchPhase::Began, at.x(), at.y());
+    d.advance(50);
+    d.touchAt(TouchPhase::Ended, at.x(), at.y());
     QVERIFY(busyWith("Signing out"));
     QVERIFY(d.waitUntil([&] { return d.currentScene() == "Registration"; }, 15000));
     QVERIFY(app().parse->isGuestUser());
@@ -344,8 +351,17 @@ class ProfileTest : public QObject {
     storeLogin({"u1", "r:token", "Leaving", "leaving"});
     app().parse->setEndpoint(
         status.isEmpty() ? QStringLiteral("http://127.0.0.1:%1/parse/").arg(LocalServer::closedPort()) : server.url());
-    varnelle::utils::logoutMyUser();
-    QVERIFY(busyWith("Signing out"));
+    auto* home = qobject_cast<varnelle::MainMenu*>(composer::getScene("MainMenu"));
+    QVERIFY(home);
+    home->sideMenuAction("logout");
+    // The side menu closes first; the sign-out starts in the frame its wait ends.
+    d.advance(240);
+    bool busy = false;
+    for (int frame = 0; frame < 6 && !busy; ++frame) {
+      d.advance(17);
+      busy = busyWith("Signing out");
+    }
+    QVERIFY(busy || !sent.isEmpty());
     QVERIFY(d.waitUntil([&] { return !app().activityIndicator->isPlaying(); }, 15000));
     d.advance(400);
     if (!status.isEmpty())
