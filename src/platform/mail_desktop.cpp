@@ -7,7 +7,8 @@
 
 namespace platform::mail {
 
-// A desktop hands a mailto: address to the system, which opens its own mail program.
+// A desktop has no composer of its own: the message goes as a mailto: address through the
+// engine's URL opening.
 bool compose(const QString& to, const QString& subject, const QString& body) {
   if (to.isEmpty()) return false;
   QUrl url;
