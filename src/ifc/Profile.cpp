@@ -85,7 +85,11 @@ void Profile::create(const SceneEvent&) {
   load();
 }
 
-void Profile::destroy(const SceneEvent&) { timer::cancel(settle_); }
+void Profile::destroy(const SceneEvent&) {
+  // The overlay that waited for the figures' first frames goes with the screen.
+  if (timer::isActive(settle_)) app().activityIndicator->stop();
+  timer::cancel(settle_);
+}
 
 void Profile::buildEditButton() {
   // Accounts of the social network (photo tag 0) take their picture and name from it.
@@ -142,7 +146,10 @@ void Profile::load() {
   app().activityIndicator->play(true, loadingProfile);
   QPointer<Profile> self(this);
   app().parse->getMe([self](const ResponseEvent& e) {
-    if (self) self->meReply(e);
+    if (self)
+      self->meReply(e);
+    else
+      app().activityIndicator->stop();  // a screen that went leaves no overlay behind
   });
 }
 

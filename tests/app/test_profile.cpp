@@ -241,6 +241,21 @@ class ProfileTest : public QObject {
     QCOMPARE(QString::number(p->winDial->percent()) + "%", shown[2]);
   }
 
+  // The screen is left before its reply (a push opened another screen): nothing stays on.
+  void leftBeforeTheReply() {
+    AppDriver d;
+    startHome(d);
+    const BackendUser u = signUpUser(d, "Leaving Early");
+    storeLogin(u);
+    composer::gotoScene("Profile");
+    QVERIFY(busyWith("Loading profile"));
+    composer::gotoScene("MainMenu");
+    QVERIFY(d.waitUntil([&] { return app().parse->requestQueue().isEmpty(); }, 15000));
+    d.advance(600);
+    QCOMPARE(d.currentScene(), QString("MainMenu"));
+    QVERIFY(!app().activityIndicator->isPlaying());
+  }
+
   // A session the backend no longer knows: the user is told, and the login goes.
   void expiredSession() {
     AppDriver d;
