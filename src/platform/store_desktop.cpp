@@ -12,6 +12,7 @@ namespace {
 struct State {
   bool available = true;
   bool canPurchase = true;
+  bool canLoad = true;
   std::optional<QStringList> products;  // every product when none is set
   desktop::Outcome outcome = desktop::Outcome::Purchased;
   Listener listener;
@@ -50,7 +51,7 @@ void init(const QString& storeName, Listener listener) {
 }
 
 bool isActive() { return state().available; }
-bool canLoadProducts() { return state().available; }
+bool canLoadProducts() { return state().available && state().canLoad; }
 bool canMakePurchases() { return state().available && state().canPurchase; }
 
 void loadProducts(const QStringList& productIds, std::function<void(const ProductsReply&)> reply) {
@@ -107,6 +108,7 @@ void finishTransaction(const Transaction& transaction) { state().record.finished
 namespace desktop {
 void setAvailable(bool available) { state().available = available; }
 void setCanMakePurchases(bool can) { state().canPurchase = can; }
+void setCanLoadProducts(bool can) { state().canLoad = can; }
 void setProducts(const QStringList& productIds) { state().products = productIds; }
 void setOutcome(Outcome outcome) { state().outcome = outcome; }
 void deliver(const Transaction& transaction) { send(transaction); }

@@ -19,6 +19,7 @@ enum class Outcome {
 // Whether the device has a store (a device without one is inactive and sells nothing).
 void setAvailable(bool available);
 void setCanMakePurchases(bool can);
+void setCanLoadProducts(bool can);
 // The products the store sells (until this is called: every product asked for).
 void setProducts(const QStringList& productIds);
 // How the next purchases end.

@@ -14,6 +14,7 @@
 #include "support/driver.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/CustomPopUp.h"
+#include "utilities/updateData.h"
 
 using namespace testsupport;
 using namespace platform;
@@ -158,6 +159,29 @@ class DonateTest : public QObject {
     shoot(d, "donate-thanks-" + size);
   }
 
+  // The prompt after ten decks leads to this screen, and its back goes home.
+  void fromThePrompt() {
+    AppDriver d;
+    d.start();
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
+    d.advance(300);
+    app().updateData->setValue("donateCounter", 10);
+    composer::gotoScene("Donate");
+    d.advance(600);
+    composer::gotoScene("MainMenu");
+    d.advance(600);
+    QCOMPARE(alertText(),
+             QString("Donate Us / If you like this App please donate for this good cause. JazakAllah Khair"));
+    QVERIFY(answerAlert(d, 1));
+    d.advance(600);
+    QCOMPARE(d.currentScene(), QString("Donate"));
+    QVERIFY(d.findText("Donate $99.99"));
+    QCOMPARE(d.setting("donateCounter").toInt(), 0);
+    d.pressBack();
+    d.advance(600);
+    QCOMPARE(d.currentScene(), QString("MainMenu"));
+  }
+
   void storeRoads_data() {
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("alert");
@@ -206,20 +230,25 @@ class DonateTest : public QObject {
   void setUpAlerts_data() {
     QTest::addColumn<bool>("available");
     QTest::addColumn<bool>("canPurchase");
+    QTest::addColumn<bool>("canLoad");
     QTest::addColumn<QString>("alert");
     QTest::newRow("no store on the device")
-        << false << true << "Varnelle / It seams your device is not compatible for in-app purchases.";
+        << false << true << true << "Varnelle / It seams your device is not compatible for in-app purchases.";
     QTest::newRow("purchases not allowed")
-        << true << false << "Varnelle / Store purchases are not available, please try later";
+        << true << false << true << "Varnelle / Store purchases are not available, please try later";
+    QTest::newRow("products cannot load")
+        << true << true << false << "Varnelle / store can't load products. Please try again";
   }
   void setUpAlerts() {
     QFETCH(bool, available);
     QFETCH(bool, canPurchase);
+    QFETCH(bool, canLoad);
     QFETCH(QString, alert);
     AppDriver d;
     startDonate(d, "device", "iPhone");
     store::desktop::setAvailable(available);
     store::desktop::setCanMakePurchases(canPurchase);
+    store::desktop::setCanLoadProducts(canLoad);
     QVERIFY(d.tapText("Donate $9.99"));
     d.advance(300);
     QCOMPARE(alertText(), alert);
@@ -227,7 +256,7 @@ class DonateTest : public QObject {
     // Nothing is bought, nothing pretends to be.
     QVERIFY(store::desktop::record().purchased.isEmpty());
     QCOMPARE(store::desktop::record().initialised, QStringList{"apple"});
-    shoot(d, QStringLiteral("donate-alert-%1").arg(available ? "not-available" : "not-compatible"));
+    shoot(d, "donate-alert-" + QString(QTest::currentDataTag()).replace(' ', '-'));
   }
 
   void offline() {
