@@ -1,6 +1,6 @@
 // The widget kit's pictures: the busy overlay's spinner and panel, the text field's
 // background and search icon, the top bar's icons, the alert dialog's quote icon and
-// the check box's tick.
+// the check box's tick, the settings screen's switch and the profile's edit button.
 //
 // Icons that the app tints (the top bar's, the bookmark, the quote icon) are drawn in
 // white: the app multiplies them with its red and blue, so their shading stays.
@@ -211,6 +211,44 @@ void drawTick(QPainter& p, const QSizeF& size) {
   p.drawPath(tick);
 }
 
+// assets/images/SettingScreen/on.png and off.png, 46 x 40: a switch, a rounded track
+// with its knob; on is the red track with the knob at the right, off a pale track with the
+// knob at the left.
+void drawSwitch(QPainter& p, const QSizeF& size, bool on) {
+  const QRectF track(3, size.height() / 2 - 11, size.width() - 6, 22);
+  p.setPen(QPen(on ? palette::red.darker(130) : palette::graySkin, 1));
+  p.setBrush(on ? palette::red : palette::lightSkin);
+  p.drawRoundedRect(track, 11, 11);
+  const qreal r = 9;
+  const QPointF c(on ? track.right() - 11 : track.left() + 11, track.center().y());
+  QRadialGradient knob(c + QPointF(-2, -3), r * 1.4);
+  knob.setColorAt(0, Qt::white);
+  knob.setColorAt(1, palette::lightSkin);
+  p.setPen(QPen(withAlpha(Qt::black, 0.25), 1));
+  p.setBrush(knob);
+  p.drawEllipse(c, r, r);
+}
+void drawSwitchOn(QPainter& p, const QSizeF& size) { drawSwitch(p, size, true); }
+void drawSwitchOff(QPainter& p, const QSizeF& size) { drawSwitch(p, size, false); }
+
+// assets/images/editProfile_btn.png, 19 x 19: a pencil over a short line, in white, for
+// the app to tint.
+void drawEditProfile(QPainter& p, const QSizeF& size) {
+  const qreal w = size.width(), h = size.height();
+  QPainterPath pencil;
+  pencil.moveTo(w * 0.70, h * 0.08);
+  pencil.lineTo(w * 0.92, h * 0.30);
+  pencil.lineTo(w * 0.36, h * 0.86);
+  pencil.lineTo(w * 0.10, h * 0.92);
+  pencil.lineTo(w * 0.16, h * 0.66);
+  pencil.closeSubpath();
+  p.setPen(Qt::NoPen);
+  p.setBrush(iconFill(QRectF(0, 0, w, h)));
+  p.drawPath(pencil);
+  p.setPen(roundPen(QBrush(white), 1.4));
+  p.drawLine(QPointF(w * 0.50, h * 0.94), QPointF(w * 0.92, h * 0.94));
+}
+
 }  // namespace
 
 const std::vector<Picture>& kitPictures() {
@@ -225,6 +263,9 @@ const std::vector<Picture>& kitPictures() {
       {"assets/images/bookmark-icon", {24, 35}, drawBookmarkIcon},
       {"assets/images/Chatting/message-icon", {9, 7}, drawMessageIcon},
       {"assets/images/SettingScreen/tick", {52, 40}, drawTick},
+      {"assets/images/SettingScreen/on", {46, 40}, drawSwitchOn},
+      {"assets/images/SettingScreen/off", {46, 40}, drawSwitchOff},
+      {"assets/images/editProfile_btn", {19, 19}, drawEditProfile},
   };
   return table;
 }

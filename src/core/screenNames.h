@@ -30,20 +30,22 @@ inline constexpr QLatin1String commonWordsLearning{"CWLearning"};
 inline constexpr QLatin1String commonWordsQuizResult{"CWQuizResult"};
 inline constexpr QLatin1String bookmarkWord{"BookmarkWord"};
 inline constexpr QLatin1String searchWord{"SearchWord"};
+// The sign-up form and the overlays of its picture control.
+inline constexpr QLatin1String signup{"Signup"};
+inline constexpr QLatin1String crop{"Crop"};
+inline constexpr QLatin1String avatarList{"avatarList"};
+// Settings, about, profile and donations.
+inline constexpr QLatin1String setting{"Setting"};
+inline constexpr QLatin1String info{"Info"};
+inline constexpr QLatin1String profile{"Profile"};
+inline constexpr QLatin1String donate{"Donate"};
 
 // Screens the app opens that this build does not register: opening one is logged and
 // nothing changes.
 inline constexpr QLatin1String challengeNotifications{"ChallengeNotifications"};
 inline constexpr QLatin1String resultsNotifications{"ResultsNotifications"};
-inline constexpr QLatin1String profile{"Profile"};
 inline constexpr QLatin1String history{"History"};
-inline constexpr QLatin1String setting{"Setting"};
-inline constexpr QLatin1String donate{"Donate"};
 inline constexpr QLatin1String match{"Match"};
-inline constexpr QLatin1String signup{"Signup"};
 inline constexpr QLatin1String beforeChallenge{"BeforeChallenge"};
-// The overlays of the sign-up form's picture control.
-inline constexpr QLatin1String crop{"Crop"};
-inline constexpr QLatin1String avatarList{"avatarList"};
 
 }  // namespace varnelle::screens

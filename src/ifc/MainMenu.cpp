@@ -338,6 +338,7 @@ void MainMenu::sideMenuAction(const QString& id) {
     else if (id == QLatin1String("bookmark")) utils::goForward(screens::bookMark);
     else if (id == QLatin1String("setting")) utils::goForward(screens::setting);
     else if (id == QLatin1String("donation")) utils::goForward(screens::donate);
+    else if (id == QLatin1String("logout")) utils::logoutMyUser();
     else if (id == QLatin1String("Gellomir") || id == QLatin1String("Brisvane"))
       native::openURL(config::otherAppPage(id, device().isApple ? QStringLiteral("ios") : QStringLiteral("android")));
     else

@@ -27,6 +27,10 @@
 #include "ifc/Crop.h"
 #include "ifc/Signup.h"
 #include "ifc/avatarList.h"
+#include "ifc/Donate.h"
+#include "ifc/Info.h"
+#include "ifc/Profile.h"
+#include "ifc/Setting.h"
 
 namespace varnelle {
 
@@ -59,6 +63,11 @@ void registerScreens() {
   Signup::registerScreen();
   Crop::registerScreen();
   avatarList::registerScreen();
+  // Settings, about, profile and donations.
+  Setting::registerScreen();
+  Info::registerScreen();
+  Profile::registerScreen();
+  Donate::registerScreen();
 }
 
 }  // namespace varnelle

@@ -4,10 +4,15 @@
 #include "config.h"
 #include "platform/composer.h"
 #include "platform/log.h"
+#include "platform/social.h"
 #include "platform/storage.h"
 #include "screenNames.h"
 #include "settingsKeys.h"
 #include "utilities/FacebookHandler.h"
+#include "utilities/ActivityIndicator.h"
+#include "utilities/NotificationsController.h"
+#include "utilities/cloud.h"
+#include "utilities/skylet.h"
 #include "utilities/updateData.h"
 
 namespace varnelle::utils {
@@ -45,6 +50,45 @@ void gotoMenu(const GotoMenuOptions& options) {
   if (options.effect) o.effect = *options.effect;
   if (options.transTime) o.time = *options.transTime;
   composer::gotoScene(screens::mainMenu, o);
+}
+
+namespace {
+// The backend's code for a session token it does not know (expired, or signed out elsewhere).
+constexpr int invalidSession = 209;
+}  // namespace
+
+void forgetLogin() {
+  social::logout();
+  app().parse->deleteUserCredentials();
+  if (app().notification) app().notification->updateInstallationForUserId();
+  composer::Options o;
+  o.effect = Effect::Fade;
+  o.time = 150;
+  composer::gotoScene(screens::registration, o);
+}
+
+void logoutMyUser() {
+  app().activityIndicator->play(true, QStringLiteral("Signing out"));
+  // A device without an installation signs out with "" and keeps none: an empty id stored
+  // would read as an installation that does not exist.
+  const QString installationId = app().notification ? app().notification->objectId() : QString();
+  cloud::signOutUser(installationId, [](const ResponseEvent& e) {
+    app().activityIndicator->stop();
+    if (e.failed()) {
+      if (e.code == invalidSession || e.code == Skylet::EXPIRED) {
+        print(QStringLiteral("sign-out: the backend no longer knows the session; the login is forgotten here"));
+        forgetLogin();
+        return;
+      }
+      showOffLineAndReqTimeOut(e);
+      return;
+    }
+    if (cloud::result(e) != QJsonValue(true)) {
+      print(QStringLiteral("sign-out: the backend did not confirm it; the user stays signed in"));
+      return;
+    }
+    forgetLogin();
+  });
 }
 
 void setScoreOfKilledMatch() {

@@ -28,6 +28,15 @@ struct GotoMenuOptions {
 // Opens the home screen.
 void gotoMenu(const GotoMenuOptions& options = {});
 
+// Signs the signed-in user out under the busy overlay and opens the guest entry screen. A
+// session the backend no longer knows counts as signed out too: the login is forgotten on
+// the device either way, so that nobody stays trapped signed in on a dead session.
+void logoutMyUser();
+// What a sign-out does on the device once the backend has let the session go: the social
+// network's login, the stored login and the device's binding to the user are dropped, and
+// the guest entry screen opens.
+void forgetLogin();
+
 // Submits the score of a match that was ended by the app going away.
 void setScoreOfKilledMatch();
 

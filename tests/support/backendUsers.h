@@ -69,13 +69,20 @@ inline BackendUser newBackendUser(AppDriver& d, const QString& name, const QStri
   return u;
 }
 
-// The app's session becomes the user's.
-inline void signInAs(const BackendUser& u) {
-  varnelle::app().parse->saveUserCredentials({{"sessionToken", u.token},
-                                              {"userObjId", u.id},
-                                              {"username", u.username},
-                                              {"name", u.name},
-                                              {"userPhotoTag", 1}});
+inline BackendUser signUpUser(AppDriver& d, const QString& name) { return newBackendUser(d, name); }
+
+// Stores the user's login on the device, as a sign-in does: the app's session becomes the
+// user's.
+inline void storeLogin(const BackendUser& u, int photoTag = 1, const QJsonObject& settings = {}) {
+  QJsonObject login{{"sessionToken", u.token},
+                    {"userObjId", u.id},
+                    {"username", u.username},
+                    {"name", u.name},
+                    {"userPhotoTag", photoTag}};
+  if (!settings.isEmpty()) login.insert("userSettings", settings);
+  varnelle::app().parse->saveUserCredentials(login);
 }
+
+inline void signInAs(const BackendUser& u) { storeLogin(u); }
 
 }  // namespace testsupport

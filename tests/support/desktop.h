@@ -10,3 +10,4 @@
 #include "platform/network_desktop.h"
 #include "platform/share_desktop.h"
 #include "platform/photos_desktop.h"
+#include "platform/store_desktop.h"
