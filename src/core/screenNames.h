@@ -21,6 +21,8 @@ inline constexpr QLatin1String forgotPassword{"ForgotPassword"};
 inline constexpr QLatin1String friendList{"FriendList"};
 inline constexpr QLatin1String addNewFriend{"AddNewFriend"};
 inline constexpr QLatin1String ranking{"Ranking"};
+// Challenging a friend.
+inline constexpr QLatin1String beforeChallenge{"BeforeChallenge"};
 
 // Screens the app opens that this build does not register: opening one is logged and
 // nothing changes.
@@ -36,6 +38,5 @@ inline constexpr QLatin1String setting{"Setting"};
 inline constexpr QLatin1String donate{"Donate"};
 inline constexpr QLatin1String match{"Match"};
 inline constexpr QLatin1String signup{"Signup"};
-inline constexpr QLatin1String beforeChallenge{"BeforeChallenge"};
 
 }  // namespace varnelle::screens

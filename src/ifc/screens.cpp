@@ -1,6 +1,7 @@
 #include "ifc/screens.h"
 
 #include "ifc/AddNewFriend.h"
+#include "ifc/BeforeChallenge.h"
 #include "ifc/Chapters.h"
 #include "ifc/ForgotPassword.h"
 #include "ifc/FriendList.h"
@@ -33,6 +34,8 @@ void registerScreens() {
   FriendList::registerScreen();
   AddNewFriend::registerScreen();
   Ranking::registerScreen();
+  // Challenging a friend.
+  BeforeChallenge::registerScreen();
 }
 
 }  // namespace varnelle
