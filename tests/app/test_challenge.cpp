@@ -195,7 +195,15 @@ class ChallengeTest : public QObject {
     QCOMPARE(s->message(), std::optional<QString>("Salaam, beat this!"));
     QCOMPARE(s->messageText->text(), QString("Salaam, beat this!"));
 
-    c.startNow();
+    // The busy overlay takes a second tap while the call runs.
+    QVERIFY(c.d.tap(s->startButton));
+    c.d.advance(50);
+    QVERIFY(app().activityIndicator->isPlaying());
+    const auto sent = app().parse->requestQueue().size() + network::pendingCount();
+    c.d.tap(s->startButton);
+    c.d.advance(50);
+    QCOMPARE(app().parse->requestQueue().size() + network::pendingCount(), sent);
+    QVERIFY(c.settle());
     QCOMPARE(MatchStandIn::opened.size(), 1);
     QCOMPARE(c.d.currentScene(), QString("Match"));
     QVERIFY(c.overlay().isEmpty());
