@@ -62,6 +62,7 @@ void BeforeChallenge::create(const SceneEvent& e) {
   // Over the friend list the screen brings its own background.
   if (chain_) {
     auto* back = new Image(view, QStringLiteral("assets/images/bg.png"), Folder::Resource, a.W, a.H);
+    back->name = QStringLiteral("challengeBackground");
     back->setPosition(a.w, a.h);
     back->setHitTestable(true);
     utils::makeItModal(back);

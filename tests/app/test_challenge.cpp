@@ -186,6 +186,7 @@ class ChallengeTest : public QObject {
     QCOMPARE(s->messageText->text(), "Say something to Bano " + c.tag);
     QVERIFY(!s->message());
     QCOMPARE(s->opponent->name->text(), "Bano " + c.tag);
+    QVERIFY(c.d.findNamed("challengeBackground"));
 
     QVERIFY(c.openEditor());
     QCOMPARE(typeMessage::current()->field->placeholder(), "Say somthing to Bano " + c.tag);
@@ -371,8 +372,9 @@ class ChallengeTest : public QObject {
   }
 
   // Back from the challenge screen (its button or the back key) opens the chapter picker
-  // again with the same params, the friend's callback among them; the message typed is
-  // dropped; the next choice writes the chapter again.
+  // again with the same params, and back from there the lesson picker; the friend's
+  // callback comes through every step; the message typed is dropped; the next choice
+  // writes the chapter again.
   void backToTheChapters_data() {
     QTest::addColumn<bool>("backKey");
     QTest::newRow("button") << false;
@@ -395,6 +397,13 @@ class ChallengeTest : public QObject {
     c.d.advance(600);
     QCOMPARE(c.overlay(), QString("Chapters"));
     QCOMPARE(c.d.currentScene(), QString("FriendList"));
+    // And one step further back, to the lessons, and forward again.
+    c.d.advance(300);
+    c.d.pressBack();
+    c.d.advance(600);
+    QCOMPARE(c.overlay(), QString("Lessons"));
+    QVERIFY(c.lessons()->inChallengeChain());
+    c.pickLesson(3);
     c.pickChapter(2);
     QCOMPARE(c.d.setting(varnelle::keys::chpIdChallenge).toInt(), 22);
     QCOMPARE(c.screen()->chapterText->text(), QString("In Chapter 22"));
@@ -403,6 +412,28 @@ class ChallengeTest : public QObject {
     c.startNow();
     QCOMPARE(MatchStandIn::opened.size(), 1);
     QCOMPARE(c.match(MatchStandIn::opened[0].value("objectId").toString()).value("matchChapterNo").toInt(), 22);
+  }
+
+  // Opened as a screen of its own, without the chain's params: no background of its own,
+  // back goes nowhere, and "Start Now" without a callback sends nothing.
+  void outsideTheChain() {
+    AppDriver d;
+    d.start();
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 15000));
+    composer::gotoScene("BeforeChallenge");
+    d.advance(600);
+    auto* s = qobject_cast<BeforeChallenge*>(composer::getScene("BeforeChallenge"));
+    QVERIFY(s);
+    QCOMPARE(s->messageText->text(), QString("Say something to Opponent Name"));
+    QVERIFY(!d.findNamed("challengeBackground", false));
+    QVERIFY(d.tap(s->bar->leftButton));
+    d.advance(600);
+    QCOMPARE(d.currentScene(), QString("BeforeChallenge"));
+    QVERIFY(composer::getSceneName("overlay").isEmpty());
+    QVERIFY(d.tap(s->startButton));
+    d.advance(100);
+    QVERIFY(!app().activityIndicator->isPlaying());
+    QVERIFY(idle());
   }
 
   // The editor: 50 bytes at most (an Urdu letter takes two); an edit past the limit is
