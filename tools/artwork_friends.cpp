@@ -1,6 +1,6 @@
 // The pictures of the friend list and its search: the tab bar with its selected
-// tab, and the row icons (add, challenge, delete). The icons are tinted by the
-// app, so they are drawn in white.
+// tab, the row icons (add, challenge, delete) and the challenge screen's chat icon.
+// The icons are tinted by the app, so they are drawn in white.
 #include "artwork.h"
 
 #include <QLinearGradient>
@@ -95,6 +95,25 @@ void drawDeleteIcon(QPainter& p, const QSizeF& size) {
   for (qreal x : {w / 2 - 4, w / 2, w / 2 + 4}) p.drawLine(QPointF(x, 12), QPointF(x, h - 6));
 }
 
+// assets/images/Chatting/chat-icon.png, 24 x 20: a speech bubble with three dots, at
+// the left of the challenge screen's message bar.
+void drawChatIcon(QPainter& p, const QSizeF& size) {
+  const qreal w = size.width(), h = size.height();
+  QPainterPath bubble;
+  bubble.addRoundedRect(QRectF(1.5, 1.5, w - 3, h - 6), 4, 4);
+  QPainterPath tail;
+  tail.moveTo(5, h - 5);
+  tail.lineTo(4, h - 0.8);
+  tail.lineTo(10, h - 5);
+  tail.closeSubpath();
+  p.setPen(whitePen(1.6));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(bubble.united(tail));
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::white);
+  for (qreal x : {w / 2 - 5, w / 2, w / 2 + 5}) p.drawEllipse(QPointF(x, (h - 4) / 2 + 0.5), 1.4, 1.4);
+}
+
 }  // namespace
 
 const std::vector<Picture>& friendPictures() {
@@ -105,6 +124,7 @@ const std::vector<Picture>& friendPictures() {
       {"assets/images/FriendScene/add", {15, 15}, drawAddIcon},
       {"assets/images/FriendScene/challange_icon", {11, 21}, drawChallengeIcon},
       {"assets/images/FriendScene/delete", {23, 30}, drawDeleteIcon},
+      {"assets/images/Chatting/chat-icon", {24, 20}, drawChatIcon},
   };
   return table;
 }

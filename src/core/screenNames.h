@@ -39,6 +39,8 @@ inline constexpr QLatin1String setting{"Setting"};
 inline constexpr QLatin1String info{"Info"};
 inline constexpr QLatin1String profile{"Profile"};
 inline constexpr QLatin1String donate{"Donate"};
+// Challenging a friend.
+inline constexpr QLatin1String beforeChallenge{"BeforeChallenge"};
 
 // Screens the app opens that this build does not register: opening one is logged and
 // nothing changes.
@@ -46,6 +48,5 @@ inline constexpr QLatin1String challengeNotifications{"ChallengeNotifications"};
 inline constexpr QLatin1String resultsNotifications{"ResultsNotifications"};
 inline constexpr QLatin1String history{"History"};
 inline constexpr QLatin1String match{"Match"};
-inline constexpr QLatin1String beforeChallenge{"BeforeChallenge"};
 
 }  // namespace varnelle::screens

@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "config.h"
+#include "modules/challengeModule.h"
 #include "platform/composer.h"
 #include "platform/log.h"
 #include "platform/native.h"
@@ -27,6 +28,21 @@ void openSearch() {
   o.effect = Effect::Fade;
   o.time = 150;
   composer::gotoScene(screens::addNewFriend, o);
+}
+
+// The challenge of the chain's chapter: an app friend by the account, a social-network
+// friend by the social id (the backend finds the account it is linked to).
+void sendChallenge(const QJsonObject& record, const std::optional<QString>& message) {
+  const int chapter = app().updateData->getValue(keys::chpIdChallenge).toInt();
+  challengeModule::Options o;
+  const QJsonValue id = record.value(QStringLiteral("objectId")), fbId = record.value(QStringLiteral("id"));
+  if (id.isString()) o.player2Id = id.toString();
+  if (fbId.isString()) o.player2FbId = fbId.toString();
+  if (message) o.challengeMsg = *message;
+  o.dataTable = utils::generateRandomTableofTenValues(chapter);
+  o.chapterNo = chapter;
+  o._callback = challengeModule::handleReply;
+  challengeModule::create(o);
 }
 
 Image* icon(Group* parent, const char* path, double w, double h) {
@@ -313,7 +329,11 @@ void FriendList::challenge(const QJsonObject& record) {
   app().updateData->setValue(keys::fromMenu, QJsonValue::Null);
   composer::Options o;
   o.isModal = true;
-  o.params = {{QStringLiteral("isShowOverlay"), true}, {QStringLiteral("player2"), record.toVariantMap()}};
+  o.params = {{QStringLiteral("isShowOverlay"), true},
+              {QStringLiteral("player2"), record.toVariantMap()},
+              {QStringLiteral("callback"), challengeModule::toParam({[record](const std::optional<QString>& message) {
+                 sendChallenge(record, message);
+               }})}};
   if (!composer::isRegistered(screens::lessons)) {
     print(QStringLiteral("FriendList: the lesson picker is not part of this build"));
     return;

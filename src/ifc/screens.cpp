@@ -1,6 +1,7 @@
 #include "ifc/screens.h"
 
 #include "ifc/AddNewFriend.h"
+#include "ifc/BeforeChallenge.h"
 #include "ifc/Chapters.h"
 #include "ifc/ForgotPassword.h"
 #include "ifc/FriendList.h"
@@ -68,6 +69,8 @@ void registerScreens() {
   Info::registerScreen();
   Profile::registerScreen();
   Donate::registerScreen();
+  // Challenging a friend.
+  BeforeChallenge::registerScreen();
 }
 
 }  // namespace varnelle

@@ -5,6 +5,7 @@
 #include "app.h"
 #include "platform/runtime.h"
 #include "utilities/colors.h"
+#include "utilities/skylet.h"
 #include "utilities/utils.h"
 
 namespace varnelle::friendRows {
@@ -25,6 +26,17 @@ Picture userPicture(const QJsonObject& record) {
   if (!name.isEmpty()) p.name = name;
   const QJsonValue tag = record.value(QStringLiteral("photoTag"));
   if (tag.isDouble()) p.photoTag = tag.toInt();
+  return p;
+}
+
+Picture ownPicture() {
+  const Skylet* parse = app().parse;
+  const QJsonObject image = parse->getUserImage();
+  Picture p;
+  p.url = image.value(QStringLiteral("url")).toString();
+  const QString file = image.value(QStringLiteral("name")).toString();
+  p.name = file.isEmpty() ? QStringLiteral("userPicture.png") : file;
+  p.photoTag = parse->getUserPhotoTag();
   return p;
 }
 

@@ -29,6 +29,8 @@ struct Picture {
 };
 // The picture of an app user's record: its image record's `url` and `name`, its `photoTag`.
 Picture userPicture(const QJsonObject& record);
+// The signed-in user's own picture, from the session.
+Picture ownPicture();
 
 // The first of the record's fields that holds a text, cut to maxBytes; `fallback` when none does.
 QString nameOf(const QJsonObject& record, std::initializer_list<const char*> fields, const QString& fallback,

@@ -96,7 +96,7 @@ int matchOrDelete(const QString& matchId, bool isCancel, ResponseCallback callba
 }
 
 int createChallengeMatch(const Challenge& challenge, ResponseCallback callback) {
-  QJsonObject params{{QStringLiteral("categoryName"), vocabulary},
+  QJsonObject params{{QStringLiteral("categoryName"), challenge.categoryName},
                      {QStringLiteral("challengeMsg"), challenge.challengeMsg},
                      {QStringLiteral("chapterNo"), challenge.chapterNo},
                      {QStringLiteral("data"), positions(challenge.data)}};

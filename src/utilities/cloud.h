@@ -50,6 +50,7 @@ struct Challenge {
   QString challengeMsg;                // "" when none
   int chapterNo = 0;
   QList<int> data;
+  QString categoryName = vocabulary;
 };
 // A failure with this text: the social-network friend is not an app user.
 inline const QString facebookUserNotFound = QStringLiteral("requested facebook uesr is not Find, Please try again.");

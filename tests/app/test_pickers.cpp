@@ -294,7 +294,7 @@ class PickersTest : public QObject {
     QTest::newRow("Practice") << "Practice" << "Learning" << QVariantMap{{"chp_id_learing", 3}};
     QTest::newRow("Results") << "Results" << "Result" << QVariantMap{{"chp_id_result", 3}};
     QTest::newRow("Quiz") << "Quiz" << "Quiz" << QVariantMap{{"chp_id_test", 3}, {"Attempts", 1}, {"WrongQuestions", 0}};
-    QTest::newRow("chain") << "chain" << "Chapters" << QVariantMap{{"chp_id_challenge", 113}};
+    QTest::newRow("chain") << "chain" << "BeforeChallenge" << QVariantMap{{"chp_id_challenge", 113}};
   }
   void chapterTapByMode() {
     QFETCH(QString, mode);
@@ -318,10 +318,9 @@ class PickersTest : public QObject {
     for (auto it = written.begin(); it != written.end(); ++it)
       QCOMPARE(f.store()->getValue(it.key()).toInt(), it.value().toInt());
     f.d.advance(400);
-    // In the chain the next screen is not registered in this test: the scene manager logs
-    // it as missing and the chapter picker stays.
+    // In the chain the challenge screen takes the chapter picker's place over the friend list.
     QCOMPARE(f.where(), opens);
-    if (mode == "chain") QVERIFY(f.d.logged("BeforeChallenge"));
+    if (mode == "chain") QCOMPARE(f.d.currentScene(), QStringLiteral("FriendList"));
   }
 
   // The back key while a ring turns leaves the picker: the turn's end writes nothing and
