@@ -731,7 +731,7 @@ QSizeF Text::measure(const QString& text, const QString& font, double size) {
   const QFontMetricsF fm(f);
   const double w = fm.horizontalAdvance(text);
   if (inArabicScript(text)) {
-    const QRectF ink = paintedInk(f, QRectF(0, 0, w, fm.height()), Qt::AlignTop | Qt::AlignLeft, text);
+    const QRectF ink = paintedInk(f, QRectF(0, 0, w, fm.height()), Qt::AlignTop | Qt::AlignLeft | Qt::TextDontClip, text);
     if (!ink.isNull()) return QSizeF(w, ink.height());
   }
   return QSizeF(w, fm.height());
@@ -741,7 +741,8 @@ void Text::warm(const QString& font, double size, const QString& sample) {
   const QFont f = makeFont(font, size);
   const QFontMetricsF fm(f);
   const QRectF box(0, 0, fm.horizontalAdvance(sample), fm.height());
-  if (inArabicScript(sample)) paintedInk(f, box, Qt::AlignTop | Qt::AlignLeft, sample);
+  const int flags = Qt::AlignTop | Qt::AlignLeft | Qt::TextDontClip;
+  if (inArabicScript(sample)) paintedInk(f, box, flags, sample);
   // The glyphs at the size the screen draws them, into a picture of the screen's format.
   const double k = Runtime::exists() ? Runtime::instance().pixelsPerUnit() : 1;
   QImage img(std::max(1, int(std::ceil(box.width() * k))), std::max(1, int(std::ceil(box.height() * k))),
@@ -751,7 +752,7 @@ void Text::warm(const QString& font, double size, const QString& sample) {
   p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   p.scale(k, k);
   p.setFont(f);
-  p.drawText(box, Qt::AlignTop | Qt::AlignLeft, sample);
+  p.drawText(box, flags, sample);
 }
 
 Text::Text(Group* parent, const TextOptions& options) : DisplayObject(parent), options_(options) {
@@ -806,7 +807,9 @@ void Text::relayout() {
 }
 
 int Text::drawFlags() const {
-  int flags = Qt::AlignTop;
+  // Unclipped: a Nastaliq word's letters reach past its advance width on both sides (and
+  // past its line box), and a text cut to its box loses them.
+  int flags = Qt::AlignTop | Qt::TextDontClip;
   if (options_.width > 0) flags |= Qt::TextWordWrap;
   if (options_.align == Align::Center) flags |= Qt::AlignHCenter;
   else if (options_.align == Align::Right) flags |= Qt::AlignRight;
