@@ -14,6 +14,7 @@
 #include "platform/transition.h"
 #include "support/desktop.h"
 #include "support/engine.h"
+#include "support/ink.h"
 
 using namespace platform;
 
@@ -357,8 +358,7 @@ class EngineTest : public QObject {
   // An Urdu text is as high as its letters and its top is where they begin, at every size
   // a fitting tries, on one line and wrapped; every letter is drawn whole (a line's painted
   // letters are as wide and high as its shaped glyphs' outlines), and none reaches past the
-  // bounds it repaints. The letters are found by painting the text at a quarter of a unit
-  // per pixel.
+  // bounds it repaints.
   void urduTextStandsOnItsInk_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("size");
@@ -392,25 +392,16 @@ class EngineTest : public QObject {
     o.align = Align(align);
     Text t(nullptr, o);
     QVERIFY(t.byInk());
-    constexpr double k = 4;
-    const QImage img = renderObject(&t, k);
-    int top = img.height(), bottom = -1, left = img.width(), right = -1;
-    for (int y = 0; y < img.height(); ++y)
-      for (int x = 0; x < img.width(); ++x)
-        if (qAlpha(img.pixel(x, y)) > 32) {
-          top = std::min(top, y), bottom = std::max(bottom, y);
-          left = std::min(left, x), right = std::max(right, x);
-        }
-    QVERIFY(bottom >= 0);
-    const QRectF drawn = t.mapRectToScene(t.boundingRect());
-    const QRectF ink(drawn.left() + left / k, drawn.top() + top / k, (right - left + 1) / k, (bottom - top + 1) / k);
+    const testsupport::PaintedInk painted = testsupport::paintedInk(&t);
+    const QRectF ink = painted.onStage;
+    QVERIFY(!ink.isNull());
     const QRectF shown = t.contentBounds();
     // Within a pixel of a 720-pixel-wide screen (320 units).
     const double pixel = 320.0 / 720;
     const QString where = QString("ink %1..%2, text %3..%4").arg(ink.top()).arg(ink.bottom()).arg(shown.top()).arg(shown.bottom());
     QVERIFY2(std::abs(ink.top() - shown.top()) <= pixel, qPrintable(where));
     QVERIFY2(std::abs(ink.bottom() - shown.bottom()) <= pixel, qPrintable(where));
-    QVERIFY2(left > 0 && top > 0 && right < img.width() - 1 && bottom < img.height() - 1, "letters cut at the bounds");
+    QVERIFY2(!painted.atEdge, "letters cut at the bounds");
     if (width == 0) {
       QTextLayout layout(text, Text::makeFont(o.font, size));
       layout.beginLayout();
