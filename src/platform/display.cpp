@@ -676,50 +676,75 @@ bool inArabicScript(const QString& text) {
   return false;
 }
 
-// The tight bounds of what drawText paints of a text laid out in the box, found by
-// painting it: the shaping engine decides where a script's letters go, so only the
-// painting tells. A null rectangle when nothing is painted.
+// A device that paints nothing: its engine keeps the bounds of the outlines drawn on it,
+// in the device's coordinates. A text drawn on it goes through the same layout as on the
+// screen (lines, alignment, shaping), and its glyphs reach the engine as their outlines.
+// It keeps no clip: texts are drawn unclipped.
+class OutlineBounds : public QPaintDevice {
+ public:
+  QPaintEngine* paintEngine() const override { return &engine_; }
+  QRectF bounds() const { return engine_.bounds; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    // Those of a picture of the same size, whose painting the outlines stand in for.
+    static const QImage like(1, 1, QImage::Format_Alpha8);
+    switch (m) {
+      case PdmWidth:
+      case PdmHeight: return 1 << 20;
+      case PdmWidthMM:
+      case PdmHeightMM: return int(double(1 << 20) * 25.4 / like.logicalDpiX());
+      case PdmDpiX: return like.logicalDpiX();
+      case PdmDpiY: return like.logicalDpiY();
+      case PdmPhysicalDpiX: return like.physicalDpiX();
+      case PdmPhysicalDpiY: return like.physicalDpiY();
+      case PdmNumColors: return 256;
+      case PdmDepth: return 8;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+      default: return 0;
+    }
+  }
+
+ private:
+  struct Engine : QPaintEngine {
+    Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return User; }
+    void updateState(const QPaintEngineState& s) override {
+      if (s.state() & DirtyTransform) transform = s.transform();
+    }
+    void drawPath(const QPainterPath& path) override {
+      const QRectF r = transform.map(path).boundingRect();
+      if (!r.isEmpty()) bounds |= r;
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    QTransform transform;
+    QRectF bounds;
+  };
+  mutable Engine engine_;
+};
+
+// The tight bounds of what drawText paints of a text laid out in the box: the shaping
+// engine decides where a script's letters go, so only the drawing tells. Taken from the
+// glyphs' outlines, not from painted pixels (which cost a few milliseconds a word); the
+// smoothing's faint edge lies within a fraction of a pixel of them. A null rectangle when
+// nothing is drawn.
 QRectF paintedInk(const QFont& font, const QRectF& box, int flags, const QString& text) {
   static QHash<QString, QRectF> cache;
   const QString key = font.key() + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('|') +
                       QString::number(box.height()) + QLatin1Char('|') + QString::number(flags) + QLatin1Char('|') + text;
   if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
-  constexpr double k = 4;  // pixels per unit: a quarter of a unit is close enough
-  // Room around the box for letters that reach out of it.
-  const double pad = std::max(4.0, 0.5 * box.height());
-  QImage img(int(std::ceil((box.width() + 2 * pad) * k)), int(std::ceil((box.height() + 2 * pad) * k)), QImage::Format_Alpha8);
-  img.fill(0);
+  OutlineBounds device;
   {
-    QPainter p(&img);
+    QPainter p(&device);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.scale(k, k);
-    p.translate(pad, pad);
     p.setFont(font);
     p.setPen(Qt::black);
     p.drawText(box, flags, text);
   }
-  int top = img.height(), bottom = -1, left = img.width(), right = -1;
-  for (int y = 0; y < img.height(); ++y) {
-    const uchar* line = img.constScanLine(y);
-    for (int x = 0; x < img.width(); ++x) {
-      // Eight pixels at a time where none of them reaches 32: most of the picture is empty.
-      if ((x & 7) == 0 && x + 8 <= img.width()) {
-        quint64 eight;
-        std::memcpy(&eight, line + x, 8);
-        if ((eight & 0xE0E0E0E0E0E0E0E0ull) == 0) {
-          x += 7;
-          continue;
-        }
-      }
-      if (line[x] < 32) continue;  // the faintest edge of the smoothing is not ink
-      top = std::min(top, y);
-      bottom = y;
-      left = std::min(left, x);
-      right = std::max(right, x);
-    }
-  }
-  const QRectF ink = bottom < 0 ? QRectF()
-                                : QRectF(left / k - pad, top / k - pad, (right - left + 1) / k, (bottom - top + 1) / k);
+  const QRectF ink = device.bounds().isEmpty() ? QRectF() : device.bounds();
   if (cache.size() > 4096) cache.clear();
   cache.insert(key, ink);
   return ink;
