@@ -292,11 +292,18 @@ void Deck::keepNear() {
       ahead.emplace_back(away, words::wordFile(c.number, QStringLiteral("png")));
     }
   }
-  // The current card's picture is decoded first, then its neighbours' and the next ones'.
+  // The current card's picture is decoded first, then its neighbours' and the next ones',
+  // at no more pixels than a card shows of it: the files hold more than twice as many.
   std::stable_sort(ahead.begin(), ahead.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
   QStringList paths;
   for (const auto& [away, path] : ahead) paths << path;
-  Image::preload(paths, chapterWords::folderOf(lesson_));
+  QSize shown;
+  if (const Image* picture = current() ? current()->arabicWord : nullptr) {
+    const double k = Runtime::instance().pixelsPerUnit();
+    shown = QSize(int(std::ceil(picture->width() * std::abs(picture->xScale()) * k)),
+                  int(std::ceil(picture->height() * std::abs(picture->yScale()) * k)));
+  }
+  Image::preload(paths, chapterWords::folderOf(lesson_), shown);
 }
 
 void Deck::showMeanings(Card& c, bool show) {

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QHash>
+#include <QSet>
 #include <QLinearGradient>
 #include <QBuffer>
 #include <QPainter>
@@ -307,6 +308,12 @@ QHash<QString, QPixmap>& pixmapCache() {
   return cache;
 }
 
+// The cached pictures decoded smaller than their files: their pixels do not tell their size.
+QSet<QString>& reducedPictures() {
+  static QSet<QString> reduced;
+  return reduced;
+}
+
 QString variantPath(const QString& fullPath, const QString& suffix) {
   const QFileInfo fi(fullPath);
   return fi.path() + QLatin1Char('/') + fi.completeBaseName() + suffix + QLatin1Char('.') + fi.suffix();
@@ -349,6 +356,7 @@ class DecodePool {
   static constexpr int kThreads = 3;
   struct Job {
     QString file;
+    QSize within;  // decoded to fit inside, when valid
     std::promise<QImage> result;
   };
   ~DecodePool() {
@@ -392,7 +400,7 @@ class DecodePool {
       const std::shared_ptr<Job> job = queue_.front();
       queue_.pop_front();
       guard.unlock();
-      job->result.set_value(decodePicture(job->file));
+      job->result.set_value(decodePicture(job->file, job->within));
       marks::reach("picture");
       guard.lock();
     }
@@ -433,9 +441,13 @@ QSize headerSize(const QString& file) {
 }
 }  // namespace
 
-QImage decodePicture(const QString& file) {
-  QImage img(file);
-  if (img.isNull()) return img;
+QImage decodePicture(const QString& file, const QSize& within) {
+  QImage img;
+  QImageReader reader(file);
+  const QSize size = reader.size();
+  if (within.isValid() && size.isValid() && (size.width() > within.width() || size.height() > within.height()))
+    reader.setScaledSize(size.scaled(within, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+  if (!reader.read(&img)) return QImage();
   if (!img.hasAlphaChannel()) return img.convertToFormat(QImage::Format_RGB32);
   img.convertTo(QImage::Format_ARGB32_Premultiplied);
   // A picture stored with an alpha channel that it does not use is kept opaque: it takes
@@ -450,12 +462,13 @@ QImage decodePicture(const QString& file) {
   return img;
 }
 
-void Image::preload(const QStringList& paths, Folder base) {
+void Image::preload(const QStringList& paths, Folder base, const QSize& within) {
   for (const QString& path : paths) {
     const QString chosen = resolveVariant(storage::pathForFile(path, base), nullptr);
     if (pixmapCache().contains(chosen) || pending().contains(chosen)) continue;
     auto job = std::make_shared<DecodePool::Job>();
     job->file = chosen;
+    job->within = within;
     pending().insert(chosen, Pending{job, decodePool().submit(job)});
   }
 }
@@ -466,13 +479,15 @@ QPixmap Image::load(const QString& fullPath, double* factor) {
   auto it = cache.constFind(chosen);
   if (it != cache.constEnd()) return it.value();
   QImage img;
+  QSize within;
   if (auto f = pending().find(chosen); f != pending().end()) {
     const Pending p = f.value();
     pending().erase(f);
     settle(p);
     img = p.picture.get();
+    within = p.job->within;
     // A job taken off the queue has no picture: decode it here.
-    if (img.isNull()) img = decodePicture(chosen);
+    if (img.isNull()) img = decodePicture(chosen, within);
   } else {
     // Not QPixmap(file): Qt's own pixmap cache would hand back the old picture of a file
     // that was replaced within the same second.
@@ -481,7 +496,11 @@ QPixmap Image::load(const QString& fullPath, double* factor) {
   marks::reach("picture");
   // The decoder chose the format: no second look at the pixels on this thread.
   const QPixmap p = QPixmap::fromImage(std::move(img), Qt::NoOpaqueDetection);
-  if (!p.isNull()) cache.insert(chosen, p);
+  if (!p.isNull()) {
+    cache.insert(chosen, p);
+    if (within.isValid()) reducedPictures().insert(chosen);
+    else reducedPictures().remove(chosen);
+  }
   return p;
 }
 
@@ -498,6 +517,7 @@ void Image::clearCache() {
   for (const Pending& p : pending()) settle(p);
   pending().clear();
   pixmapCache().clear();
+  reducedPictures().clear();
 }
 
 void Image::forget(const QString& path, Folder base) {
@@ -508,6 +528,7 @@ void Image::forget(const QString& path, Folder base) {
       pending().erase(f);
     }
     pixmapCache().remove(key);
+    reducedPictures().remove(key);
   }
 }
 
@@ -524,7 +545,8 @@ Image::Image(Group* parent, const QString& path, Folder base, double w, double h
   double factor = 1;
   const QString chosen = resolveVariant(fullPath_, &factor);
   QSizeF natural;
-  if (const auto it = pixmapCache().constFind(chosen); it != pixmapCache().constEnd()) natural = it->size();
+  if (const auto it = pixmapCache().constFind(chosen); it != pixmapCache().constEnd() && !reducedPictures().contains(chosen))
+    natural = it->size();
   else natural = headerSize(chosen);
   if (natural.isEmpty()) {
     takePixels(&factor);
