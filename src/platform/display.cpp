@@ -441,13 +441,9 @@ QSize headerSize(const QString& file) {
 }
 }  // namespace
 
-QImage decodePicture(const QString& file, const QSize& within) {
-  QImage img;
-  QImageReader reader(file);
-  const QSize size = reader.size();
-  if (within.isValid() && size.isValid() && (size.width() > within.width() || size.height() > within.height()))
-    reader.setScaledSize(size.scaled(within, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-  if (!reader.read(&img)) return QImage();
+namespace {
+// The picture in the display's format: RGB32 when opaque, premultiplied ARGB32 otherwise.
+QImage inDisplayFormat(QImage img) {
   if (!img.hasAlphaChannel()) return img.convertToFormat(QImage::Format_RGB32);
   img.convertTo(QImage::Format_ARGB32_Premultiplied);
   // A picture stored with an alpha channel that it does not use is kept opaque: it takes
@@ -460,6 +456,23 @@ QImage decodePicture(const QString& file, const QSize& within) {
   }
   img.reinterpretAsFormat(QImage::Format_RGB32);
   return img;
+}
+}  // namespace
+
+QImage decodePicture(const QString& file, const QSize& within) {
+  QImage img(file);
+  if (img.isNull()) return img;
+  img = inDisplayFormat(std::move(img));
+  if (!within.isValid() || (img.width() <= within.width() && img.height() <= within.height())) return img;
+  // Scaled down by the same smooth drawing that the screen would scale it by (far cheaper
+  // than an averaging scale), into a picture of the same format.
+  QImage small(img.size().scaled(within, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)), img.format());
+  small.fill(Qt::transparent);
+  QPainter p(&small);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(QRectF(small.rect()), img, QRectF(img.rect()));
+  return small;
 }
 
 void Image::preload(const QStringList& paths, Folder base, const QSize& within) {
