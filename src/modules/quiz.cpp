@@ -86,6 +86,10 @@ void Quiz::build(const QStringList& pictureList, bool wrongOnly) {
   Image::preload({QStringLiteral("assets/images/card.png"), QStringLiteral("assets/images/lesson_btn_outline.png"),
                   QStringLiteral("assets/images/share-icon.png"), QStringLiteral("assets/images/NavBar/back-btn.png")});
   shuffleOrders(wrongOnly);
+  // The first questions' pictures, the largest, decode on the pool while the rows and
+  // their texts are built.
+  for (int j = 1; j <= count(); ++j) pictureList_ << pictureList[order_[j - 1] - 1];
+  keepNear();
   buildSlots();
   moveSlots();
   buildCounter();
@@ -94,7 +98,7 @@ void Quiz::build(const QStringList& pictureList, bool wrongOnly) {
   if (count() > 0) fill();
   // This quiz's wrong answers start from nothing (a wrong-answers round has taken its ids).
   if (!commonWords_) app().wrongQ.clear();
-  buildCards(pictureList);
+  buildCards();
   for (Slot& s : slots_) s.group->toFront();
   listening_ = count() > 0;
 }
@@ -168,13 +172,11 @@ void Quiz::buildCounter() {
   counter->setTextColor(COLORS.red);
 }
 
-void Quiz::buildCards(const QStringList& pictureList) {
+void Quiz::buildCards() {
   // The cards and the pictures in question order, the first in the middle. A picture takes
   // its pixels when it is first drawn; the nearest are decoded ahead.
   const AppState& a = app();
   const Folder folder = folder_;
-  for (int j = 1; j <= count(); ++j) pictureList_ << pictureList[order_[j - 1] - 1];
-  keepNear();
   // A card and picture that wait off the screen are hidden until they slide in, so that
   // nothing draws them (nor decodes the picture) before its question.
   for (int j = 1; j <= count(); ++j) {

@@ -78,7 +78,7 @@ class Quiz : public platform::Group {
   void shuffleOrders(bool wrongOnly);
   void buildSlots();
   void buildCounter();
-  void buildCards(const QStringList& pictures);
+  void buildCards();
   void fill();
   void show();
   bool onRow(int slot, platform::Event& e);

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QHash>
+#include <QSet>
 #include <QLinearGradient>
 #include <QBuffer>
 #include <QPainter>
@@ -307,6 +308,12 @@ QHash<QString, QPixmap>& pixmapCache() {
   return cache;
 }
 
+// The cached pictures decoded smaller than their files: their pixels do not tell their size.
+QSet<QString>& reducedPictures() {
+  static QSet<QString> reduced;
+  return reduced;
+}
+
 QString variantPath(const QString& fullPath, const QString& suffix) {
   const QFileInfo fi(fullPath);
   return fi.path() + QLatin1Char('/') + fi.completeBaseName() + suffix + QLatin1Char('.') + fi.suffix();
@@ -349,6 +356,7 @@ class DecodePool {
   static constexpr int kThreads = 3;
   struct Job {
     QString file;
+    QSize within;  // decoded to fit inside, when valid
     std::promise<QImage> result;
   };
   ~DecodePool() {
@@ -392,7 +400,7 @@ class DecodePool {
       const std::shared_ptr<Job> job = queue_.front();
       queue_.pop_front();
       guard.unlock();
-      job->result.set_value(decodePicture(job->file));
+      job->result.set_value(decodePicture(job->file, job->within));
       marks::reach("picture");
       guard.lock();
     }
@@ -433,9 +441,9 @@ QSize headerSize(const QString& file) {
 }
 }  // namespace
 
-QImage decodePicture(const QString& file) {
-  QImage img(file);
-  if (img.isNull()) return img;
+namespace {
+// The picture in the display's format: RGB32 when opaque, premultiplied ARGB32 otherwise.
+QImage inDisplayFormat(QImage img) {
   if (!img.hasAlphaChannel()) return img.convertToFormat(QImage::Format_RGB32);
   img.convertTo(QImage::Format_ARGB32_Premultiplied);
   // A picture stored with an alpha channel that it does not use is kept opaque: it takes
@@ -449,13 +457,31 @@ QImage decodePicture(const QString& file) {
   img.reinterpretAsFormat(QImage::Format_RGB32);
   return img;
 }
+}  // namespace
 
-void Image::preload(const QStringList& paths, Folder base) {
+QImage decodePicture(const QString& file, const QSize& within) {
+  QImage img(file);
+  if (img.isNull()) return img;
+  img = inDisplayFormat(std::move(img));
+  if (!within.isValid() || (img.width() <= within.width() && img.height() <= within.height())) return img;
+  // Scaled down by the same smooth drawing that the screen would scale it by (far cheaper
+  // than an averaging scale), into a picture of the same format.
+  QImage small(img.size().scaled(within, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)), img.format());
+  small.fill(Qt::transparent);
+  QPainter p(&small);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(QRectF(small.rect()), img, QRectF(img.rect()));
+  return small;
+}
+
+void Image::preload(const QStringList& paths, Folder base, const QSize& within) {
   for (const QString& path : paths) {
     const QString chosen = resolveVariant(storage::pathForFile(path, base), nullptr);
     if (pixmapCache().contains(chosen) || pending().contains(chosen)) continue;
     auto job = std::make_shared<DecodePool::Job>();
     job->file = chosen;
+    job->within = within;
     pending().insert(chosen, Pending{job, decodePool().submit(job)});
   }
 }
@@ -466,13 +492,15 @@ QPixmap Image::load(const QString& fullPath, double* factor) {
   auto it = cache.constFind(chosen);
   if (it != cache.constEnd()) return it.value();
   QImage img;
+  QSize within;
   if (auto f = pending().find(chosen); f != pending().end()) {
     const Pending p = f.value();
     pending().erase(f);
     settle(p);
     img = p.picture.get();
+    within = p.job->within;
     // A job taken off the queue has no picture: decode it here.
-    if (img.isNull()) img = decodePicture(chosen);
+    if (img.isNull()) img = decodePicture(chosen, within);
   } else {
     // Not QPixmap(file): Qt's own pixmap cache would hand back the old picture of a file
     // that was replaced within the same second.
@@ -481,7 +509,11 @@ QPixmap Image::load(const QString& fullPath, double* factor) {
   marks::reach("picture");
   // The decoder chose the format: no second look at the pixels on this thread.
   const QPixmap p = QPixmap::fromImage(std::move(img), Qt::NoOpaqueDetection);
-  if (!p.isNull()) cache.insert(chosen, p);
+  if (!p.isNull()) {
+    cache.insert(chosen, p);
+    if (within.isValid()) reducedPictures().insert(chosen);
+    else reducedPictures().remove(chosen);
+  }
   return p;
 }
 
@@ -498,6 +530,7 @@ void Image::clearCache() {
   for (const Pending& p : pending()) settle(p);
   pending().clear();
   pixmapCache().clear();
+  reducedPictures().clear();
 }
 
 qint64 Image::cacheBytes() {
@@ -514,6 +547,7 @@ void Image::forget(const QString& path, Folder base) {
       pending().erase(f);
     }
     pixmapCache().remove(key);
+    reducedPictures().remove(key);
   }
 }
 
@@ -530,7 +564,8 @@ Image::Image(Group* parent, const QString& path, Folder base, double w, double h
   double factor = 1;
   const QString chosen = resolveVariant(fullPath_, &factor);
   QSizeF natural;
-  if (const auto it = pixmapCache().constFind(chosen); it != pixmapCache().constEnd()) natural = it->size();
+  if (const auto it = pixmapCache().constFind(chosen); it != pixmapCache().constEnd() && !reducedPictures().contains(chosen))
+    natural = it->size();
   else natural = headerSize(chosen);
   if (natural.isEmpty()) {
     takePixels(&factor);
@@ -682,50 +717,75 @@ bool inArabicScript(const QString& text) {
   return false;
 }
 
-// The tight bounds of what drawText paints of a text laid out in the box, found by
-// painting it: the shaping engine decides where a script's letters go, so only the
-// painting tells. A null rectangle when nothing is painted.
+// A device that paints nothing: its engine keeps the bounds of the outlines drawn on it,
+// in the device's coordinates. A text drawn on it goes through the same layout as on the
+// screen (lines, alignment, shaping), and its glyphs reach the engine as their outlines.
+// It keeps no clip: texts are drawn unclipped.
+class OutlineBounds : public QPaintDevice {
+ public:
+  QPaintEngine* paintEngine() const override { return &engine_; }
+  QRectF bounds() const { return engine_.bounds; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    // Those of a picture of the same size, whose painting the outlines stand in for.
+    static const QImage like(1, 1, QImage::Format_Alpha8);
+    switch (m) {
+      case PdmWidth:
+      case PdmHeight: return 1 << 20;
+      case PdmWidthMM:
+      case PdmHeightMM: return int(double(1 << 20) * 25.4 / like.logicalDpiX());
+      case PdmDpiX: return like.logicalDpiX();
+      case PdmDpiY: return like.logicalDpiY();
+      case PdmPhysicalDpiX: return like.physicalDpiX();
+      case PdmPhysicalDpiY: return like.physicalDpiY();
+      case PdmNumColors: return 256;
+      case PdmDepth: return 8;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+      default: return 0;
+    }
+  }
+
+ private:
+  struct Engine : QPaintEngine {
+    Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return User; }
+    void updateState(const QPaintEngineState& s) override {
+      if (s.state() & DirtyTransform) transform = s.transform();
+    }
+    void drawPath(const QPainterPath& path) override {
+      const QRectF r = transform.map(path).boundingRect();
+      if (!r.isEmpty()) bounds |= r;
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    QTransform transform;
+    QRectF bounds;
+  };
+  mutable Engine engine_;
+};
+
+// The tight bounds of what drawText paints of a text laid out in the box: the shaping
+// engine decides where a script's letters go, so only the drawing tells. Taken from the
+// glyphs' outlines, not from painted pixels (which cost a few milliseconds a word); the
+// smoothing's faint edge lies within a fraction of a pixel of them. A null rectangle when
+// nothing is drawn.
 QRectF paintedInk(const QFont& font, const QRectF& box, int flags, const QString& text) {
   static QHash<QString, QRectF> cache;
   const QString key = font.key() + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('|') +
                       QString::number(box.height()) + QLatin1Char('|') + QString::number(flags) + QLatin1Char('|') + text;
   if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
-  constexpr double k = 4;  // pixels per unit: a quarter of a unit is close enough
-  // Room around the box for letters that reach out of it.
-  const double pad = std::max(4.0, 0.5 * box.height());
-  QImage img(int(std::ceil((box.width() + 2 * pad) * k)), int(std::ceil((box.height() + 2 * pad) * k)), QImage::Format_Alpha8);
-  img.fill(0);
+  OutlineBounds device;
   {
-    QPainter p(&img);
+    QPainter p(&device);
     p.setRenderHint(QPainter::TextAntialiasing, true);
-    p.scale(k, k);
-    p.translate(pad, pad);
     p.setFont(font);
     p.setPen(Qt::black);
     p.drawText(box, flags, text);
   }
-  int top = img.height(), bottom = -1, left = img.width(), right = -1;
-  for (int y = 0; y < img.height(); ++y) {
-    const uchar* line = img.constScanLine(y);
-    for (int x = 0; x < img.width(); ++x) {
-      // Eight pixels at a time where none of them reaches 32: most of the picture is empty.
-      if ((x & 7) == 0 && x + 8 <= img.width()) {
-        quint64 eight;
-        std::memcpy(&eight, line + x, 8);
-        if ((eight & 0xE0E0E0E0E0E0E0E0ull) == 0) {
-          x += 7;
-          continue;
-        }
-      }
-      if (line[x] < 32) continue;  // the faintest edge of the smoothing is not ink
-      top = std::min(top, y);
-      bottom = y;
-      left = std::min(left, x);
-      right = std::max(right, x);
-    }
-  }
-  const QRectF ink = bottom < 0 ? QRectF()
-                                : QRectF(left / k - pad, top / k - pad, (right - left + 1) / k, (bottom - top + 1) / k);
+  const QRectF ink = device.bounds().isEmpty() ? QRectF() : device.bounds();
   if (cache.size() > 4096) cache.clear();
   cache.insert(key, ink);
   return ink;
@@ -737,7 +797,7 @@ QSizeF Text::measure(const QString& text, const QString& font, double size) {
   const QFontMetricsF fm(f);
   const double w = fm.horizontalAdvance(text);
   if (inArabicScript(text)) {
-    const QRectF ink = paintedInk(f, QRectF(0, 0, w, fm.height()), Qt::AlignTop | Qt::AlignLeft, text);
+    const QRectF ink = paintedInk(f, QRectF(0, 0, w, fm.height()), Qt::AlignTop | Qt::AlignLeft | Qt::TextDontClip, text);
     if (!ink.isNull()) return QSizeF(w, ink.height());
   }
   return QSizeF(w, fm.height());
@@ -747,7 +807,8 @@ void Text::warm(const QString& font, double size, const QString& sample) {
   const QFont f = makeFont(font, size);
   const QFontMetricsF fm(f);
   const QRectF box(0, 0, fm.horizontalAdvance(sample), fm.height());
-  if (inArabicScript(sample)) paintedInk(f, box, Qt::AlignTop | Qt::AlignLeft, sample);
+  const int flags = Qt::AlignTop | Qt::AlignLeft | Qt::TextDontClip;
+  if (inArabicScript(sample)) paintedInk(f, box, flags, sample);
   // The glyphs at the size the screen draws them, into a picture of the screen's format.
   const double k = Runtime::exists() ? Runtime::instance().pixelsPerUnit() : 1;
   QImage img(std::max(1, int(std::ceil(box.width() * k))), std::max(1, int(std::ceil(box.height() * k))),
@@ -757,7 +818,7 @@ void Text::warm(const QString& font, double size, const QString& sample) {
   p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
   p.scale(k, k);
   p.setFont(f);
-  p.drawText(box, Qt::AlignTop | Qt::AlignLeft, sample);
+  p.drawText(box, flags, sample);
 }
 
 Text::Text(Group* parent, const TextOptions& options) : DisplayObject(parent), options_(options) {
@@ -812,7 +873,9 @@ void Text::relayout() {
 }
 
 int Text::drawFlags() const {
-  int flags = Qt::AlignTop;
+  // Unclipped: a Nastaliq word's letters reach past its advance width on both sides (and
+  // past its line box), and a text cut to its box loses them.
+  int flags = Qt::AlignTop | Qt::TextDontClip;
   if (options_.width > 0) flags |= Qt::TextWordWrap;
   if (options_.align == Align::Center) flags |= Qt::AlignHCenter;
   else if (options_.align == Align::Right) flags |= Qt::AlignRight;

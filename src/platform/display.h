@@ -246,8 +246,9 @@ struct DeviceCopy {
 void drawAtDeviceSize(QPainter* painter, const QRectF& rect, const QPixmap& picture, DeviceCopy& state);
 
 // Decodes a picture file as the display keeps it: RGB32 when it is opaque (also when its
-// file has an alpha channel that no pixel uses), premultiplied ARGB32 otherwise.
-QImage decodePicture(const QString& file);
+// file has an alpha channel that no pixel uses), premultiplied ARGB32 otherwise; a valid
+// `within` scales a larger picture down to fit inside it (its proportions kept).
+QImage decodePicture(const QString& file, const QSize& within = {});
 
 class Image : public DisplayObject {
   Q_OBJECT
@@ -273,7 +274,9 @@ class Image : public DisplayObject {
   // Forgets the decoded picture of one file, whose content has been replaced.
   static void forget(const QString& path, Folder base = Folder::Resource);
   // Starts decoding pictures on other threads, so that they are ready when first shown.
-  static void preload(const QStringList& paths, Folder base = Folder::Resource);
+  // A valid `within` is the most device pixels they are drawn at: a larger picture is
+  // decoded down to fit inside it (and kept so until it is forgotten).
+  static void preload(const QStringList& paths, Folder base = Folder::Resource, const QSize& within = {});
   // Whether the picture of a file (the variant for the screen) is decoded or being decoded.
   static bool isDecoded(const QString& path, Folder base = Folder::Resource);
   // Whether the pixels of a file (the variant for the screen) are in hand on this thread,

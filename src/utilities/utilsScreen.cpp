@@ -134,20 +134,41 @@ void makeItModal(DisplayObject* object) {
 // --- Text fitting ---------------------------------------------------------------
 
 namespace {
-double shrinkWhile(Text* text, const std::function<bool()>& tooBig) {
+// The size that lowering the font one point at a time while the text is over the limit
+// ends at, found without laying the text out at every point between: each new size costs
+// a font of its own (a font-database look-up, then its first shaping). A text's extent
+// grows about in proportion to its size, so the first try is that proportion, then whole
+// points up or down to the largest that fits.
+double shrinkWhile(Text* text, double max, double (DisplayObject::*extent)() const) {
   if (!text) return 0;
-  while (tooBig() && text->fontSize() > 1) text->setFontSize(std::max(1.0, text->fontSize() - 1));
+  const double start = text->fontSize();
+  const auto over = [&] { return (text->*extent)() > max; };
+  const auto at = [&](int lowered) { return std::max(1.0, start - lowered); };
+  const double got = (text->*extent)();
+  if (got <= max || start <= 1) return start;
+  // Lowered by `lowered` points from the start; at(lowered - 1) is known to be over.
+  int lowered = max > 0 ? std::max(1, int(std::ceil(start - start * max / got))) : 1;
+  text->setFontSize(at(lowered));
+  if (!over()) {
+    // Back up while a point more still fits.
+    while (lowered > 1) {
+      text->setFontSize(at(lowered - 1));
+      if (over()) {
+        text->setFontSize(at(lowered));
+        break;
+      }
+      --lowered;
+    }
+    return text->fontSize();
+  }
+  while (over() && text->fontSize() > 1) text->setFontSize(at(++lowered));
   return text->fontSize();
 }
 }  // namespace
 
-double stringFontSize(Text* text, double maxHeight) {
-  return shrinkWhile(text, [&] { return text->height() > maxHeight; });
-}
+double stringFontSize(Text* text, double maxHeight) { return shrinkWhile(text, maxHeight, &DisplayObject::height); }
 
-double stringFontSizeFromWidth(Text* text, double maxWidth) {
-  return shrinkWhile(text, [&] { return text->width() > maxWidth; });
-}
+double stringFontSizeFromWidth(Text* text, double maxWidth) { return shrinkWhile(text, maxWidth, &DisplayObject::width); }
 
 namespace {
 QHash<QString, TextFit>& textFits() {

@@ -15,6 +15,7 @@
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "support/driver.h"
+#include "support/ink.h"
 #include "support/standIn.h"
 #include "utilities/CustomPopUp.h"
 #include "utilities/updateData.h"
@@ -62,20 +63,7 @@ inline void open(testsupport::AppDriver& d, const QString& screen, const QJsonOb
 }
 
 // Where a text's letters are on the stage: the bounds of what it paints on its own.
-inline QRectF inkOnStage(const platform::DisplayObject* t) {
-  constexpr double k = 4;
-  const QImage img = platform::renderObject(t, k);
-  int top = img.height(), bottom = -1, left = img.width(), right = -1;
-  for (int y = 0; y < img.height(); ++y)
-    for (int x = 0; x < img.width(); ++x)
-      if (qAlpha(img.pixel(x, y)) > 64) {
-        top = std::min(top, y), bottom = std::max(bottom, y);
-        left = std::min(left, x), right = std::max(right, x);
-      }
-  if (bottom < 0) return {};
-  const QRectF b = t->mapRectToScene(t->boundingRect());
-  return QRectF(b.left() + left / k, b.top() + top / k, (right - left + 1) / k, (bottom - top + 1) / k);
-}
+inline QRectF inkOnStage(const platform::DisplayObject* t) { return testsupport::paintedInk(t).onStage; }
 
 inline testsupport::Persona personaOf(const QString& screen) {
   testsupport::Persona p;

@@ -532,6 +532,47 @@ class KitTest : public QObject {
     QCOMPARE(utils::stringFontSize(t, 0), 1.0);
   }
 
+  // The fitting ends at the size that lowering one point at a time would end at, for
+  // Latin and Urdu texts, on one line and wrapped, by width and by height.
+  void textFittingEndsWhereOnePointAtATimeEnds_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("urdu");
+    QTest::addColumn<double>("wrapWidth");
+    QTest::addColumn<bool>("byHeight");
+    QTest::addColumn<double>("limit");
+    const QString title = "A title far too long for the bar", lunch = QString::fromUtf8("دوپہر کا کھانا");
+    for (const double limit : {40.0, 90.0, 120.0, 171.0})
+      QTest::newRow(qPrintable(QString("title by width %1").arg(limit))) << title << false << 0.0 << false << limit;
+    for (const double limit : {12.0, 18.0, 26.0, 30.0})
+      QTest::newRow(qPrintable(QString("urdu by height %1").arg(limit))) << lunch << true << 0.0 << true << limit;
+    for (const double limit : {30.0, 40.0, 60.0})
+      QTest::newRow(qPrintable(QString("urdu wrapped by height %1").arg(limit))) << lunch << true << 80.0 << true << limit;
+    for (const double limit : {20.0, 45.0})
+      QTest::newRow(qPrintable(QString("title wrapped by height %1").arg(limit))) << title << false << 90.0 << true << limit;
+  }
+  void textFittingEndsWhereOnePointAtATimeEnds() {
+    QFETCH(QString, text);
+    QFETCH(bool, urdu);
+    QFETCH(double, wrapWidth);
+    QFETCH(bool, byHeight);
+    QFETCH(double, limit);
+    AppDriver d;
+    d.start();
+    d.advance(50);
+    TextOptions o;
+    o.text = text;
+    o.font = urdu ? app().FONT_Urdu : app().FONT1;
+    o.fontSize = 20.5;
+    o.width = wrapWidth;
+    Text stepped(nullptr, o);
+    while ((byHeight ? stepped.height() : stepped.width()) > limit && stepped.fontSize() > 1)
+      stepped.setFontSize(std::max(1.0, stepped.fontSize() - 1));
+    Text fitted(nullptr, o);
+    const double size = byHeight ? utils::stringFontSize(&fitted, limit) : utils::stringFontSizeFromWidth(&fitted, limit);
+    QCOMPARE(size, stepped.fontSize());
+    QCOMPARE(fitted.fontSize(), size);
+  }
+
   void scaling_data() {
     QTest::addColumn<QSizeF>("picture");
     QTest::addColumn<bool>("enlarge");

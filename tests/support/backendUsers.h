@@ -23,7 +23,7 @@ inline QByteArray masterKey() { return runFile(QStringLiteral("master.key")).tri
 
 // One REST request as the master, waited for; the reply's JSON (an object, or an array
 // for a batch under "batch").
-inline QJsonObject asMaster(AppDriver& d, const QString& method, const QString& path, const QJsonValue& body = {}) {
+inline QJsonObject asMaster(AppDriver& d, const QString& method, const QString& path, const QJsonObject& body = {}) {
   platform::network::Request r;
   r.method = method;
   r.url = varnelle::config::backendURL() + path;
@@ -31,7 +31,7 @@ inline QJsonObject asMaster(AppDriver& d, const QString& method, const QString& 
                {"X-Parse-REST-API-Key", varnelle::config::restApiKey().toUtf8()},
                {"X-Parse-Master-Key", masterKey()},
                {"Content-Type", "application/json"}};
-  if (body.isObject()) r.body = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+  if (!body.isEmpty()) r.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
   QJsonObject reply;
   bool done = false;
   platform::network::request(r, [&](const platform::network::Event& e) {

@@ -1,7 +1,10 @@
 // The engine layer on its own: clock, timers, tweens, touches and the scene manager.
 #include <QtTest>
 
+#include <QGlyphRun>
 #include <QGraphicsView>
+#include <QRawFont>
+#include <QTextLayout>
 
 #include "platform/composer.h"
 #include "platform/display.h"
@@ -11,6 +14,7 @@
 #include "platform/transition.h"
 #include "support/desktop.h"
 #include "support/engine.h"
+#include "support/ink.h"
 
 using namespace platform;
 
@@ -349,6 +353,67 @@ class EngineTest : public QObject {
     rt->view()->setWindowState(Qt::WindowNoState);
     QCoreApplication::processEvents();
     QCOMPARE(got, (QStringList{"applicationSuspend", "applicationResume"}));
+  }
+
+  // An Urdu text is as high as its letters and its top is where they begin, at every size
+  // a fitting tries, on one line and wrapped; every letter is drawn whole (a line's painted
+  // letters are as wide and high as its shaped glyphs' outlines), and none reaches past the
+  // bounds it repaints.
+  void urduTextStandsOnItsInk_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("size");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("align");
+    const QString fire = QString::fromUtf8("آگ"), book = QString::fromUtf8("کتاب"), island = QString::fromUtf8("جزیرہ");
+    const QString lunch = QString::fromUtf8("دوپہر کا کھانا");
+    // Its letters reach well past its advance width, on both sides.
+    const QString uncle = QString::fromUtf8("چچا");
+    for (const double size : {8.0, 11.0, 14.0, 17.0, 20.0}) {
+      const QString at = QString::number(size);
+      QTest::newRow(qPrintable("tall short word " + at)) << fire << size << 0.0 << int(Align::Center);
+      QTest::newRow(qPrintable("word " + at)) << book << size << 0.0 << int(Align::Center);
+      QTest::newRow(qPrintable("low letters " + at)) << island << size << 0.0 << int(Align::Left);
+      QTest::newRow(qPrintable("words on one line " + at)) << lunch << size << 0.0 << int(Align::Right);
+      QTest::newRow(qPrintable("wrapped, centred " + at)) << lunch << size << 3 * size << int(Align::Center);
+      QTest::newRow(qPrintable("in a wide row " + at)) << book << size << 272.0 << int(Align::Center);
+      QTest::newRow(qPrintable("letters past the advance " + at)) << uncle << size << 0.0 << int(Align::Center);
+    }
+  }
+  void urduTextStandsOnItsInk() {
+    QFETCH(QString, text);
+    QFETCH(double, size);
+    QFETCH(double, width);
+    QFETCH(int, align);
+    TextOptions o;
+    o.text = text;
+    o.font = QStringLiteral("Noto Nastaliq Urdu");
+    o.fontSize = size;
+    o.width = width;
+    o.align = Align(align);
+    Text t(nullptr, o);
+    QVERIFY(t.byInk());
+    const testsupport::PaintedInk painted = testsupport::paintedInk(&t);
+    const QRectF ink = painted.onStage;
+    QVERIFY(!ink.isNull());
+    const QRectF shown = t.contentBounds();
+    // Within a pixel of a 720-pixel-wide screen (320 units).
+    const double pixel = 320.0 / 720;
+    const QString where = QString("ink %1..%2, text %3..%4").arg(ink.top()).arg(ink.bottom()).arg(shown.top()).arg(shown.bottom());
+    QVERIFY2(std::abs(ink.top() - shown.top()) <= pixel, qPrintable(where));
+    QVERIFY2(std::abs(ink.bottom() - shown.bottom()) <= pixel, qPrintable(where));
+    QVERIFY2(!painted.atEdge, "letters cut at the bounds");
+    if (width == 0) {
+      QTextLayout layout(text, Text::makeFont(o.font, size));
+      layout.beginLayout();
+      layout.createLine();
+      layout.endLayout();
+      QRectF glyphs;
+      for (const QGlyphRun& run : layout.glyphRuns())
+        for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i)
+          glyphs |= run.rawFont().pathForGlyph(run.glyphIndexes()[i]).boundingRect().translated(run.positions()[i]);
+      const QString sizes = QString("ink %1 x %2, glyphs %3 x %4").arg(ink.width()).arg(ink.height()).arg(glyphs.width()).arg(glyphs.height());
+      QVERIFY2(std::abs(ink.width() - glyphs.width()) <= pixel && std::abs(ink.height() - glyphs.height()) <= pixel, qPrintable(sizes));
+    }
   }
 
   void keysGoToTheFirstListenerThatTakesThem() {

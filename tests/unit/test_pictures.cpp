@@ -110,6 +110,36 @@ class PicturesTest : public QObject {
     for (const QString& n : names) QVERIFY(!Image::load(storage::pathForFile(n, Folder::Temporary)).isNull());
   }
 
+  // A picture asked for at no more than a size it is drawn at is decoded down to fit it, its
+  // proportions kept, on a worker or here when its job had not started; one that fits
+  // already keeps its pixels. Another object of that file still takes the file's size, and
+  // the picture drawn over a rect covers it whole.
+  void decodedDownToTheDrawnSize() {
+    QStringList names;
+    for (int i = 0; i < 8; ++i) {
+      names << QStringLiteral("wide%1.png").arg(i);
+      QVERIFY(noise(880, 460, quint32(200 + i)).save(dir.filePath(names.last())));
+    }
+    names << QStringLiteral("small.png");
+    QVERIFY(noise(300, 100, 300).save(dir.filePath(names.last())));
+    // Queued behind the others, the last pictures are taken off the queue and decoded here.
+    Image::preload(names, Folder::Temporary, QSize(360, 360));
+    for (const QString& n : names.mid(0, 8)) QCOMPARE(Image::load(storage::pathForFile(n, Folder::Temporary)).size(), QSize(360, 188));
+    QCOMPARE(Image::load(storage::pathForFile(names.last(), Folder::Temporary)).size(), QSize(300, 100));
+
+    auto* natural = new Image(Runtime::instance().stage(), names.first(), Folder::Temporary);
+    QCOMPARE(natural->width(), 880.0);
+    QCOMPARE(natural->height(), 460.0);
+    auto* drawn = new Image(Runtime::instance().stage(), names.first(), Folder::Temporary, 36, 18.8);
+    drawn->setPosition(18, 9.4);
+    const QImage shot = renderObject(drawn, 10);
+    QCOMPARE(shot.size(), QSize(360, 188));
+    for (const QPoint at : {QPoint(0, 0), QPoint(359, 0), QPoint(0, 187), QPoint(359, 187)}) QCOMPARE(qAlpha(shot.pixel(at)), 255);
+    // Forgotten, it is read whole again.
+    Image::forget(names.first(), Folder::Temporary);
+    QCOMPARE(Image::load(storage::pathForFile(names.first(), Folder::Temporary)).size(), QSize(880, 460));
+  }
+
   // A picture forgotten while it still waits for a worker is not decoded for nothing, and a
   // later look at it reads the file as it is then.
   void forgottenWhileQueued() {
