@@ -16,6 +16,7 @@
 
 #include "app.h"
 #include "config.h"
+#include "entry.h"
 #include "ifc/Crop.h"
 #include "ifc/Signup.h"
 #include "ifc/avatarList.h"
@@ -213,8 +214,10 @@ QJsonObject signedInUser(AppDriver& d) {
 
 // A user signed up at the backend and signed in, in the form of mode "Profile".
 QJsonObject openProfileSignedIn(AppDriver& d) {
-  standInWhereMissing({"Profile"});
   d.start();
+  // The form is under test, not the profile screen it returns to (which asks the backend
+  // for the user's figures).
+  standIn({"Profile"});
   d.waitUntil([&] { return d.currentScene() == "MainMenu"; });
   const QJsonObject user = signedInUser(d);
   composer::Options o;
@@ -259,7 +262,20 @@ void iPhoneFormOn(AppDriver& d, FakeBackend& backend, const QByteArray& installa
   backend.replies["POST /users"] = {FakeBackend::created()};
   backend.replies["POST /files/userPicture.png"] = {FakeBackend::uploaded()};
   standInWhereMissing({"Profile"});
-  d.start(persona("iPhone"));
+  // The device registers at start: against this backend too, so that what the installation
+  // reply holds (or lacks) is all the device knows.
+  QJsonObject configuration = varnelle::config::raw();
+  QJsonObject server = configuration.value("backend").toObject();
+  server.insert("serverURL", backend.server.url());
+  configuration.insert("backend", server);
+  const QString path = d.temporary() + "/fake-backend-config.json";
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(configuration).toJson()) > 0);
+  file.close();
+  varnelle::LaunchOptions launch;
+  launch.model = "iPhone";
+  launch.config = path;
+  d.start(launch, false);
   parse().setInstallationId({});
   parse().setEndpoint(backend.server.url());
   d.advance(300);
