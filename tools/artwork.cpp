@@ -366,6 +366,7 @@ const std::vector<Picture>& kitPictures();     // artwork_kit.cpp: the widget ki
 const std::vector<Picture>& homePictures();    // artwork_home.cpp: home screen, side menu
 const std::vector<Picture>& studyPictures();   // artwork_study.cpp: the word-study screens
 const std::vector<Picture>& avatarPictures();  // artwork_avatars.cpp: avatars, question timer
+const std::vector<Picture>& searchPictures();  // artwork_search.cpp: the random-opponent search
 
 const std::vector<Picture>& pictures() {
   static const std::vector<Picture> table = [] {
@@ -377,6 +378,7 @@ const std::vector<Picture>& pictures() {
     t.insert(t.end(), homePictures().begin(), homePictures().end());
     t.insert(t.end(), studyPictures().begin(), studyPictures().end());
     t.insert(t.end(), avatarPictures().begin(), avatarPictures().end());
+    t.insert(t.end(), searchPictures().begin(), searchPictures().end());
     return t;
   }();
   return table;

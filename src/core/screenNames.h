@@ -36,4 +36,7 @@ inline constexpr QLatin1String match{"Match"};
 inline constexpr QLatin1String signup{"Signup"};
 inline constexpr QLatin1String beforeChallenge{"BeforeChallenge"};
 
+// The result of a played match.
+inline constexpr QLatin1String matchResult{"MatchResult"};
+
 }  // namespace varnelle::screens

@@ -5,6 +5,7 @@
 #include "ifc/Learning.h"
 #include "ifc/Lessons.h"
 #include "ifc/MainMenu.h"
+#include "ifc/Match.h"
 #include "ifc/Quiz.h"
 #include "ifc/QuizResult.h"
 #include "ifc/Registration.h"
@@ -26,6 +27,7 @@ void registerScreens() {
   Registration::registerScreen();
   SignIn::registerScreen();
   ForgotPassword::registerScreen();
+  Match::registerScreen();
 }
 
 }  // namespace varnelle

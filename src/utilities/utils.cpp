@@ -6,6 +6,7 @@
 #include "platform/storage.h"
 #include "screenNames.h"
 #include "settingsKeys.h"
+#include "utilities/killedMatch.h"
 #include "utilities/updateData.h"
 
 namespace varnelle::utils {
@@ -36,12 +37,7 @@ void gotoMenu(const GotoMenuOptions& options) {
   composer::gotoScene(screens::mainMenu, o);
 }
 
-void setScoreOfKilledMatch() {
-  // The match screen writes this file when the app goes away mid-match; the upload of
-  // its score comes with the match screens.
-  if (storage::exists(storage::pathForFile(QStringLiteral("matchKilled.txt"), Folder::Documents)))
-    print(QStringLiteral("a killed match waits for its score upload"));
-}
+void setScoreOfKilledMatch() { killedMatch::upload(); }
 
 void donateCounterIncreament() {
   UpdateData* store = app().updateData;
