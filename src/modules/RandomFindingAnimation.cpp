@@ -246,24 +246,14 @@ void FindingOverlay::build() {
     bands[i]->setRotation(-25);
   }
 
-  CircledAvatar::Options mine;
-  CircledAvatar::PhotoOptions minePhoto;
-  minePhoto.size = 120;
-  minePhoto.scale = 0.6;
-  const QJsonObject image = a.parse->getUserImage();
-  minePhoto.fileURL = image.value(QLatin1String("url")).toString();
-  minePhoto.photoName = image.value(QLatin1String("name")).toString(QStringLiteral("guest"));
-  minePhoto.photoTag = a.parse->getUserPhotoTag();
-  myAvatar = CircledAvatar::create(this, mine, minePhoto);
-  myAvatar->setPosition(0.28 * a.W, 0.3 * a.H);
   TextOptions no;
-  no.text = a.parse->getName().left(15);
   no.font = a.FONT1;
   no.fontSize = 18;
   myName = new Text(this, no);
   myName->setAnchor(0, 0.5);
   myName->setTextColor(COLORS.red);
   myName->setPosition(0.28 * a.W + 58, 0.3 * a.H);
+  showUser();
 
   opponentPhoto = OpponentPhoto::create(this);
   opponentPhoto->setPosition(0.28 * a.W, 0.68 * a.H);
@@ -295,6 +285,23 @@ void FindingOverlay::build() {
   setVisible(false);
 }
 
+void FindingOverlay::showUser() {
+  // The user of this search: the overlay outlives a sign-in on its screen.
+  const AppState& a = app();
+  if (myAvatar) myAvatar->removeSelf();
+  CircledAvatar::PhotoOptions photo;
+  photo.size = 120;
+  photo.scale = 0.6;
+  const QJsonObject image = a.parse->getUserImage();
+  photo.fileURL = image.value(QLatin1String("url")).toString();
+  photo.photoName = image.value(QLatin1String("name")).toString(QStringLiteral("guest"));
+  photo.photoTag = a.parse->getUserPhotoTag();
+  myAvatar = CircledAvatar::create(this, {}, photo);
+  myAvatar->setPosition(0.28 * a.W, 0.3 * a.H);
+  myAvatar->setVisible(false);
+  myName->setText(a.parse->getName().left(15));
+}
+
 void FindingOverlay::showCountdown(bool on) {
   countdownText->setVisible(on);
   cancelButton->setVisible(on);
@@ -322,6 +329,7 @@ void FindingOverlay::slideBands(bool in, std::function<void()> done) {
 
 void FindingOverlay::show(std::function<void()> onComplete) {
   playing_ = true;
+  showUser();
   setVisible(true);
   toFront();
   QPointer<FindingOverlay> self(this);

@@ -91,6 +91,7 @@ class FindingOverlay : public RandomFindingAnimation {
  private:
   explicit FindingOverlay(platform::Group* parent) : RandomFindingAnimation(parent) {}
   void build();
+  void showUser();
   void slideBands(bool in, std::function<void()> done);
   bool playing_ = false;
   platform::TweenHandle bandTweens_[2];

@@ -738,10 +738,15 @@ class MatchTest : public QObject {
     touchRow(d, m, 1);
     QCOMPARE(m->total(), 14);
     d.advance(1100);
+    // A suspend keeps the running total; the score accepted for the match makes it stale.
+    d.sendSystemEvent("applicationSuspend");
+    d.sendSystemEvent("applicationResume");
+    QVERIFY(killed::exists());
     d.pressBack();
     d.advance(300);
     QVERIFY(answerAlert(d, 1));
     QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 20000));
+    QVERIFY(!killed::exists());
     const QJsonObject got = runAs(other, "getMatch", {{"matchId", matchId}}).toObject();
     QCOMPARE(got.value("player1Score").toDouble(), 14.0);
   }
