@@ -90,8 +90,13 @@ void upload() {
     remove();
     return;
   }
-  // Another user's match waits for that user's next sign-in.
-  if (entry->userId != parse->getUserId()) return;
+  // A score is only ever sent for the user signed in now; a file for anyone else is not
+  // sent by this device's user and goes like any other file that cannot be sent.
+  if (entry->userId != parse->getUserId()) {
+    print(QStringLiteral("the killed match belongs to another user: the file is deleted"));
+    remove();
+    return;
+  }
   g_uploading = true;
   if (app().activityIndicator) app().activityIndicator->play(true, QStringLiteral("Submitting Score"));
   const QString matchId = entry->matchId;

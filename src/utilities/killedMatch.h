@@ -30,8 +30,8 @@ std::optional<Entry> read(QString* error = nullptr);
 void forgetMatch(const QString& matchId);
 
 // The upload (setScoreOfKilledMatch): submits the file's score when it belongs to the
-// signed-in user. One upload runs at a time; a file that is garbage or belongs to no one
-// goes, one of another user stays; a reply that refuses the score for good deletes it, a
+// signed-in user. One upload runs at a time; a file that is garbage or names another
+// user goes without being sent; a reply that refuses the score for good deletes it, a
 // lost connection keeps it for the next occasion.
 void upload();
 bool uploading();
