@@ -95,6 +95,15 @@ inline QJsonArray positions(const QList<int>& list) {
 
 inline const QList<int> kWords{3, 1, 4, 15, 9, 2, 6, 5, 13, 25};
 
+// A random search of chapter 1 by another user: a waiting match or the one it joined.
+inline QJsonObject joinAs(const User& u) {
+  return runAs(u, "joinRandomNewGame", {{"categoryName", "Vocabulary"}, {"chapterNo", 1}, {"data", positions(kWords)}})
+      .toObject();
+}
+inline void withdrawAs(const User& u, const QJsonObject& waiting) {
+  runAs(u, "matchOrDelete", {{"matchId", waiting.value("objectId").toString()}, {"isCancel", true}});
+}
+
 // A match record the app could be handed; the user is player2.
 inline QJsonObject makeRecord(const QString& me, int chapter = 1, const QList<int>& words = kWords) {
   return {{"objectId", "m0Atch1"},
@@ -160,11 +169,9 @@ inline QByteArray readKilled(AppDriver& d) {
 inline void drainWaiting(AppDriver& d) {
   const User sweeper = signUp(d, "Sweeper");
   for (int i = 0; i < 20; ++i) {
-    const QJsonObject r = runAs(sweeper, "joinRandomNewGame",
-                                {{"categoryName", "Vocabulary"}, {"chapterNo", 1}, {"data", positions(kWords)}})
-                              .toObject();
+    const QJsonObject r = joinAs(sweeper);
     if (r.value("isWaiting").toBool()) {
-      runAs(sweeper, "matchOrDelete", {{"matchId", r.value("objectId").toString()}, {"isCancel", true}});
+      withdrawAs(sweeper, r);
       return;
     }
   }

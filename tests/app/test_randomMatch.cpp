@@ -37,9 +37,7 @@ class RandomMatchTest : public QObject {
     const auto [me, other] = twoPlayers(d, "Bilal Khan");
     d.start();
     d.advance(300);
-    const QJsonObject waiting = runAs(other, "joinRandomNewGame",
-                                      {{"categoryName", "Vocabulary"}, {"chapterNo", 1}, {"data", positions(kWords)}})
-                                    .toObject();
+    const QJsonObject waiting = joinAs(other);
     QVERIFY(waiting.value("isWaiting").toBool());
     const QString matchId = waiting.value("objectId").toString();
     d.stop();
@@ -76,9 +74,7 @@ class RandomMatchTest : public QObject {
     home()->roundButtonAction("random");
     QVERIFY(d.waitUntil([&] { return !search->waitingMatchId().isEmpty(); }, 20000));
     const QString matchId = search->waitingMatchId();
-    const QJsonObject joined = runAs(other, "joinRandomNewGame",
-                                     {{"categoryName", "Vocabulary"}, {"chapterNo", 1}, {"data", positions(kWords)}})
-                                   .toObject();
+    const QJsonObject joined = joinAs(other);
     QCOMPARE(joined.value("objectId").toString(), matchId);
     QVERIFY(!joined.value("isWaiting").toBool());
     // The countdown runs down to 00:00; the decision starts with it.
@@ -128,11 +124,9 @@ class RandomMatchTest : public QObject {
     QVERIFY(!search->isFindingAnimPlaying());
     QVERIFY(!search->isVisible());
     // The waiting match was withdrawn: the next searcher waits on its own.
-    const QJsonObject next = runAs(other, "joinRandomNewGame",
-                                   {{"categoryName", "Vocabulary"}, {"chapterNo", 1}, {"data", positions(kWords)}})
-                                 .toObject();
+    const QJsonObject next = joinAs(other);
     QVERIFY(next.value("isWaiting").toBool());
-    runAs(other, "matchOrDelete", {{"matchId", next.value("objectId").toString()}, {"isCancel", true}});
+    withdrawAs(other, next);
   }
 
   void cancelAfterAnOpponentJoined() {
@@ -143,7 +137,7 @@ class RandomMatchTest : public QObject {
     search->createRandomMatch([&](const QString& e) { events << e; });
     QVERIFY(d.waitUntil([&] { return !search->waitingMatchId().isEmpty(); }, 20000));
     const QString matchId = search->waitingMatchId();
-    runAs(other, "joinRandomNewGame", {{"categoryName", "Vocabulary"}, {"chapterNo", 1}, {"data", positions(kWords)}});
+    joinAs(other);
     d.advance(600);
     QVERIFY(search->cancelButton->isVisible());
     QVERIFY(d.tap(search->cancelButton));
@@ -165,7 +159,7 @@ class RandomMatchTest : public QObject {
     home()->roundButtonAction("random");
     QVERIFY(d.waitUntil([&] { return !search->waitingMatchId().isEmpty(); }, 20000));
     const QString matchId = search->waitingMatchId();
-    runAs(other, "joinRandomNewGame", {{"categoryName", "Vocabulary"}, {"chapterNo", 1}, {"data", positions(kWords)}});
+    joinAs(other);
     varnelle::MainMenu::removeTimerAndGotoMatchScene(matchId, "Bilal Khan has joined");
     QVERIFY(!search->isFindingAnimPlaying());
     QCOMPARE(busyText(), QString("Preparing quiz"));
@@ -190,11 +184,9 @@ class RandomMatchTest : public QObject {
     QVERIFY(events.isEmpty());
     // Nothing of the user's waits any more: the next searcher makes its own match.
     QTest::qWait(500);
-    const QJsonObject next = runAs(other, "joinRandomNewGame",
-                                   {{"categoryName", "Vocabulary"}, {"chapterNo", 1}, {"data", positions(kWords)}})
-                                 .toObject();
+    const QJsonObject next = joinAs(other);
     QVERIFY(next.value("isWaiting").toBool());
-    runAs(other, "matchOrDelete", {{"matchId", next.value("objectId").toString()}, {"isCancel", true}});
+    withdrawAs(other, next);
   }
 
   // --- Bad join replies -------------------------------------------------------------
