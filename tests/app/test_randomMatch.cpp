@@ -65,6 +65,29 @@ class RandomMatchTest : public QObject {
     QCOMPARE(done.value("player2Score").toDouble(), 140.0);
     QCOMPARE(done.value("player1Score").toDouble(), 61.0);
     QCOMPARE(done.value("isCurrent").toString(), QString("false"));
+    // The result is the app user's to see: the results query finds it, seen or not, with
+    // both players, and the app marks it seen.
+    auto results = [&] {
+      bool ended = false;
+      QJsonArray found;
+      record::queryResults([&](const ResponseEvent& e) {
+        found = e.results.toArray();
+        ended = true;
+      });
+      d.waitUntil([&] { return ended; }, 15000);
+      return found;
+    };
+    QJsonArray found = results();
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0].toObject().value("objectId").toString(), matchId);
+    QVERIFY(record::hasPlayers(found[0].toObject()));
+    QCOMPARE(int(record::outcome(found[0].toObject())), int(record::Outcome::Win));
+    bool marked = false;
+    record::markResultViewed(matchId, [&](const ResponseEvent& e) { marked = !e.failed(); });
+    QVERIFY(d.waitUntil([&] { return marked; }, 15000));
+    found = results();
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0].toObject().value("needToViewResult").toString(), QString("Ayesha Rahmanviewed"));
   }
 
   void waitsAndFindsTheOpponentAtTheTimeOut() {
