@@ -247,6 +247,38 @@ class RandomMatchTest : public QObject {
     QVERIFY(d.logged("the random match is refused"));
   }
 
+  void everyChapterOnceThenANewList() {
+    QList<int> chapters;
+    LocalServer server([&](LocalServer::Received& r) {
+      if (r.target.contains("joinRandomNewGame")) {
+        const QJsonObject sent = QJsonDocument::fromJson(r.body).object();
+        chapters << sent.value("chapterNo").toInt();
+        // The positions drawn belong to the chapter sent.
+        const int size = sent.value("chapterNo").toInt() <= 170 ? 25 : 20;
+        for (const QJsonValue& w : sent.value("data").toArray()) QVERIFY(w.toInt() >= 1 && w.toInt() <= size);
+      }
+      LocalServer::send(r, LocalServer::reply(200, R"({"result":{}})"));
+    });
+    AppDriver d;
+    d.start();
+    d.waitUntil([&] { return d.currentScene() == "MainMenu" && home(); });
+    d.advance(300);
+    app().parse->saveUserCredentials({{"sessionToken", "r:fake"}, {"userObjId", "me000001"}, {"name", "Me"}});
+    app().parse->setEndpoint(server.url());
+    auto* search = qobject_cast<FindingOverlay*>(home()->animator);
+    for (int i = 0; i < 301; ++i) {
+      search->createRandomMatch();
+      QVERIFY(d.waitUntil([&] { return chapters.size() == i + 1 && !search->isFindingAnimPlaying(); }, 10000));
+    }
+    QSet<int> first(chapters.begin(), chapters.begin() + 300);
+    QCOMPARE(first.size(), 300);
+    QCOMPARE(*std::min_element(first.begin(), first.end()), 1);
+    QCOMPARE(*std::max_element(first.begin(), first.end()), 300);
+    // The 301st search made a new list and took its first chapter.
+    QCOMPARE(d.setting("chapterTable").toArray().size(), 299);
+    QVERIFY(!d.setting("chapterTable").toArray().contains(chapters.last()));
+  }
+
   void searchShots() {
     for (const auto& [model, size] :
          {std::pair{QString("Android"), QSize(720, 1280)}, std::pair{QString("Android"), QSize(480, 800)},
