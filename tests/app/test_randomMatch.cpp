@@ -23,6 +23,19 @@ using varnelle::CustomPopUp;
 namespace fx = studyfixtures;
 namespace record = varnelle::matchRecord;
 
+namespace {
+// The home screen's search of a signed-in user, its backend the local server.
+FindingOverlay* searchAgainst(AppDriver& d, LocalServer& server, const Persona& persona = {}) {
+  d.start(persona);
+  d.waitUntil([&] { return d.currentScene() == "MainMenu" && home(); });
+  d.advance(300);
+  app().parse->saveUserCredentials(
+      {{"sessionToken", "r:fake"}, {"userObjId", "me000001"}, {"name", "Ayesha Rahman"}, {"userPhotoTag", 2}});
+  app().parse->setEndpoint(server.url());
+  return qobject_cast<FindingOverlay*>(home()->animator);
+}
+}  // namespace
+
 class RandomMatchTest : public QObject {
   Q_OBJECT
 
@@ -232,12 +245,7 @@ class RandomMatchTest : public QObject {
           r, LocalServer::reply(200, r.target.contains("joinRandomNewGame") ? reply : QByteArray(R"({"result":{}})")));
     });
     AppDriver d;
-    d.start();
-    d.waitUntil([&] { return d.currentScene() == "MainMenu" && home(); });
-    d.advance(300);
-    app().parse->saveUserCredentials({{"sessionToken", "r:fake"}, {"userObjId", "me000001"}, {"name", "Me"}});
-    app().parse->setEndpoint(server.url());
-    auto* search = qobject_cast<FindingOverlay*>(home()->animator);
+    FindingOverlay* search = searchAgainst(d, server);
     QVERIFY(search);
     search->createRandomMatch();
     QVERIFY(d.waitUntil([&] { return !search->isFindingAnimPlaying(); }, 10000));
@@ -260,12 +268,7 @@ class RandomMatchTest : public QObject {
       LocalServer::send(r, LocalServer::reply(200, R"({"result":{}})"));
     });
     AppDriver d;
-    d.start();
-    d.waitUntil([&] { return d.currentScene() == "MainMenu" && home(); });
-    d.advance(300);
-    app().parse->saveUserCredentials({{"sessionToken", "r:fake"}, {"userObjId", "me000001"}, {"name", "Me"}});
-    app().parse->setEndpoint(server.url());
-    auto* search = qobject_cast<FindingOverlay*>(home()->animator);
+    FindingOverlay* search = searchAgainst(d, server);
     for (int i = 0; i < 301; ++i) {
       search->createRandomMatch();
       QVERIFY(d.waitUntil([&] { return chapters.size() == i + 1 && !search->isFindingAnimPlaying(); }, 10000));
@@ -288,13 +291,7 @@ class RandomMatchTest : public QObject {
       Persona p;
       p.model = model;
       p.screen = size;
-      d.start(p);
-      d.waitUntil([&] { return d.currentScene() == "MainMenu" && home(); });
-      d.advance(300);
-      app().parse->saveUserCredentials(
-          {{"sessionToken", "r:fake"}, {"userObjId", "me000001"}, {"name", "Ayesha Rahman"}, {"userPhotoTag", 2}});
-      app().parse->setEndpoint(server.url());
-      auto* search = qobject_cast<FindingOverlay*>(home()->animator);
+      FindingOverlay* search = searchAgainst(d, server, p);
       search->createRandomMatch();
       d.advance(1300);
       QCOMPARE(search->countdownText->text(), QString("00:09"));
