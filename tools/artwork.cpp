@@ -370,6 +370,7 @@ const std::vector<Picture>& avatarPictures();  // artwork_avatars.cpp: avatars, 
 const std::vector<Picture>& friendPictures();  // artwork_friends.cpp: the friend list and its search
 const std::vector<Picture>& signupPictures();  // artwork_signup.cpp: picture control, crop, avatars
 const std::vector<const char*>& byteCopiedPictures();  // artwork_signup.cpp
+const std::vector<Picture>& searchPictures();  // artwork_search.cpp: the random-opponent search
 
 const std::vector<Picture>& pictures() {
   static const std::vector<Picture> table = [] {
@@ -383,6 +384,7 @@ const std::vector<Picture>& pictures() {
     t.insert(t.end(), avatarPictures().begin(), avatarPictures().end());
     t.insert(t.end(), friendPictures().begin(), friendPictures().end());
     t.insert(t.end(), signupPictures().begin(), signupPictures().end());
+    t.insert(t.end(), searchPictures().begin(), searchPictures().end());
     return t;
   }();
   return table;

@@ -39,6 +39,8 @@ inline constexpr QLatin1String setting{"Setting"};
 inline constexpr QLatin1String info{"Info"};
 inline constexpr QLatin1String profile{"Profile"};
 inline constexpr QLatin1String donate{"Donate"};
+// A match and its play.
+inline constexpr QLatin1String match{"Match"};
 // Challenging a friend.
 inline constexpr QLatin1String beforeChallenge{"BeforeChallenge"};
 
@@ -47,6 +49,6 @@ inline constexpr QLatin1String beforeChallenge{"BeforeChallenge"};
 inline constexpr QLatin1String challengeNotifications{"ChallengeNotifications"};
 inline constexpr QLatin1String resultsNotifications{"ResultsNotifications"};
 inline constexpr QLatin1String history{"History"};
-inline constexpr QLatin1String match{"Match"};
+inline constexpr QLatin1String matchResult{"MatchResult"};
 
 }  // namespace varnelle::screens

@@ -390,6 +390,8 @@ void MainMenu::hide(const SceneEvent& e) {
     // The screen is left: nothing it started may act any more.
     left_ = true;
     cancelPending();
+    // A search still running when the screen goes ends with it.
+    if (animator) animator->screenLeft();
     return;
   }
   // The foreground goes with everything on it.

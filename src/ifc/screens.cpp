@@ -8,6 +8,7 @@
 #include "ifc/Learning.h"
 #include "ifc/Lessons.h"
 #include "ifc/MainMenu.h"
+#include "ifc/Match.h"
 #include "ifc/Quiz.h"
 #include "ifc/QuizResult.h"
 #include "ifc/Ranking.h"
@@ -71,6 +72,7 @@ void registerScreens() {
   Donate::registerScreen();
   // Challenging a friend.
   BeforeChallenge::registerScreen();
+  Match::registerScreen();
 }
 
 }  // namespace varnelle

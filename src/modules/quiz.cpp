@@ -30,13 +30,10 @@ QList<int> questionIds(int lesson, int chapter, bool wrongAnswersOnly, const QLi
   return ids;
 }
 
-namespace {
-// Off the screen to the right and to the left.
 double rightOff() { return 1.5 * app().W + 20; }
 double leftOff() { return -(app().W / 2 + 20); }
 
-// An answer text before it is fitted to its row.
-TextOptions answerText(bool english, const QString& text = {}) {
+TextOptions answerText(bool english, const QString& text) {
   TextOptions o;
   o.text = text;
   o.font = english ? app().FONT1 : app().FONT_Urdu;
@@ -44,7 +41,41 @@ TextOptions answerText(bool english, const QString& text = {}) {
   o.align = Align::Center;
   return o;
 }
-}  // namespace
+
+void layCards(Group* parent, const QStringList& pictureList, Folder folder, std::vector<Image*>& cards,
+              std::vector<Image*>& pictures) {
+  // A card and picture that wait off the screen are hidden until they slide in, so that
+  // nothing draws them (nor decodes the picture) before its question. The pictures lie
+  // above every card.
+  const AppState& a = app();
+  for (qsizetype j = 0; j < pictureList.size(); ++j) {
+    auto* card = new Image(parent, QStringLiteral("assets/images/card.png"), Folder::Resource, 0.92 * a.W, 0.32 * a.H);
+    card->name = QStringLiteral("card");
+    card->setPosition(j == 0 ? a.w : rightOff(), 0.38 * a.H);
+    card->setVisible(j == 0);
+    cards.push_back(card);
+  }
+  for (qsizetype j = 0; j < pictureList.size(); ++j) {
+    auto* picture = chapterWords::newWordPicture(parent, pictureList[j], folder);
+    picture->name = QStringLiteral("arabicWord");
+    picture->setPosition(j == 0 ? a.w : rightOff(), 0.38 * a.H);
+    picture->setVisible(j == 0);
+    pictures.push_back(picture);
+  }
+}
+
+void fitAnswer(Text* english, Text* urdu, const chapterWords::Word& word, double urduHeight) {
+  // Each text at the size it fits its row at, from 16 (English) or 20 points (Urdu) down;
+  // an Urdu word with tall letters is also kept inside its row's height.
+  const double width = 0.9 * app().W;
+  const TextOptions eo = answerText(true, word.Meaning);
+  TextOptions uo = answerText(false, word.UrduMeaning);
+  uo.fontSize = utils::fitText(uo, utils::FitLimit::Width, width).fontSize;
+  english->setText(eo.text);
+  english->setFontSize(utils::fitText(eo, utils::FitLimit::Width, width).fontSize);
+  urdu->setText(uo.text);
+  urdu->setFontSize(utils::fitText(uo, utils::FitLimit::Height, urduHeight).fontSize);
+}
 
 Quiz* Quiz::create(Group* parent, const QStringList& pictures) {
   auto* q = new Quiz(parent);
@@ -175,27 +206,11 @@ void Quiz::buildCounter() {
 void Quiz::buildCards() {
   // The cards and the pictures in question order, the first in the middle. A picture takes
   // its pixels when it is first drawn; the nearest are decoded ahead.
-  const AppState& a = app();
   const Folder folder = folder_;
-  // A card and picture that wait off the screen are hidden until they slide in, so that
-  // nothing draws them (nor decodes the picture) before its question.
-  for (int j = 1; j <= count(); ++j) {
-    const double x = j == 1 ? a.w : rightOff();
-    auto* card = new Image(this, QStringLiteral("assets/images/card.png"), Folder::Resource, 0.92 * a.W, 0.32 * a.H);
-    card->name = QStringLiteral("card");
-    card->setPosition(x, 0.38 * a.H);
-    card->setVisible(j == 1);
-    cards.push_back(card);
-  }
-  for (int j = 1; j <= count(); ++j) {
-    auto* picture = chapterWords::newWordPicture(this, pictureList_[j - 1], folder);
-    picture->name = QStringLiteral("arabicWord");
-    // The common words' pictures are drawn in white, to be tinted.
-    if (commonWords_) picture->setTint(COLORS.red);
-    picture->setPosition(j == 1 ? a.w : rightOff(), 0.38 * a.H);
-    picture->setVisible(j == 1);
-    pictures.push_back(picture);
-  }
+  layCards(this, pictureList_, folder, cards, pictures);
+  // The common words' pictures are drawn in white, to be tinted.
+  if (commonWords_)
+    for (auto* picture : pictures) picture->setTint(COLORS.red);
 }
 
 void Quiz::moveSlots() {
@@ -223,15 +238,7 @@ void Quiz::fill() {
   }
   for (int s = 0; s < 4; ++s) {
     Slot& slot = slots_[size_t(s)];
-    // Each text at the size it fits its row at, from 16 (English) or 20 points (Urdu) down;
-    // an Urdu word with tall letters is also kept inside its row's height.
-    const TextOptions eo = answerText(true, shown_[size_t(s)].Meaning);
-    TextOptions uo = answerText(false, shown_[size_t(s)].UrduMeaning);
-    uo.fontSize = utils::fitText(uo, utils::FitLimit::Width, 0.9 * a.W).fontSize;
-    slot.english->setText(eo.text);
-    slot.english->setFontSize(utils::fitText(eo, utils::FitLimit::Width, 0.9 * a.W).fontSize);
-    slot.urdu->setText(uo.text);
-    slot.urdu->setFontSize(utils::fitText(uo, utils::FitLimit::Height, slot.row->height() - 4).fontSize);
+    fitAnswer(slot.english, slot.urdu, shown_[size_t(s)], slot.row->height() - 4);
   }
 }
 

@@ -27,6 +27,18 @@ inline constexpr std::array<double, 4> kPlaces{0.63, 0.71, 0.79, 0.87};
 // row is the asked word takes the next place.
 inline constexpr std::array<int, 3> kDistractorPlaces{9, 17, 13};
 
+// Where a card waits off the screen, to the right and to the left.
+double rightOff();
+double leftOff();
+// An answer text before it is fitted to its row: English in FONT1 at 16, Urdu in FONT_Urdu at 20.
+platform::TextOptions answerText(bool english, const QString& text = {});
+// The cards and the word pictures of the questions in order, the first in the middle and
+// the others waiting, hidden, off the right edge.
+void layCards(platform::Group* parent, const QStringList& pictureList, platform::Folder folder,
+              std::vector<platform::Image*>& cards, std::vector<platform::Image*>& pictures);
+// Puts a word's meanings into a row's two texts, each at the size it fits the row at.
+void fitAnswer(platform::Text* english, platform::Text* urdu, const chapterWords::Word& word, double urduHeight);
+
 // The lesson-local ids that a quiz of chapter 1..10 asks, ascending: the whole chapter, or
 // those ids of the wrong-answer list that belong to it.
 QList<int> questionIds(int lesson, int chapter, bool wrongAnswersOnly, const QList<int>& wrongList);

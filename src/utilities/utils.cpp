@@ -13,6 +13,7 @@
 #include "utilities/NotificationsController.h"
 #include "utilities/cloud.h"
 #include "utilities/skylet.h"
+#include "utilities/killedMatch.h"
 #include "utilities/updateData.h"
 
 namespace varnelle::utils {
@@ -91,12 +92,7 @@ void logoutMyUser() {
   });
 }
 
-void setScoreOfKilledMatch() {
-  // The match screen writes this file when the app goes away mid-match; the upload of
-  // its score comes with the match screens.
-  if (storage::exists(storage::pathForFile(QStringLiteral("matchKilled.txt"), Folder::Documents)))
-    print(QStringLiteral("a killed match waits for its score upload"));
-}
+void setScoreOfKilledMatch() { killedMatch::upload(); }
 
 void donateCounterIncreament() {
   UpdateData* store = app().updateData;
