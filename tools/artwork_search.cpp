@@ -14,19 +14,6 @@ namespace {
 
 QPointF middle(const QSizeF& size) { return {size.width() / 2, size.height() / 2}; }
 
-// assets/images/avatarBack.png, 118 x 118: a light disc with a soft rim.
-void drawAvatarBack(QPainter& painter, const QSizeF& size) {
-  const QPointF c = middle(size);
-  const qreal r = size.width() / 2 - 1;
-  QRadialGradient fill(c, r);
-  fill.setColorAt(0, palette::brightSkin);
-  fill.setColorAt(0.85, palette::lightSkin);
-  fill.setColorAt(1, palette::skin.darker(110));
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(fill);
-  painter.drawEllipse(c, r, r);
-}
-
 // assets/images/searching-circal.png, 140 x 140: a red ring with beads.
 void drawSearchingRing(QPainter& painter, const QSizeF& size) {
   const QPointF c = middle(size);
@@ -51,7 +38,6 @@ void drawMagnifier(QPainter& painter, const QSizeF& size) {
 
 const std::vector<Picture>& searchPictures() {
   static const std::vector<Picture> table = {
-      {"assets/images/avatarBack", {118, 118}, drawAvatarBack},
       {"assets/images/searching-circal", {140, 140}, drawSearchingRing},
       {"assets/images/search_icon", {30, 30}, drawMagnifier},
   };

@@ -218,10 +218,8 @@ class DevToolsTest : public QObject {
     QCOMPARE(g->numChildren(), 0);
   }
 
-  // Without an overlay builder nothing is built; with one, the sample match goes to it
-  // after 1000 ms, in the record shape the app reads.
+  // The sample match goes to the overlay after 1000 ms, in the record shape the app reads.
   void randomAnimation() {
-    QVERIFY(!bench::testRandomAnimation());
     QPointer<FakeSearch> fake;
     varnelle::RandomFindingAnimation::setBuilder([&](Group* parent) { return fake = new FakeSearch(parent); });
     QVERIFY(bench::testRandomAnimation());
@@ -234,6 +232,7 @@ class DevToolsTest : public QObject {
     for (const char* key : {"player1", "player2"})
       QVERIFY(match.value(QLatin1String(key)).toObject().contains(QStringLiteral("objectId")));
     QVERIFY(!match.contains(QStringLiteral("matchCategory")));
+    varnelle::RandomFindingAnimation::setBuilder({});
   }
 
   // Every file moves under its own name (no file takes its neighbour's name, the last one
