@@ -65,6 +65,22 @@ const UserRank = {
   },
 };
 
+// The position of each user's paged lists (the list functions' cursors),
+// kept by the cloud code alone: {sent: the numberOfRecords of the page last
+// sent, previous and last: {at, id} of the record before that page and of
+// its last record, or null}.
+const ListCursor = {
+  className: 'ListCursor',
+  fields: {
+    userId: { type: 'String' },
+    list: { type: 'String' },
+    state: { type: 'Object' },
+  },
+  classLevelPermissions: Object.fromEntries(
+    ['find', 'count', 'get', 'update', 'create', 'delete', 'addField'].map(operation => [operation, serverOnly]),
+  ),
+};
+
 // Installations are written by the app (creation, badge and binding, checked
 // by the beforeSave trigger of the cloud code) and read only by the server.
 const Installation = {
@@ -106,13 +122,24 @@ const userFields = {
   isAgent: 'Boolean',
 };
 
+// Runs a CREATE INDEX IF NOT EXISTS; another process making the same index
+// at the same moment is no failure.
+async function ensureIndex(database, name, statement) {
+  try {
+    await database.adapter._client.none(statement);
+  } catch (error) {
+    const exists = ['42P07', '23505'].includes(error.code) && `${error.message} ${error.detail}`.includes(name);
+    if (!exists) throw error;
+  }
+}
+
 // Brings the database's schema to the classes above. Runs while Parse Server
 // starts, before it serves requests, so it works on the database controller;
 // several server processes may run it at once on one database.
 async function setupSchema(appId) {
   const Config = require('parse-server/lib/Config');
   const database = Config.get(appId).database;
-  for (const { className, fields, classLevelPermissions } of [Match, UserRank, Installation]) {
+  for (const { className, fields, classLevelPermissions } of [Match, UserRank, ListCursor, Installation]) {
     const schema = await database.loadSchema({ clearCache: true });
     if (!(await schema.hasClass(className))) {
       try {
@@ -133,6 +160,26 @@ async function setupSchema(appId) {
   // One UserRank record per user, also when two matches of one user finish
   // at the same moment on different server processes.
   await database.adapter.ensureUniqueness('UserRank', UserRank, ['user']);
+  await database.adapter.ensureUniqueness('ListCursor', ListCursor, ['userId', 'list']);
+  // The ranking is read best first, ten at a time, and a user's place is a
+  // count of the totals above theirs: both walk this index, not the table.
+  await ensureIndex(database, 'UserRank_Vocabulary', 'CREATE INDEX IF NOT EXISTS "UserRank_Vocabulary" ON "UserRank" ("Vocabulary" DESC)');
+  // searchUser looks for a text anywhere in user names and display names
+  // (a case-blind pattern); trigram indexes let PostgreSQL find those without
+  // reading every user. Without the pg_trgm extension the search still works,
+  // reading them all.
+  try {
+    await database.adapter._client.none('CREATE EXTENSION IF NOT EXISTS pg_trgm');
+  } catch (error) {
+    if (error.code !== '23505' && error.code !== '42710') {
+      console.error(`schema: no trigram indexes for the user search (${error.message})`);
+      return;
+    }
+  }
+  for (const field of ['username', 'name']) {
+    const name = `_User_${field}_trigrams`;
+    await ensureIndex(database, name, `CREATE INDEX IF NOT EXISTS "${name}" ON "_User" USING gin ("${field}" gin_trgm_ops)`);
+  }
 }
 
 module.exports = { setupSchema, protectedFields };

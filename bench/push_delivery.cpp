@@ -37,36 +37,6 @@ QByteArray runFile(const QString& name) {
   return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
 }
 
-// One backend request, waited for; the reply's status and record.
-std::pair<int, QJsonObject> call(const QString& method, const QString& path, const QJsonObject& body,
-                                 const QByteArray& sessionOrMaster = {}, bool master = false) {
-  network::Request r;
-  r.method = method;
-  r.url = varnelle::config::backendURL() + path;
-  r.headers = {{"X-Parse-Application-Id", varnelle::config::applicationId().toUtf8()},
-               {"X-Parse-REST-API-Key", varnelle::config::restApiKey().toUtf8()},
-               {"Content-Type", "application/json"}};
-  if (!sessionOrMaster.isEmpty())
-    r.headers.append(qMakePair(QByteArray(master ? "X-Parse-Master-Key" : "X-Parse-Session-Token"), sessionOrMaster));
-  r.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-  int status = 0;
-  QJsonObject reply;
-  bool ended = false;
-  network::request(r, [&](const network::Event& e) {
-    if (e.phase != QLatin1String("ended")) return;
-    status = e.status;
-    reply = QJsonDocument::fromJson(e.response).object();
-    ended = true;
-  });
-  bench::waitFor([&] { return ended; }, 20000);
-  return {status, reply};
-}
-
-double percentile(const std::vector<double>& sorted, double p) {
-  const size_t i = size_t(std::max(1.0, std::ceil(p / 100 * double(sorted.size())))) - 1;
-  return sorted[std::min(i, sorted.size() - 1)];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,14 +55,14 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 4; ++i)
     token += QString::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0');
   const QString name = QStringLiteral("benchpush") + QString::number(QRandomGenerator::global()->generate64(), 36);
-  const auto [made, user] = call("POST", "users", {{"username", name}, {"password", "bench-pass"}});
+  const auto [made, user] = bench::backendCall("POST", "users", {{"username", name}, {"password", "bench-pass"}});
   if (made != 201) {
     std::fprintf(stderr, "push_delivery: sign-up failed (%d): is the backend running?\n", made);
     return 1;
   }
   const QString userId = user.value("objectId").toString();
   const QByteArray session = user.value("sessionToken").toString().toUtf8();
-  call("PUT", "users/" + userId, {{"userDevice", "android"}, {"deviceToken", token}}, session);
+  bench::backendCall("PUT", "users/" + userId, {{"userDevice", "android"}, {"deviceToken", token}}, session);
 
   int received = 0;
   push::addListener([&](const push::Event& e) {
@@ -135,8 +105,8 @@ int main(int argc, char** argv) {
   std::printf(
       "push delivery, cloud code -> adapter -> relay -> the app's \"remote\" event, over %d notifications: "
       "p50 %.3f ms, p99 %.3f ms\n",
-      count, percentile(times, 50), percentile(times, 99));
-  call("DELETE", "users/" + userId, {}, masterKey, true);
+      count, bench::percentile(times, 50), bench::percentile(times, 99));
+  bench::backendCall("DELETE", "users/" + userId, {}, masterKey, true);
   push::reset();
   return 0;
 }

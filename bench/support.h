@@ -2,10 +2,14 @@
 // What the in-process benchmarks share: the configuration they run under, a wait on the
 // event loop that sleeps between events, and a child process run to its end.
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QEventLoop>
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +22,7 @@
 #include <sys/wait.h>
 
 #include "config.h"
+#include "platform/network.h"
 
 extern char** environ;
 
@@ -78,6 +83,38 @@ inline int runProcess(const std::vector<std::string>& args) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One backend request, waited for: the reply's status and record. `credential` is a session
+// token, or the master key when `master` is set.
+inline std::pair<int, QJsonObject> backendCall(const QString& method, const QString& path, const QJsonObject& body,
+                                               const QByteArray& credential = {}, bool master = false) {
+  platform::network::Request r;
+  r.method = method;
+  r.url = varnelle::config::backendURL() + path;
+  r.headers = {{"X-Parse-Application-Id", varnelle::config::applicationId().toUtf8()},
+               {"X-Parse-REST-API-Key", varnelle::config::restApiKey().toUtf8()},
+               {"Content-Type", "application/json"}};
+  if (!credential.isEmpty())
+    r.headers.append(qMakePair(QByteArray(master ? "X-Parse-Master-Key" : "X-Parse-Session-Token"), credential));
+  r.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+  int status = 0;
+  QJsonObject reply;
+  bool ended = false;
+  platform::network::request(r, [&](const platform::network::Event& e) {
+    if (e.phase != QLatin1String("ended")) return;
+    status = e.status;
+    reply = QJsonDocument::fromJson(e.response).object();
+    ended = true;
+  });
+  waitFor([&] { return ended; }, 20000);
+  return {status, reply};
+}
+
+// The p-th percentile (nearest rank) of sorted values.
+inline double percentile(const std::vector<double>& sorted, double p) {
+  const size_t i = size_t(std::max(1.0, std::ceil(p / 100 * double(sorted.size())))) - 1;
+  return sorted[std::min(i, sorted.size() - 1)];
 }
 
 }  // namespace bench

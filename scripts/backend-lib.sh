@@ -5,6 +5,9 @@
 #   postgres.password   database password of the running backend (mode 600; removed at stop)
 #   backend.json        serverURL, ports, key file path, extra cloud file (no secrets)
 #   parse-server.pid    pid of the Parse Server process
+#   backend-second.json, parse-server-2.pid, parse-server-2.log
+#                       the second Parse Server process on the same database
+#                       (scripts/backend-second-start), when one runs
 #   postgres.dir        the temporary folder of this run's PostgreSQL cluster
 #   parse-server.log, postgres.log, npm-ci.log, parse-logs/, files/ (uploads)
 
@@ -51,20 +54,48 @@ pid_is_our_server() {
 }
 
 # stop_backend RUN_DIR: stops what a start in RUN_DIR left running; idempotent.
-stop_backend() {
-  local run_dir=$1 pid pg_dir pg_bin i
-  if [ -f "$run_dir/parse-server.pid" ]; then
-    pid=$(cat "$run_dir/parse-server.pid" 2>/dev/null || true)
-    if pid_is_our_server "$pid"; then
-      kill -TERM "$pid" 2>/dev/null || true
-      for ((i = 0; i < 100; i++)); do
-        pid_is_our_server "$pid" || break
-        sleep 0.1
-      done
-      if pid_is_our_server "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
-    fi
-    rm -f "$run_dir/parse-server.pid"
+# stop_server_pid PID_FILE: stops the Parse Server process named in PID_FILE; idempotent.
+stop_server_pid() {
+  local pid_file=$1 pid i
+  [ -f "$pid_file" ] || return 0
+  pid=$(cat "$pid_file" 2>/dev/null || true)
+  if pid_is_our_server "$pid"; then
+    kill -TERM "$pid" 2>/dev/null || true
+    for ((i = 0; i < 100; i++)); do
+      pid_is_our_server "$pid" || break
+      sleep 0.1
+    done
+    if pid_is_our_server "$pid"; then kill -KILL "$pid" 2>/dev/null || true; fi
   fi
+  rm -f "$pid_file"
+}
+
+# wait_for_health SERVER_URL PID LOG TIMEOUT: waits until the Parse Server process PID
+# answers SERVER_URL/health; on its exit or after TIMEOUT seconds prints the end of
+# LOG and fails.
+wait_for_health() {
+  local url=$1 pid=$2 log=$3 timeout=$4 deadline
+  deadline=$(($(date +%s) + timeout))
+  until [ "$(curl -s --max-time 2 "${url}health" 2>/dev/null)" = '{"status":"ok"}' ]; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "Parse Server exited during start; last lines of $log:" >&2
+      tail -n 20 "$log" >&2
+      return 1
+    fi
+    if [ "$(date +%s)" -ge "$deadline" ]; then
+      tail -n 20 "$log" >&2
+      echo "Parse Server did not answer ${url}health within $timeout s" >&2
+      return 1
+    fi
+    sleep 0.2
+  done
+}
+
+stop_backend() {
+  local run_dir=$1 pid pg_dir pg_bin
+  stop_server_pid "$run_dir/parse-server-2.pid"
+  rm -f "$run_dir/backend-second.json"
+  stop_server_pid "$run_dir/parse-server.pid"
 
   if [ -f "$run_dir/postgres.dir" ]; then
     pg_dir=$(cat "$run_dir/postgres.dir" 2>/dev/null || true)

@@ -177,7 +177,7 @@ bool startApp(const LaunchOptions& options) {
   // with the simulator's device token, and its social-network sandbox.
   push::StandInSettings pushSettings;
   pushSettings.relay = config::value(QStringLiteral("pushRelay.host")).toString();
-  pushSettings.deviceToken = config::value(QStringLiteral("push.simulatorDeviceToken")).toString();
+  pushSettings.deviceToken = config::simulatorDeviceToken();
   const int relayTtl = config::value(QStringLiteral("pushRelay.ttlSeconds")).toInt();
   pushSettings.handledIdsSeconds = std::max(pushSettings.handledIdsSeconds, relayTtl);
   pushSettings.connectDelayMs = 1000;

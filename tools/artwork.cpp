@@ -367,6 +367,7 @@ const std::vector<Picture>& homePictures();    // artwork_home.cpp: home screen,
 const std::vector<Picture>& studyPictures();   // artwork_study.cpp: the word-study screens
 const std::vector<Picture>& avatarPictures();  // artwork_avatars.cpp: avatars, question timer
 const std::vector<Picture>& searchPictures();  // artwork_search.cpp: the random-opponent search
+const std::vector<Picture>& friendPictures();  // artwork_friends.cpp: the friend list and its search
 
 const std::vector<Picture>& pictures() {
   static const std::vector<Picture> table = [] {
@@ -379,6 +380,7 @@ const std::vector<Picture>& pictures() {
     t.insert(t.end(), studyPictures().begin(), studyPictures().end());
     t.insert(t.end(), avatarPictures().begin(), avatarPictures().end());
     t.insert(t.end(), searchPictures().begin(), searchPictures().end());
+    t.insert(t.end(), friendPictures().begin(), friendPictures().end());
     return t;
   }();
   return table;

@@ -15,13 +15,17 @@
 // "player2") or "tie"; needToViewResult holds the display name of the player
 // who submitted first, the one with a result still to see.
 
+const Config = require('parse-server/lib/Config');
+const { newObjectId } = require('parse-server/lib/cryptoUtils');
 const { CHAPTERS, wordsInChapter } = require('./numbering');
+const { notifyUser } = require('./push');
 
 const CATEGORY = 'Vocabulary';
 const PAGE_SIZE = 10;
 const MAX_SCORE = 140;
 const MAX_TEXT = 500;
 const SEARCH_LIMIT = 20;
+const SEARCH_TEXT_MAX = 1000;
 const MASTER = { useMasterKey: true };
 const USER_RECORD_FIELDS = ['username', 'name', 'image', 'photoTag', 'isAgent', 'gameStatus'];
 const MATCH_FIELDS = [
@@ -34,6 +38,9 @@ const signedIn = { requireUser: true };
 const failure = message => new Parse.Error(Parse.Error.SCRIPT_FAILED, message);
 const invalid = message => new Parse.Error(Parse.Error.VALIDATION_ERROR, message);
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+// The PostgreSQL client (pg-promise) of the database adapter, for the steps
+// that must be one transaction.
+const database = () => Config.get(Parse.applicationId).database.adapter._client;
 
 // ---- parameters -------------------------------------------------------------
 // Parameters are checked for type before they reach a query, so that no value
@@ -174,6 +181,22 @@ async function claim(matchId, counter) {
   return match.get(counter) === 1;
 }
 
+// ---- notifications -----------------------------------------------------------
+
+// Tells a user of news about a match (or, without a match, about a friend).
+// The payload carries what the app's routing reads: the condition, the
+// match's id and category, and the challenge text of the match.
+async function notify(recipient, condition, match, alert) {
+  if (!recipient) return;
+  const custom = { condition, categoryName: CATEGORY };
+  if (match) {
+    const challenge = (match.get('matchMessage') || {}).challenge;
+    custom.matchId = match.id;
+    custom.matchMessage = { challenge: typeof challenge === 'string' ? challenge : '' };
+  }
+  await notifyUser(recipient.id, { alert, sound: 'default', custom });
+}
+
 // ---- queries --------------------------------------------------------------
 
 function matchQuery() {
@@ -220,16 +243,65 @@ function historyQuery(user) {
   return eitherPlayer(user, query => query.exists('player1').exists('player2').equalTo('isRejected', false));
 }
 
-// Page n (numberOfRecords = 10 n) holds the records after the first 10 (n - 1).
-// The received challenges and the their-turn list run oldest first, so that
-// records added while a user pages through them come at the end and no
-// record is sent twice; the history runs newest first.
-async function page(query, numberOfRecords, newestFirst) {
+// The three list functions page by a cursor: page n (numberOfRecords = 10 n)
+// holds the ten records that follow the last record sent on page n - 1, in
+// the list's order of createdAt and objectId. The wire carries only the
+// count, so the cursor of each user's list is kept in the database (class
+// ListCursor), and a page is never a count of rows to skip: records that
+// leave the list or join it between pages make no page skip or repeat one.
+// The first page starts the cursor again; the page just sent, asked again,
+// is sent again. A count that follows no page sent is served by skipping,
+// and the cursor goes on from there. The received challenges and the
+// their-turn list run oldest first, so that records added meanwhile come at
+// the end; the history runs newest first.
+function positionOf(record) {
+  return record ? { at: record.createdAt.toISOString(), id: record.id } : null;
+}
+
+function after(query, position, newestFirst) {
+  if (!position) return query;
+  const at = new Date(position.at);
+  const beyond = newestFirst ? 'lessThan' : 'greaterThan';
+  return Parse.Query.and(
+    query,
+    Parse.Query.or(matchQuery()[beyond]('createdAt', at), matchQuery().equalTo('createdAt', at)[beyond]('objectId', position.id)),
+  );
+}
+
+async function loadCursor(user, list) {
+  return new Parse.Query('ListCursor').equalTo('userId', user.id).equalTo('list', list).first(MASTER);
+}
+
+async function saveCursor(cursor, user, list, state) {
+  const record = cursor || new (Parse.Object.extend('ListCursor'))({ userId: user.id, list });
+  record.set('state', state);
+  try {
+    await record.save(null, MASTER);
+  } catch (error) {
+    // Made meanwhile by another page request of the same list.
+    if (cursor || error.code !== Parse.Error.DUPLICATE_VALUE) throw error;
+    await saveCursor(await loadCursor(user, list), user, list, state);
+  }
+}
+
+async function page(list, user, build, numberOfRecords, newestFirst) {
+  const cursor = numberOfRecords > PAGE_SIZE ? await loadCursor(user, list) : undefined;
+  const state = cursor && cursor.get('state');
+  let from = null;
+  let skip = 0;
+  if (state && state.sent === numberOfRecords - PAGE_SIZE) from = state.last;
+  else if (state && state.sent === numberOfRecords) from = state.previous;
+  else skip = Math.max(0, numberOfRecords - PAGE_SIZE);
+
+  const query = after(build(user), from, newestFirst);
   query.include(['player1', 'player2']);
   if (newestFirst) query.descending('createdAt').addDescending('objectId');
   else query.ascending('createdAt').addAscending('objectId');
-  query.skip(Math.max(0, numberOfRecords - PAGE_SIZE)).limit(PAGE_SIZE);
+  query.skip(skip).limit(PAGE_SIZE);
   const matches = await query.find(MASTER);
+
+  const last = positionOf(matches[matches.length - 1]) || from;
+  await saveCursor(cursor || (await loadCursor(user, list)), user, list, { sent: numberOfRecords, previous: from, last });
   return matches.map(matchRecord);
 }
 
@@ -259,15 +331,15 @@ Parse.Cloud.define(
 
 Parse.Cloud.define(
   'getChallengeReceived',
-  request => page(challengesReceivedQuery(request.user), pageParam(request.params), false),
+  request => page('challengeReceived', request.user, challengesReceivedQuery, pageParam(request.params), false),
   signedIn,
 );
 
-Parse.Cloud.define('getTheirTurn', request => page(theirTurnQuery(request.user), pageParam(request.params), false), signedIn);
+Parse.Cloud.define('getTheirTurn', request => page('theirTurn', request.user, theirTurnQuery, pageParam(request.params), false), signedIn);
 
 Parse.Cloud.define(
   'getHistoryMatches',
-  request => page(historyQuery(request.user), pageParam(request.params), true),
+  request => page('history', request.user, historyQuery, pageParam(request.params), true),
   signedIn,
 );
 
@@ -320,7 +392,10 @@ Parse.Cloud.define(
       .equalTo('isRejected', false)
       .notEqualTo('isCurrent', 'false')
       .first(MASTER);
-    if (open) return 'reminderSend';
+    if (open) {
+      await notify(opponent, 'PandingGame', open, `${displayName(user)} is waiting for you to play the challenge.`);
+      return 'reminderSend';
+    }
 
     const match = new (Parse.Object.extend('Match'))({
       player1: user,
@@ -338,6 +413,7 @@ Parse.Cloud.define(
     });
     match.setACL(playersACL(user, opponent));
     await match.save(null, MASTER);
+    await notify(opponent, 'ChallengeCreated', match, `${displayName(user)} has challenged you`);
     return matchRecord(await loadMatch(match.id));
   },
   signedIn,
@@ -362,19 +438,41 @@ Parse.Cloud.define(
     if (!isOpenChallengeFor(match, request.user) || match.get('isWaiting') !== true) return false;
     match.set({ isRejected: true, isWaiting: false, isCurrent: 'false' });
     await match.save(null, MASTER);
+    await notify(match.get('player1'), 'MatchRejected', match, `${displayName(request.user)} has rejected your challenge.`);
     return true;
   },
   signedIn,
 );
 
+// A match the caller can play now: a player of it with an opponent, not
+// rejected, not over, and without the caller's score yet.
+function isPlayableBy(match, user) {
+  const key = match && keyOf(match, user);
+  return Boolean(
+    key &&
+      match.get(otherKey(key)) &&
+      match.get('isRejected') !== true &&
+      match.get('isCurrent') !== 'false' &&
+      match.get(`${key}Score`) === undefined,
+  );
+}
+
+// Serves every match a player is asked to play: a received challenge (which
+// is accepted by it), a challenge the caller sent and has not played yet,
+// and a running match whose opponent has played.
 Parse.Cloud.define(
   'joinChallengeMatch',
   async request => {
+    const { user } = request;
     const match = await loadMatch(objectIdParam(request.params, 'matchId'));
-    if (!isOpenChallengeFor(match, request.user)) throw failure('This challenge is not open to you.');
-    if (match.get('isWaiting') !== false) {
+    if (!isPlayableBy(match, user)) throw failure('This match is not open to you.');
+    if (keyOf(match, user) === 'player2' && match.get('isWaiting') !== false) {
       match.set('isWaiting', false);
       await match.save(null, MASTER);
+      // The challenger has a turn still to play only when the challenge was not played at once.
+      if (match.get('matchType') === 'challenge' && match.get('player1Score') === undefined) {
+        await notify(match.get('player1'), 'ChallengeJoined', match, `${displayName(user)} has accepted your challenge`);
+      }
     }
     return matchRecord(await loadMatch(match.id));
   },
@@ -391,6 +489,51 @@ async function withdraw(match) {
   return true;
 }
 
+// Pairing runs as one PostgreSQL transaction under an advisory lock per
+// category, so that searches on any number of server processes take turns:
+// each either joins the longest-waiting match of another player or, when
+// there is none, leaves its own waiting match, and no two waiting matches
+// ever stand side by side. The join writes the second player and the claim in
+// one statement, so a match never gets a third player, and a withdrawal
+// (matchOrDelete) holding the claim is skipped. The statements write what a
+// save through Parse would (pointers as ids, the ACL as _rperm/_wperm, times
+// in whole milliseconds, as the list cursors compare them).
+const PAIRING_LOCK = 0x56524e; // first key of the advisory lock; the category's hash is the second
+
+async function pairOrWait(user, categoryName, chapter, data) {
+  return database().tx('pairing', async t => {
+    await t.one('SELECT pg_advisory_xact_lock($1, hashtext($2))', [PAIRING_LOCK, categoryName]);
+    // A search that ended before its reply came leaves a waiting match of the
+    // caller behind; it goes before the caller waits again.
+    await t.none(
+      `DELETE FROM "Match" WHERE "player1" = $1 AND "matchType" = 'random' AND "isWaiting" = true
+         AND "player2" IS NULL AND COALESCE("joinCount", 0) = 0`,
+      [user.id],
+    );
+    const joined = await t.oneOrNone(
+      `UPDATE "Match" SET "player2" = $1, "isWaiting" = false, "joinCount" = 1, "updatedAt" = $3,
+         "_rperm" = array_append(COALESCE("_rperm", '{}'), $1), "_wperm" = array_append(COALESCE("_wperm", '{}'), $1)
+       WHERE "objectId" = (
+         SELECT "objectId" FROM "Match"
+         WHERE "matchType" = 'random' AND "categoryName" = $2 AND "isWaiting" = true AND "player2" IS NULL
+           AND COALESCE("joinCount", 0) = 0 AND "player1" IS NOT NULL AND "player1" <> $1
+         ORDER BY "createdAt", "objectId" LIMIT 1 FOR UPDATE SKIP LOCKED)
+       RETURNING "objectId"`,
+      [user.id, categoryName, new Date()],
+    );
+    if (joined) return { matchId: joined.objectId, joined: true };
+    const matchId = newObjectId();
+    await t.none(
+      `INSERT INTO "Match" ("objectId", "createdAt", "updatedAt", "player1", "categoryName", "matchType",
+         "matchChapterNo", "matchData", "isWaiting", "isCurrent", "isRejected", "matchMessage", "joinCount",
+         "finishCount", "_rperm", "_wperm")
+       VALUES ($1, $7, $7, $2, $3, 'random', $4, $5::jsonb, true, 'true', false, '{}'::jsonb, 0, 0, $6, $6)`,
+      [matchId, user.id, categoryName, chapter, JSON.stringify(data), [user.id], new Date()],
+    );
+    return { matchId, joined: false };
+  });
+}
+
 Parse.Cloud.define(
   'joinRandomNewGame',
   async request => {
@@ -398,65 +541,17 @@ Parse.Cloud.define(
     const categoryName = categoryParam(params);
     const chapter = chapterParam(params);
     const data = wordPositionsParam(params, chapter);
-
-    // A search that ended before its reply came leaves a waiting match of the
-    // caller behind; it goes before the caller waits again.
-    const leftOver = await matchQuery()
-      .equalTo('player1', user)
-      .equalTo('matchType', 'random')
-      .equalTo('isWaiting', true)
-      .doesNotExist('player2')
-      .find(MASTER);
-    for (const match of leftOver) await withdraw(match);
-
-    // Join the longest-waiting match of another player. Two joiners racing
-    // for one match are told apart by the claim; the loser tries the next.
-    for (let round = 0; round < 5; round++) {
-      const candidates = await matchQuery()
-        .equalTo('matchType', 'random')
-        .equalTo('categoryName', categoryName)
-        .equalTo('isWaiting', true)
-        .equalTo('joinCount', 0)
-        .doesNotExist('player2')
-        .notEqualTo('player1', user)
-        .ascending('createdAt')
-        .limit(5)
-        .find(MASTER);
-      if (!candidates.length) break;
-      for (const candidate of candidates) {
-        if (!(await claim(candidate.id, 'joinCount'))) continue;
-        const acl = candidate.getACL() || new Parse.ACL();
-        acl.setReadAccess(user.id, true);
-        acl.setWriteAccess(user.id, true);
-        candidate.set({ player2: user, isWaiting: false });
-        candidate.setACL(acl);
-        try {
-          await candidate.save(null, MASTER);
-        } catch (error) {
-          // Its owner withdrew it after waiting too long for this join.
-          if (error.code === Parse.Error.OBJECT_NOT_FOUND) continue;
-          throw error;
-        }
-        return matchRecord(await loadMatch(candidate.id));
-      }
+    const { matchId, joined } = await pairOrWait(user, categoryName, chapter, data);
+    const match = await loadMatch(matchId);
+    if (!joined) {
+      // The caller's own new match, as it was made: an opponent who joins it
+      // the moment after is told to the caller by the push and matchOrDelete.
+      const record = matchRecord(match);
+      delete record.player2;
+      return { ...record, isWaiting: true };
     }
-
-    const match = new (Parse.Object.extend('Match'))({
-      player1: user,
-      categoryName,
-      matchType: 'random',
-      matchChapterNo: chapter,
-      matchData: data,
-      isWaiting: true,
-      isCurrent: 'true',
-      isRejected: false,
-      matchMessage: {},
-      joinCount: 0,
-      finishCount: 0,
-    });
-    match.setACL(playersACL(user));
-    await match.save(null, MASTER);
-    return matchRecord(await loadMatch(match.id));
+    await notify(match.get('player1'), 'MatchJoined', match, `${displayName(user)} has joined your match.`);
+    return matchRecord(match);
   },
   signedIn,
 );
@@ -534,6 +629,7 @@ async function finishMatch(match, lastKey) {
     await addResult(match.get(key), outcome);
     await addToRanking(match.get(key), match.get(`${key}Score`));
   }
+  await notify(first, 'MatchCompleted', match, `${displayName(match.get(lastKey))} has finished your match. See the result!`);
 }
 
 Parse.Cloud.define(
@@ -559,6 +655,8 @@ Parse.Cloud.define(
     const updated = await loadMatch(matchId);
     if (updated.get('player1Score') !== undefined && updated.get('player2Score') !== undefined) {
       await finishMatch(updated, key);
+    } else {
+      await notify(updated.get(otherKey(key)), 'MatchScore', updated, `${displayName(user)} has played your match`);
     }
     return matchRecord(await loadMatch(matchId));
   },
@@ -584,15 +682,31 @@ Parse.Cloud.define(
     const update = Parse.Object.extend('Match').createWithoutData(matchId);
     update.set(field, { text, time: new Date() });
     await update.save(null, MASTER);
-    return matchRecord(await loadMatch(matchId));
+    const updated = await loadMatch(matchId);
+    await notify(updated.get(otherKey(keyOf(updated, user))), 'message', updated, `${displayName(user)} sent you a message`);
+    return matchRecord(updated);
   },
   signedIn,
 );
 
+// A message's time, in the one wire form every reader gets: {__type: "Date",
+// iso}. Read back from its JSON column it may be a Date or an ISO text.
+function wireDate(value) {
+  if (value instanceof Date) return { __type: 'Date', iso: value.toISOString() };
+  if (value && typeof value === 'object' && value.__type === 'Date' && typeof value.iso === 'string') return value;
+  if (typeof value === 'string' && !Number.isNaN(Date.parse(value))) return { __type: 'Date', iso: new Date(value).toISOString() };
+  return value;
+}
+
 Parse.Cloud.afterFind('Match', request =>
   request.objects.map(match => {
     const messages = {};
-    for (const field of ['player1Message', 'player2Message']) if (match.get(field)) messages[field] = match.get(field);
+    for (const field of ['player1Message', 'player2Message']) {
+      const message = match.get(field);
+      if (!message) continue;
+      messages[field] = message.time === undefined ? message : { ...message, time: wireDate(message.time) };
+      match.set(field, messages[field]);
+    }
     if (Object.keys(messages).length) match.set('matchMessage', { ...(match.get('matchMessage') || {}), ...messages });
     return match;
   }),
@@ -602,17 +716,27 @@ Parse.Cloud.afterFind('Match', request =>
 
 const friendIds = user => (Array.isArray(user.get('friends')) ? user.get('friends') : []);
 
+// A pattern that matches the text literally. Every ASCII character other
+// than a letter, a digit or a blank gets a backslash, which makes it a plain
+// character in a PostgreSQL regular expression (a backslash before a letter
+// or a digit would be an escape of its own, so those stay bare, as does
+// everything beyond ASCII, which has no meaning in a pattern). A backslash
+// itself is written as the bracket [\\]: the database adapter reads \Q and
+// \E anywhere in a pattern as quoting marks, also after an escaped backslash.
+const literalPattern = text =>
+  text.replace(/[\x21-\x2f\x3a-\x40\x5b-\x60\x7b-\x7e]/g, c => (c === '\\' ? '[\\\\]' : `\\${c}`));
+
 // Users whose user name or display name holds the text, whatever the case;
 // the caller and the caller's friends are left out.
 Parse.Cloud.define(
   'searchUser',
   async request => {
     const { user, params } = request;
-    const raw = optionalStringParam(params, 'searchQuery', 100);
+    const raw = optionalStringParam(params, 'searchQuery', SEARCH_TEXT_MAX);
     // Control characters are dropped and the rest is matched as literal text.
     const text = (raw || '').replace(/\p{C}/gu, '').trim();
     if (!text) return [];
-    const literal = `\\Q${text}\\E`;
+    const literal = literalPattern(text);
     const byUsername = new Parse.Query(Parse.User).matches('username', literal, 'i');
     const byName = new Parse.Query(Parse.User).matches('name', literal, 'i');
     const users = await Parse.Query.or(byUsername, byName)
@@ -638,8 +762,12 @@ Parse.Cloud.define(
       throw error;
     }
     const me = Parse.User.createWithoutData(user.id);
+    const before = friendIds(await new Parse.Query(Parse.User).get(user.id, MASTER));
     me.addUnique('friends', friendId);
     await me.save(null, MASTER);
+    if (!before.includes(friendId)) {
+      await notify(Parse.User.createWithoutData(friendId), 'friend', null, `${displayName(user)} has added you as a friend.`);
+    }
     return true;
   },
   signedIn,

@@ -8,10 +8,7 @@ const Config = require('parse-server/lib/Config');
 
 const MASTER = { useMasterKey: true };
 
-// Sends `data` (alert, badge, sound, custom, ...) to the device the user is
-// bound to; resolves once it is handed to the push service.
-async function pushToUser(userId, data) {
-  const user = await new Parse.Query(Parse.User).get(userId, MASTER);
+async function sendToDevice(user, data) {
   const installationId = user.get('installationId');
   if (installationId) {
     const where = new Parse.Query(Parse.Installation).equalTo('objectId', installationId).equalTo('pushId', user.id);
@@ -24,4 +21,27 @@ async function pushToUser(userId, data) {
   }
 }
 
-module.exports = { pushToUser };
+// Sends `data` (alert, badge, sound, custom, ...) to the device the user is
+// bound to; resolves once it is handed to the push service.
+async function pushToUser(userId, data) {
+  await sendToDevice(await new Parse.Query(Parse.User).get(userId, MASTER), data);
+}
+
+// The cloud functions' notifications: sent only while the user's settings
+// {notifications} is not false (missing counts as on). A notification is news
+// beside the function's own work, so a failure to send it is logged and never
+// fails the function. Resolves to whether it was handed to the push service.
+async function notifyUser(userId, data) {
+  try {
+    const user = await new Parse.Query(Parse.User).get(userId, MASTER);
+    const settings = user.get('settings');
+    if (settings && typeof settings === 'object' && settings.notifications === false) return false;
+    await sendToDevice(user, data);
+    return true;
+  } catch (error) {
+    console.error(`push: ${data && data.custom ? data.custom.condition : 'notification'} for ${userId} not sent: ${error.message}`);
+    return false;
+  }
+}
+
+module.exports = { pushToUser, notifyUser };

@@ -1,10 +1,13 @@
 #include "config.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
 #include "platform/log.h"
+#include "platform/storage.h"
 
 // The resource of a static library is registered by hand, outside any namespace.
 static void initEmbedded() { Q_INIT_RESOURCE(embedded); }
@@ -93,6 +96,15 @@ QString otherAppPage(const QString& name, const QString& platform) {
     if (app.toObject().value(QStringLiteral("name")).toString() == name)
       return app.toObject().value(platform == QLatin1String("ios") ? QStringLiteral("apple") : QStringLiteral("google")).toString();
   return {};
+}
+
+QString simulatorDeviceToken() {
+  const QString seed = value(QStringLiteral("push.simulatorDeviceToken")).toString();
+  if (seed.isEmpty()) return {};
+  const QString documents = platform::storage::folder(platform::Folder::Documents);
+  if (documents.isEmpty()) return seed;
+  const QByteArray device = (seed + QLatin1Char('\n') + QDir(documents).absolutePath()).toUtf8();
+  return QString::fromLatin1(QCryptographicHash::hash(device, QCryptographicHash::Sha256).toHex());
 }
 
 }  // namespace varnelle::config

@@ -42,4 +42,11 @@ QString storePage(const QString& platform);  // "ios" or "android"
 QString otherAppPage(const QString& name, const QString& platform);
 QJsonValue value(const QString& dottedPath);
 
+// The device token a simulator registers for pushes with: 64 lower-case hexadecimal digits
+// made from the configured `push.simulatorDeviceToken` and the documents folder, so that
+// every simulated device (each its own documents folder) is a device of its own to the
+// backend and the push relay, and stays the same device from one start to the next. Empty
+// when none is configured.
+QString simulatorDeviceToken();
+
 }  // namespace varnelle::config

@@ -17,15 +17,22 @@ inline constexpr QLatin1String result{"Result"};
 inline constexpr QLatin1String registration{"Registration"};
 inline constexpr QLatin1String signIn{"SignIn"};
 inline constexpr QLatin1String forgotPassword{"ForgotPassword"};
-
-// Screens the app opens that this build does not register: opening one is logged and
-// nothing changes.
+// Friends and the ranking.
+inline constexpr QLatin1String friendList{"FriendList"};
+inline constexpr QLatin1String addNewFriend{"AddNewFriend"};
+inline constexpr QLatin1String ranking{"Ranking"};
+// Common words, bookmarks and search.
 inline constexpr QLatin1String search{"Search"};
 inline constexpr QLatin1String commonWords{"CW"};
 inline constexpr QLatin1String commonWordsQuiz{"CWQuiz"};
-inline constexpr QLatin1String friendList{"FriendList"};
-inline constexpr QLatin1String ranking{"Ranking"};
 inline constexpr QLatin1String bookMark{"BookMark"};
+inline constexpr QLatin1String commonWordsLearning{"CWLearning"};
+inline constexpr QLatin1String commonWordsQuizResult{"CWQuizResult"};
+inline constexpr QLatin1String bookmarkWord{"BookmarkWord"};
+inline constexpr QLatin1String searchWord{"SearchWord"};
+
+// Screens the app opens that this build does not register: opening one is logged and
+// nothing changes.
 inline constexpr QLatin1String challengeNotifications{"ChallengeNotifications"};
 inline constexpr QLatin1String resultsNotifications{"ResultsNotifications"};
 inline constexpr QLatin1String profile{"Profile"};

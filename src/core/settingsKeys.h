@@ -40,6 +40,11 @@ inline constexpr QLatin1String practiceMode{"Practice"};
 inline constexpr QLatin1String quizMode{"Quiz"};
 inline constexpr QLatin1String resultsMode{"Results"};
 
+// The bookmark list's filter and the bookmark that the bookmark deck opens on.
+inline constexpr QLatin1String letters{"Letters"};
+inline constexpr QLatin1String bookmarkWordId{"bookmarkWord_id"};
+inline constexpr QLatin1String bookmarkCardId{"bookmarkCard_id"};
+
 // The session box of the backend client and its keys.
 inline constexpr QLatin1String sessionBox{"parse"};
 namespace session {

@@ -8,7 +8,6 @@
 #include "screenNames.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/NavBar.h"
-#include "utilities/NotificationsController.h"
 #include "utilities/colors.h"
 #include "utilities/utils.h"
 
@@ -17,32 +16,8 @@ using namespace platform;
 
 namespace {
 const QString kTitle = QStringLiteral("Varnelle");
-const QString kWrong = QStringLiteral("Something is wrong. Please enter your correct username and password.");
 const QString kOffline =
     QStringLiteral("oh, It seams that internet connection is offline, please connect inernet and retry");
-const QString kOtherDevice =
-    QStringLiteral("It seams you are Sign In on another device. Do you want to receive notifications on this device.");
-
-struct State {
-  SignIn::SignedIn hook;
-};
-State& state() { return app().featureState<State>(); }
-
-// The device is bound to the user for pushes before anything of the login is kept.
-void bindDevice(const QJsonObject& login, const SignIn::Finish& finish) {
-  if (!app().notification) {
-    print(QStringLiteral("SignIn: no push controller to bind the device; nothing saved"));
-    finish(false);
-    return;
-  }
-  app().notification->bindDeviceForLogin(login, [finish](bool bound) { finish(bound); });
-}
-
-// A text value of the reply; "" counts as none.
-QJsonValue textOf(const QJsonObject& o, const char* key) {
-  const QJsonValue v = o.value(QLatin1String(key));
-  return v.isString() && !v.toString().isEmpty() ? v : QJsonValue();
-}
 
 bool holdsBlank(const QString& s) { return s.contains(QLatin1Char(' ')); }
 }  // namespace
@@ -51,24 +26,10 @@ void SignIn::registerScreen() {
   composer::registerScene(screens::signIn, [] { return new SignIn; });
 }
 
-void SignIn::setOnSignedIn(SignedIn hook) { state().hook = std::move(hook); }
+void SignIn::setOnSignedIn(SignedIn hook) { afterLogin::setBinder(std::move(hook)); }
 
 QJsonObject SignIn::loginRecord(const QJsonValue& response, int defaultPhotoTag) {
-  const QJsonObject r = response.toObject();
-  const QJsonValue token = textOf(r, "sessionToken"), id = textOf(r, "objectId");
-  if (token.isUndefined() || token.isNull() || id.isNull() || id.isUndefined()) return {};
-  QJsonObject login{{QStringLiteral("sessionToken"), token}, {QStringLiteral("userObjId"), id}};
-  for (const char* key : {"username", "name", "email"})
-    if (const QJsonValue v = textOf(r, key); v.isString()) login.insert(QLatin1String(key), v);
-  if (const QJsonValue image = r.value(QLatin1String("image")); image.isObject())
-    login.insert(QStringLiteral("userImage"), image);
-  const QJsonValue tag = r.value(QLatin1String("photoTag"));
-  login.insert(QStringLiteral("userPhotoTag"), tag.isDouble() ? tag : QJsonValue(defaultPhotoTag));
-  const QJsonValue settings = r.value(QLatin1String("settings"));
-  login.insert(QStringLiteral("userSettings"), settings.isObject() ? settings.toObject() : QJsonObject());
-  for (const char* key : {"installationId", "deviceToken"})
-    if (const QJsonValue v = textOf(r, key); v.isString()) login.insert(QLatin1String(key), v);
-  return login;
+  return afterLogin::loginRecord(response, defaultPhotoTag);
 }
 
 // --- Creation -----------------------------------------------------------------
@@ -254,68 +215,28 @@ void SignIn::onReply(const ResponseEvent& e) {
     // A reply that names no user leaves no token behind to be sent with later requests.
     app().parse->dropUnsavedSessionToken();
     disableFields();
-    utils::showCustomAlert(kTitle, kWrong, QStringList{QStringLiteral("OK")});
+    utils::showCustomAlert(kTitle, afterLogin::wrongLoginText, QStringList{QStringLiteral("OK")});
     return;
   }
-  afterLogin(login);
-}
-
-void SignIn::afterLogin(const QJsonObject& login) {
-  if (!login.contains(QLatin1String("installationId")) && !login.contains(QLatin1String("deviceToken"))) {
-    bind(login);
-    return;
-  }
-  QPointer<SignIn> self(this);
-  question_ = true;
-  disableFields();
-  utils::showCustomAlert(kTitle, kOtherDevice, QStringList{QStringLiteral("Yes"), QStringLiteral("No")},
-                         [self, login](const utils::AlertEvent& e) {
-                           if (!self || !self->question_) return;
-                           self->question_ = false;
-                           if (e.index == 1)
-                             self->bind(login);
-                           else
-                             self->enableFields();
-                         });
-}
-
-void SignIn::bind(const QJsonObject& login) {
-  binding_ = true;
+  afterLogin_ = true;
   disableFields();
   QPointer<SignIn> self(this);
-  const SignedIn hook = state().hook ? state().hook : SignedIn(bindDevice);
-  hook(login, [self, login](bool bound) {
+  afterLogin::Options o;
+  o.owner = QPointer<QObject>(this);
+  o.stopped = [self] {
+    // The form comes back; the user stays a guest.
     if (!self) return;
-    self->binding_ = false;
-    if (!bound) {
-      // The form comes back; the user stays a guest.
-      app().activityIndicator->stop();
-      self->enableFields();
-      return;
-    }
-    app().parse->saveUserCredentials(login);
-    utils::GotoMenuOptions o;
-    o.effect = app().TransitionEffectLeft;
-    o.transTime = 250;
-    utils::gotoMenu(o);
-  });
+    self->afterLogin_ = false;
+    self->enableFields();
+  };
+  afterLogin::run(login, o);
 }
 
 // --- Lifecycle ----------------------------------------------------------------
 
 void SignIn::alertClosed() {
-  if (question_) {
-    // Closed by the back key the question gets no answer: the road ends as with "No".
-    QPointer<SignIn> self(this);
-    questionTimer_ = timer::after(0, [self] {
-      if (self && self->question_) {
-        self->question_ = false;
-        self->enableFields();
-      }
-    });
-    return;
-  }
-  if (!underWay && !binding_ && !resetShown_) enableFields();
+  // An alert of the after-login steps ends the road, or lets it go on, by itself.
+  if (!underWay && !afterLogin_ && !resetShown_) enableFields();
 }
 
 void SignIn::overlayEnded(const SceneEvent&) {
@@ -333,7 +254,6 @@ void SignIn::hide(const SceneEvent& e) {
 void SignIn::destroy(const SceneEvent&) {
   leaving_ = true;
   utils::cancelTimer(doneTimer_);
-  utils::cancelTimer(questionTimer_);
 }
 
 }  // namespace varnelle

@@ -7,6 +7,7 @@
 #include "ifc/AppScene.h"
 #include "platform/display.h"
 #include "platform/timer.h"
+#include "utilities/afterLogin.h"
 #include "utilities/newButton.h"
 #include "utilities/skylet.h"
 #include "utilities/textField.h"
@@ -27,12 +28,11 @@ class SignIn : public AppScene {
   void overlayEnded(const platform::SceneEvent& e) override;
   void alertClosed() override;
 
-  // What follows a successful login: the device binding. It gets the login record and
-  // answers once whether the device is bound; only then is the login saved and the home
-  // screen opened. Nothing may be saved before that, so a road that stops leaves a guest.
-  using Finish = std::function<void(bool bound)>;
-  using SignedIn = std::function<void(const QJsonObject& login, Finish finish)>;
-  static void setOnSignedIn(SignedIn hook);  // an empty hook puts the default back
+  // The binding that follows a successful login (afterLogin::setBinder; an empty hook puts
+  // the push controller's back).
+  using Finish = afterLogin::Finish;
+  using SignedIn = afterLogin::Binder;
+  static void setOnSignedIn(SignedIn hook);
 
   // The login record made of a login reply: none (empty) when the reply names no user or
   // carries no session token. `photoTag` defaults to 1 here, the social road's to 0.
@@ -55,15 +55,11 @@ class SignIn : public AppScene {
   void onInput(AppTextField* field, platform::Event& e);
   void checkFailed(const QString& text);
   void onReply(const ResponseEvent& e);
-  void afterLogin(const QJsonObject& login);
-  void bind(const QJsonObject& login);
 
   bool leaving_ = false;
   bool resetShown_ = false;
-  bool question_ = false;  // the other-device question is open
-  bool binding_ = false;
+  bool afterLogin_ = false;  // the other-device question or the binding is under way
   platform::TimerHandle doneTimer_;
-  platform::TimerHandle questionTimer_;
 };
 
 }  // namespace varnelle

@@ -1,17 +1,29 @@
 #include "ifc/screens.h"
 
+#include "ifc/AddNewFriend.h"
 #include "ifc/Chapters.h"
 #include "ifc/ForgotPassword.h"
+#include "ifc/FriendList.h"
 #include "ifc/Learning.h"
 #include "ifc/Lessons.h"
 #include "ifc/MainMenu.h"
 #include "ifc/Match.h"
 #include "ifc/Quiz.h"
 #include "ifc/QuizResult.h"
+#include "ifc/Ranking.h"
 #include "ifc/Registration.h"
 #include "ifc/Result.h"
 #include "ifc/SignIn.h"
 #include "ifc/Splash.h"
+// Common words, bookmarks and search.
+#include "ifc/BookMark.h"
+#include "ifc/BookmarkWord.h"
+#include "ifc/CW.h"
+#include "ifc/CWLearning.h"
+#include "ifc/CWQuiz.h"
+#include "ifc/CWQuizResult.h"
+#include "ifc/Search.h"
+#include "ifc/SearchWord.h"
 
 namespace varnelle {
 
@@ -28,6 +40,19 @@ void registerScreens() {
   SignIn::registerScreen();
   ForgotPassword::registerScreen();
   Match::registerScreen();
+  // Friends and the ranking.
+  FriendList::registerScreen();
+  AddNewFriend::registerScreen();
+  Ranking::registerScreen();
+  // Common words, bookmarks and search.
+  CW::registerScreen();
+  CWLearning::registerScreen();
+  CWQuiz::registerScreen();
+  CWQuizResult::registerScreen();
+  BookMark::registerScreen();
+  BookmarkWord::registerScreen();
+  Search::registerScreen();
+  SearchWord::registerScreen();
 }
 
 }  // namespace varnelle

@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
+#include "utilities/utilsScreen.h"
 #include "utilities/wordNumbering.h"
 
 namespace varnelle::chapterWords {
@@ -39,6 +40,33 @@ QList<Word> read(int lesson, int chapter) {
     out.clear();
   }
   return out;
+}
+
+Meanings newMeanings(Group* parent, const Word& word, double x, double urduY, double englishY) {
+  const AppState& a = app();
+  TextOptions uo;
+  uo.text = word.UrduMeaning;
+  uo.font = a.FONT_Urdu;
+  uo.fontSize = 20;
+  uo.width = 0.85 * a.W;
+  uo.align = Align::Center;
+  TextOptions eo = uo;
+  eo.text = word.Meaning;
+  eo.font = a.FONT1;
+  const utils::TextFit urduFit = utils::fitText(uo, utils::FitLimit::Height, 40);
+  const utils::TextFit englishFit = utils::fitText(eo, utils::FitLimit::Height, 45);
+  if (urduFit.height > 40) urduY -= 5;
+  if (englishFit.height > 44) englishY += 5;
+  uo.fontSize = urduFit.fontSize;
+  eo.fontSize = englishFit.fontSize;
+  Meanings m;
+  m.urdu = new Text(parent, uo);
+  m.urdu->name = QStringLiteral("urdu");
+  m.urdu->setPosition(x, urduY);
+  m.english = new Text(parent, eo);
+  m.english->name = QStringLiteral("english");
+  m.english->setPosition(x, englishY);
+  return m;
 }
 
 Folder folderOf(int lesson) { return lesson == 1 ? Folder::Resource : Folder::Documents; }

@@ -10,6 +10,7 @@ namespace platform {
 class DisplayObject;
 class Group;
 class Image;
+class Text;
 }
 
 namespace varnelle::chapterWords {
@@ -40,5 +41,14 @@ void fitWordPicture(platform::DisplayObject* picture);
 // first drawn: its size comes from the file's header. A picture with a variant for the
 // screen is measured by the display itself.
 platform::Image* newWordPicture(platform::Group* parent, const QString& path, platform::Folder base);
+
+// The two meanings of a word card, centred 85 % of the content width wide, each built at
+// the size it fits at from 20 points (the Urdu text at most 40 units high, the English 45);
+// a text that was taller than 40 (Urdu) or 44 units (English) moves 5 units away from the other.
+struct Meanings {
+  platform::Text* urdu = nullptr;
+  platform::Text* english = nullptr;
+};
+Meanings newMeanings(platform::Group* parent, const Word& word, double x, double urduY, double englishY);
 
 }  // namespace varnelle::chapterWords

@@ -34,52 +34,63 @@ int setting(QLatin1String key, int absent) {
   return app().updateData->getValue(key).toInt(absent);
 }
 
-// The lookup of a word's bookmark: the last row in `ID` order among those of its number.
-std::optional<int64_t> bookmarkRow(int number) {
-  if (!app().db) return std::nullopt;
-  try {
-    SQLite::Statement q(*app().db, "SELECT ID FROM Bookmark WHERE CardID = ? ORDER BY ID DESC LIMIT 1");
-    q.bind(1, number);
-    if (q.executeStep()) return q.getColumn(0).getInt64();
-  } catch (const std::exception& e) {
-    print(QStringLiteral("the bookmark of word %1 cannot be read: %2").arg(number).arg(QString::fromUtf8(e.what())));
-  }
-  return std::nullopt;
-}
-
 const Color kGrey = Palette::of(128, 128, 128);
 }  // namespace
 
 Deck* Deck::create(Group* parent, const QStringList& paths) {
-  auto* deck = new Deck(parent);
+  auto* deck = new Deck(parent, Kind::Lesson);
   deck->name = QStringLiteral("learning");
-  deck->build(paths);
+  deck->readSettings();
+  deck->readCards(paths);
+  deck->build();
+  return deck;
+}
+
+Deck* Deck::createCommonWords(Group* parent, const QStringList& paths, const QList<chapterWords::Word>& records) {
+  auto* deck = new Deck(parent, Kind::CommonWords);
+  deck->name = QStringLiteral("learning_CW");
+  deck->readSettings();
+  deck->readCommonWords(paths, records);
+  deck->build();
+  return deck;
+}
+
+Deck* Deck::createBookmarks(Group* parent, const QList<wordLookup::Bookmark>& bookmarks, int startCard,
+                            std::function<void(const Card&)> onCardChange) {
+  auto* deck = new Deck(parent, Kind::Bookmarks);
+  deck->name = QStringLiteral("bookmarkDeck");
+  deck->onCardChange_ = std::move(onCardChange);
+  deck->readSettings();
+  deck->readBookmarks(bookmarks, startCard);
+  deck->build();
   return deck;
 }
 
 Deck::~Deck() {
   // A deck's pictures are not kept for the next one: a chapter's take tens of megabytes.
-  for (const QString& p : picturePaths()) Image::forget(p, chapterWords::folderOf(lesson_));
+  for (const Card& c : cards_) Image::forget(c.picture, c.folder);
   // Nothing of a deck that is gone may run.
   cleaned_ = true;
   timer::cancel(firstSound_);
   timer::cancel(pendingPlay_);
   timer::cancel(flipEnd_);
   for (auto& t : guardClears_) timer::cancel(t);
+  timer::cancel(slideEnd_);
   transition::cancel(flipTween_);
 }
 
-void Deck::build(const QStringList& paths) {
-  readSettings();
-  readCards(paths);
+void Deck::build() {
+  const AppState& a = app();
   preloadPictures();
   buildTouchArea();
-  showPictures();
-  buildCounter();
-  shareButton = newShareButton(this, 0.63 * app().H, 0.6 * app().H, 38);
+  if (kind_ != Kind::CommonWords) showPictures();
+  if (kind_ != Kind::Bookmarks) buildCounter();
+  // The bookmark deck's share ends below its card, the lesson deck's at its default.
+  if (kind_ == Kind::Lesson) shareButton = newShareButton(this, 0.63 * a.H, 0.6 * a.H, 38);
+  if (kind_ == Kind::Bookmarks) shareButton = newShareButton(this, 0.63 * a.H, 0.37 * a.H + 0.6 * cardH_, 38);
   buildHint();
   placeCards();
-  buildBookmarkButton();
+  if (kind_ == Kind::Lesson) buildBookmarkButton();
   QPointer<Deck> self(this);
   touchArea->addEventListener(QStringLiteral("touch"), [self](Event& e) { return self ? self->onTouch(e) : false; });
   scheduleFirstSound();
@@ -93,8 +104,12 @@ void Deck::readSettings() {
   reverse_ = setting(keys::reverseTranslation, 0) == 1;
   arabic_ = setting(keys::arabicTranslation, 1) == 1;
   auto_ = setting(keys::autoTranslation, 1) == 1;
-  // Two meanings on the back need the taller card.
-  cardH_ = (!reverse_ && practiceEnglish_ && practiceUrdu_ ? 0.35 : 0.32) * app().H;
+  // Two meanings on the back need the taller card; the bookmark deck shows both at once.
+  cardH_ = (kind_ == Kind::Bookmarks || (!reverse_ && practiceEnglish_ && practiceUrdu_) ? 0.35 : 0.32) * app().H;
+  if (kind_ == Kind::Bookmarks) {
+    practiceEnglish_ = practiceUrdu_ = true;
+    reverse_ = false;
+  }
 }
 
 void Deck::readCards(const QStringList& paths) {
@@ -109,19 +124,51 @@ void Deck::readCards(const QStringList& paths) {
     Card c;
     c.word = records[i];
     c.number = words::globalNumber(lesson_, words::localId(lesson_, chapter_, i + 1));
+    c.picture = words::wordFile(c.number, QStringLiteral("png"));
+    c.soundFile = words::wordFile(c.number, QStringLiteral("mp3"));
+    c.folder = folder;
     cards_.push_back(c);
+  }
+}
+
+void Deck::readCommonWords(const QStringList& paths, const QList<chapterWords::Word>& records) {
+  for (int i = 0; i < std::min<qsizetype>(records.size(), paths.size()); ++i) {
+    Card c;
+    c.word = records[i];
+    c.picture = paths[i];
+    c.folder = Folder::Resource;
+    cards_.push_back(c);
+  }
+}
+
+void Deck::readBookmarks(const QList<wordLookup::Bookmark>& bookmarks, int startCard) {
+  // A bookmark whose lesson is no longer on the device has no picture: it gets no card.
+  for (const wordLookup::Bookmark& b : bookmarks) {
+    Card c;
+    c.word = {b.cardId, b.UrduMeaning, b.Meaning, b.Part, b.Sura};
+    c.number = b.cardId;
+    c.picture = words::wordFile(b.cardId, QStringLiteral("png"));
+    c.soundFile = words::wordFile(b.cardId, QStringLiteral("mp3"));
+    c.folder = words::wordFileInResources(b.cardId) ? Folder::Resource : Folder::Documents;
+    if (!storage::isReadable(storage::pathForFile(c.picture, c.folder))) {
+      print(QStringLiteral("no picture %1: the bookmark gets no card").arg(c.picture));
+      continue;
+    }
+    cards_.push_back(c);
+    if (b.cardId == startCard) index_ = count();
   }
 }
 
 void Deck::preloadPictures() {
   // The deck's own pictures decode on the pool while the rest of the deck is built, so
   // that its first frame finds them ready.
-  QStringList own{QStringLiteral("assets/images/card.png"), QStringLiteral("assets/images/question-circal.png"),
-                  QStringLiteral("assets/images/sound-icon.png"), QStringLiteral("assets/images/bookmark-icon.png"),
-                  QStringLiteral("assets/images/share-icon.png")};
-  if (!cards_.empty())
-    own << QStringLiteral("assets/images/parahs/%1.png").arg(cards_[0].word.Part)
-        << QStringLiteral("assets/images/surahs/%1.png").arg(cards_[0].word.Sura);
+  QStringList own{QStringLiteral("assets/images/card.png")};
+  if (kind_ != Kind::Bookmarks) own << QStringLiteral("assets/images/question-circal.png");
+  if (kind_ == Kind::Lesson) own << QStringLiteral("assets/images/bookmark-icon.png");
+  if (kind_ != Kind::CommonWords) own << QStringLiteral("assets/images/sound-icon.png") << QStringLiteral("assets/images/share-icon.png");
+  if (kind_ != Kind::CommonWords && !cards_.empty())
+    own << QStringLiteral("assets/images/parahs/%1.png").arg(cards_[size_t(index_ - 1)].word.Part)
+        << QStringLiteral("assets/images/surahs/%1.png").arg(cards_[size_t(index_ - 1)].word.Sura);
   Image::preload(own);
 }
 
@@ -161,9 +208,13 @@ void Deck::buildCounter() {
 void Deck::buildHint() {
   const AppState& a = app();
   TextOptions ho;
-  ho.text = QStringLiteral("Tap to flip. Swipe for next card");
+  ho.text = kind_ == Kind::Bookmarks ? QStringLiteral("Swipe for next bookmarked card") : QStringLiteral("Tap to flip. Swipe for next card");
   ho.font = a.FONT2;
   ho.fontSize = 16;
+  if (kind_ == Kind::Bookmarks) {
+    ho.width = 0.89 * a.W;
+    ho.align = Align::Center;
+  }
   hint = new Text(this, ho);
   hint->setAnchor(0.5, 1);
   hint->setPosition(a.w, a.H - 6);
@@ -178,7 +229,9 @@ void Deck::placeCards() {
     Card& c = cards_[size_t(i)];
     c.group = new Group(this);
     c.group->name = QStringLiteral("card");
-    c.group->setPosition(i == 0 ? a.w : 1.5 * a.W, 0.38 * a.H);
+    // The bookmark deck opens on its chosen card, with those before it off to the left.
+    const int away = i + 1 - index_;
+    c.group->setPosition(away == 0 ? a.w : away > 0 ? 1.5 * a.W : -1.5 * a.W, (kind_ == Kind::Bookmarks ? 0.37 : 0.38) * a.H);
   }
   keepNear();
 }
@@ -198,8 +251,13 @@ void Deck::buildBookmarkButton() {
 }
 
 void Deck::scheduleFirstSound() {
-  if (!arabic_ || !auto_ || count() == 0) return;
+  if (!hasSound() || !arabic_ || !auto_ || count() == 0) return;
   QPointer<Deck> self(this);
+  // The bookmark deck's first card speaks at once.
+  if (kind_ == Kind::Bookmarks) {
+    playSound();
+    return;
+  }
   firstSound_ = timer::after(kFirstSoundMs, [self] {
     if (self && !self->cleaned_) self->playSound();
   });
@@ -207,7 +265,7 @@ void Deck::scheduleFirstSound() {
 
 QStringList Deck::picturePaths() const {
   QStringList out;
-  for (const Card& c : cards_) out << words::wordFile(c.number, QStringLiteral("png"));
+  for (const Card& c : cards_) out << c.picture;
   return out;
 }
 
@@ -216,15 +274,19 @@ void Deck::buildCard(Card& c) {
   const AppState& a = app();
   c.back = new Image(c.group, QStringLiteral("assets/images/card.png"), Folder::Resource, 0.92 * a.W, cardH_);
 
-  c.arabicWord = new Image(c.group, words::wordFile(c.number, QStringLiteral("png")), chapterWords::folderOf(lesson_), 440, 230);
+  c.arabicWord = new Image(c.group, c.picture, c.folder, 440, 230);
   c.arabicWord->name = QStringLiteral("arabicWord");
   chapterWords::fitWordPicture(c.arabicWord);
   c.arabicWord->setVisible(!reverse_);
+  // The common words' pictures are drawn in white, to be tinted.
+  if (kind_ == Kind::CommonWords) c.arabicWord->setTint(COLORS.red);
+  // The bookmark deck's word stands above its meanings, at 31 % of the height.
+  if (kind_ == Kind::Bookmarks) c.arabicWord->setY(-0.06 * a.H);
 
   c.sound = newIconButton(c.group, QStringLiteral("assets/images/sound-icon.png"), 26, 23, COLORS.red, COLORS.blue);
   c.sound->name = QStringLiteral("sound");
   c.sound->setPosition(0.35 * a.W, -0.35 * cardH_);
-  c.sound->setVisible(arabic_);
+  c.sound->setVisible(arabic_ && hasSound());
   QPointer<Deck> self(this);
   c.sound->onRelease = [self](Event&) {
     if (self && !self->cleaned_) self->playSound();
@@ -235,37 +297,23 @@ void Deck::buildCard(Card& c) {
   // and each is built at the size it fits at.
   const bool both = practiceEnglish_ && practiceUrdu_;
   double uy, ey;
-  if (reverse_) {
+  if (kind_ == Kind::Bookmarks) {
+    // At 43 % and 48 % of the content height, below the word.
+    uy = 0.06 * a.H;
+    ey = 0.11 * a.H;
+  } else if (reverse_) {
     uy = (both ? -0.15 : 0) * cardH_;
     ey = (both ? 0.15 : 0) * cardH_;
   } else {
     uy = (both ? 0.15 : 0.20) * cardH_;
     ey = (both ? 0.30 : 0.25) * cardH_;
   }
-  TextOptions uo;
-  uo.text = c.word.UrduMeaning;
-  uo.font = a.FONT_Urdu;
-  uo.fontSize = 20;
-  uo.width = 0.85 * a.W;
-  uo.align = Align::Center;
-  TextOptions eo = uo;
-  eo.text = c.word.Meaning;
-  eo.font = a.FONT1;
-  const utils::TextFit urduFit = utils::fitText(uo, utils::FitLimit::Height, 40);
-  const utils::TextFit englishFit = utils::fitText(eo, utils::FitLimit::Height, 45);
-  if (urduFit.height > 40) uy -= 5;
-  if (englishFit.height > 44) ey += 5;
-  uo.fontSize = urduFit.fontSize;
-  eo.fontSize = englishFit.fontSize;
-  c.urdu = new Text(c.group, uo);
-  c.urdu->name = QStringLiteral("urdu");
+  const chapterWords::Meanings m = chapterWords::newMeanings(c.group, c.word, 0, uy, ey);
+  c.urdu = m.urdu;
   c.urdu->setTextColor(COLORS.blue);
-  c.urdu->setPosition(0, uy);
-  c.english = new Text(c.group, eo);
-  c.english->name = QStringLiteral("english");
+  c.english = m.english;
   c.english->setTextColor(COLORS.red);
-  c.english->setPosition(0, ey);
-  showMeanings(c, reverse_);
+  showMeanings(c, reverse_ || kind_ == Kind::Bookmarks);
 }
 
 void Deck::unbuildCard(Card& c) {
@@ -275,12 +323,12 @@ void Deck::unbuildCard(Card& c) {
     c.sound = nullptr;
     c.urdu = c.english = nullptr;
   }
-  if (c.held) Image::forget(words::wordFile(c.number, QStringLiteral("png")), chapterWords::folderOf(lesson_));
+  if (c.held) Image::forget(c.picture, c.folder);
   c.held = false;
 }
 
 void Deck::keepNear() {
-  std::vector<std::pair<int, QString>> ahead;
+  std::vector<std::pair<int, const Card*>> ahead;
   for (int i = 1; i <= count(); ++i) {
     Card& c = cards_[size_t(i - 1)];
     const int away = std::abs(i - index_);
@@ -289,14 +337,12 @@ void Deck::keepNear() {
       unbuildCard(c);
     } else if (!c.held) {
       c.held = true;
-      ahead.emplace_back(away, words::wordFile(c.number, QStringLiteral("png")));
+      ahead.emplace_back(away, &c);
     }
   }
   // The current card's picture is decoded first, then its neighbours' and the next ones'.
   std::stable_sort(ahead.begin(), ahead.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  QStringList paths;
-  for (const auto& [away, path] : ahead) paths << path;
-  Image::preload(paths, chapterWords::folderOf(lesson_));
+  for (const auto& [away, c] : ahead) Image::preload({c->picture}, c->folder);
 }
 
 void Deck::showMeanings(Card& c, bool show) {
@@ -311,14 +357,16 @@ void Deck::showPictures() {
   partPicture = surahPicture = nullptr;
   const Card* c = cards_.empty() ? nullptr : &cards_[size_t(index_ - 1)];
   if (!c) return;
+  // The bookmark deck's pictures stand at the edges: from 5 % and to 95 % of the width.
+  const double side = kind_ == Kind::Bookmarks ? 0.2 : 0.15;
   partPicture = new Image(this, QStringLiteral("assets/images/parahs/%1.png").arg(c->word.Part), Folder::Resource, 0.3 * a.W,
                           0.1 * a.H);
   partPicture->name = QStringLiteral("part");
-  partPicture->setPosition(0.15 * a.W, 0.15 * a.H);
+  partPicture->setPosition(side * a.W, 0.15 * a.H);
   surahPicture = new Image(this, QStringLiteral("assets/images/surahs/%1.png").arg(c->word.Sura), Folder::Resource, 0.3 * a.W,
                            0.1 * a.H);
   surahPicture->name = QStringLiteral("surah");
-  surahPicture->setPosition(0.85 * a.W, 0.15 * a.H);
+  surahPicture->setPosition((1 - side) * a.W, 0.15 * a.H);
 }
 
 // --- Touches ------------------------------------------------------------------------
@@ -363,7 +411,7 @@ bool Deck::onTouch(Event& e) {
     if (movedDistance_ == 0) drag_ = false;
     if (drag_)
       drag_ = false;
-    else if (!flipLock_)
+    else if (!flipLock_ && flips())
       flip();
     dragDistance_ = e.x - startPos_;
     if (e.phase == TouchPhase::Cancelled)
@@ -455,7 +503,18 @@ void Deck::changeCard(int step) {
   slide(*out, step > 0 ? -a.w : 1.5 * a.W);
   slide(*in, a.w);
   index_ += step;
-  counter->setText(QStringLiteral("%1/%2").arg(index_).arg(count()));
+  if (counter) counter->setText(QStringLiteral("%1/%2").arg(index_).arg(count()));
+  if (kind_ == Kind::Bookmarks) {
+    // No touch reaches the bookmark deck while its cards slide.
+    listening_ = false;
+    QPointer<Deck> self(this);
+    timer::cancel(slideEnd_);
+    slideEnd_ = timer::after(kSlideMs, [self] {
+      if (!self || self->cleaned_) return;
+      self->drag_ = false;
+      self->listening_ = true;
+    });
+  }
   refresh();
 }
 
@@ -465,8 +524,8 @@ void Deck::refresh() {
   Card* c = current();
   // The last word's sound does not go on over the new card, nor start after it.
   timer::cancel(pendingPlay_);
-  media::pause(kChannel);
-  if (arabic_ && auto_) playSound();
+  if (hasSound()) media::pause(kChannel);
+  if (hasSound() && arabic_ && auto_) playSound();
   if (reverse_) {
     c->arabicWord->setVisible(false);
     showMeanings(*c, true);
@@ -474,9 +533,10 @@ void Deck::refresh() {
     c->arabicWord->setVisible(true);
     showMeanings(*c, false);
   }
-  paintBookmark();
-  showPictures();
-  c->arabicWord->setY(0);
+  if (kind_ == Kind::Lesson) paintBookmark();
+  if (kind_ != Kind::CommonWords) showPictures();
+  c->arabicWord->setY(kind_ == Kind::Bookmarks ? -0.06 * a.H : 0);
+  if (kind_ == Kind::Bookmarks) showMeanings(*c, true);
   // Every other card waits off the screen on its side, unless it is still sliding there:
   // a touch that came while an earlier change slid stopped that card where it was.
   for (int i = 1; i <= count(); ++i) {
@@ -484,6 +544,7 @@ void Deck::refresh() {
     if (i == index_ || transition::isActive(other.slide)) continue;
     other.group->setX(i > index_ ? 1.5 * a.W : -a.w);
   }
+  if (onCardChange_) onCardChange_(*c);
 }
 
 void Deck::snapBack() {
@@ -501,8 +562,13 @@ void Deck::playSound() {
   if (media::isChannelPlaying(kChannel) || media::isChannelPaused(kChannel)) media::stop(kChannel);
   // A new sound replaces one that still waits to start.
   timer::cancel(pendingPlay_);
-  const QString path = words::wordFile(c->number, QStringLiteral("mp3"));
-  const Folder folder = chapterWords::folderOf(lesson_);
+  const QString path = c->soundFile;
+  const Folder folder = c->folder;
+  // The bookmark deck has no first-sound wait.
+  if (kind_ == Kind::Bookmarks) {
+    media::play(path, folder, kChannel);
+    return;
+  }
   // The run's first sound waits; it counts as played only once one has started, so a
   // sound dropped while it waited leaves the wait to the next one.
   if (deckRun().soundPlayed) {
@@ -527,56 +593,39 @@ void Deck::onBackGroundApp() { stopSound(); }
 
 bool Deck::isBookmarked() const {
   if (cards_.empty()) return false;
-  return bookmarkRow(cards_[size_t(index_ - 1)].number).has_value();
+  return wordLookup::bookmarkRow(cards_[size_t(index_ - 1)].number).has_value();
 }
 
-void Deck::paintBookmark() {
-  auto* normal = static_cast<Image*>(bookmarkButton->defaultFace.data());
-  auto* pressed = static_cast<Image*>(bookmarkButton->overFace.data());
-  if (isBookmarked()) {
-    normal->setTint(COLORS.red);
-    normal->setAlpha(1);
-    pressed->setTint(kGrey);
-  } else {
-    // Grey at 50 % is the grey itself; the face stays opaque.
-    normal->setTint(kGrey);
-    normal->setAlpha(1);
-    pressed->setTint(COLORS.red);
-  }
-}
+void Deck::paintBookmark() { wordLookup::paintBookmarkButton(bookmarkButton, isBookmarked()); }
 
 void Deck::toggleBookmark() {
   Card* c = current();
-  if (!c || !app().db || cleaned_) return;
-  try {
-    if (const auto row = bookmarkRow(c->number)) {
-      SQLite::Statement del(*app().db, "DELETE FROM Bookmark WHERE ID = ?");
-      del.bind(1, *row);
-      del.exec();
-    } else {
-      SQLite::Statement ins(*app().db, "INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Surah, Part) VALUES (?, ?, ?, ?, ?)");
-      ins.bind(1, c->number);
-      ins.bind(2, c->word.UrduMeaning.toStdString());
-      ins.bind(3, c->word.Meaning.toStdString());
-      ins.bind(4, c->word.Sura);
-      ins.bind(5, c->word.Part);
-      ins.exec();
-    }
-  } catch (const std::exception& e) {
-    print(QStringLiteral("the bookmark of word %1 cannot be written: %2").arg(c->number).arg(QString::fromUtf8(e.what())));
-  }
+  if (!c || cleaned_) return;
+  wordLookup::toggleBookmark(c->number, c->word);
   paintBookmark();
 }
 
 // --- Leaving ------------------------------------------------------------------------
 
 void Deck::onBckBtnRelease() {
-  if (isEnter_ || cleaned_) return;
-  utils::goBack(screens::chapters);
+  if (cleaned_) return;
+  // The bookmark deck has no guard.
+  if (kind_ == Kind::Bookmarks) {
+    stopSound();
+    utils::goBack(screens::bookMark);
+    return;
+  }
+  if (isEnter_) return;
+  utils::goBack(kind_ == Kind::CommonWords ? screens::commonWords : screens::chapters);
 }
 
 void Deck::ontakeTestEvent() {
   if (isEnter_ || cleaned_) return;
+  if (kind_ == Kind::CommonWords) {
+    utils::goForward(screens::commonWordsQuiz);
+    return;
+  }
+  if (kind_ != Kind::Lesson) return;
   UpdateData* store = app().updateData;
   store->setValue(keys::attempts, 1);
   store->setValue(keys::wrongQuestions, 0);
@@ -590,6 +639,7 @@ void Deck::cleanUp() {
   cleaned_ = true;
   listening_ = false;
   timer::cancel(flipEnd_);
+  timer::cancel(slideEnd_);
   transition::cancel(flipTween_);
   for (auto& t : guardClears_) timer::cancel(t);
   guardClears_.clear();

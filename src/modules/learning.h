@@ -1,7 +1,12 @@
 #pragma once
-// The lesson word-card deck: one card per word of a chapter, tapped to flip between the
-// word and its meanings, swiped to the next or previous card; the word's sound, its
-// bookmark, the part and surah pictures, the counter and the share button.
+// The word-card decks: one card per word, swiped to the next or previous card.
+// - The lesson deck: the words of a chapter, tapped to flip between the word and its
+//   meanings; the word's sound, its bookmark, the part and surah pictures, the counter
+//   and the share button.
+// - The common-word deck: the words of a category, flipped like the lesson's, with their
+//   pictures tinted; no sound, bookmark, share or part and surah pictures.
+// - The bookmark deck: the bookmarked words with both meanings at once and no flip,
+//   starting at a chosen bookmark; their sounds, part and surah pictures and the share.
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -10,6 +15,7 @@
 #include <vector>
 
 #include "modules/chapterWords.h"
+#include "modules/wordLookup.h"
 #include "platform/display.h"
 #include "platform/timer.h"
 #include "platform/transition.h"
@@ -33,6 +39,8 @@ inline constexpr double kSwipeDistance = 40;
 inline constexpr double kFirstSoundMs = 1800;
 inline constexpr double kRunFirstSoundDelayMs = 500;
 
+enum class Kind { Lesson, CommonWords, Bookmarks };
+
 class Deck : public platform::Group {
   Q_OBJECT
  public:
@@ -47,7 +55,9 @@ class Deck : public platform::Group {
     platform::Text* urdu = nullptr;
     platform::Text* english = nullptr;
     chapterWords::Word word;
-    int number = 0;  // global word number
+    int number = 0;  // global word number (lesson and bookmark decks)
+    QString picture, soundFile;
+    platform::Folder folder = platform::Folder::Resource;
     platform::TweenHandle slide;  // its running slide
     bool held = false;            // its picture is decoded, or asked to be
   };
@@ -55,11 +65,20 @@ class Deck : public platform::Group {
   // Reads `lesson_id` and `chp_id_learing` and builds the deck from the chapter's picture
   // paths in word order; a word gets a card when it has both a picture and a record.
   static Deck* create(platform::Group* parent, const QStringList& paths);
+  // The common words of a category: one picture path per record, in the same order.
+  static Deck* createCommonWords(platform::Group* parent, const QStringList& paths,
+                                 const QList<chapterWords::Word>& records);
+  // The bookmarks, starting at the last one of word number startCard (or the first when
+  // none is); a bookmark without its picture gets no card. onCardChange follows every
+  // card change.
+  static Deck* createBookmarks(platform::Group* parent, const QList<wordLookup::Bookmark>& bookmarks, int startCard,
+                               std::function<void(const Card&)> onCardChange);
   ~Deck() override;
 
-  // Back to the chapter picker, unless a card touch has just ended.
+  // Back to the chapter picker (the category list), unless a card touch has just ended;
+  // from the bookmark deck the sound stops and the bookmark list opens.
   void onBckBtnRelease();
-  // The chapter's quiz, unless a card touch has just ended.
+  // The chapter's (the common words') quiz, unless a card touch has just ended.
   void ontakeTestEvent();
   // The app goes to the background: the sound stops.
   void onBackGroundApp();
@@ -67,6 +86,7 @@ class Deck : public platform::Group {
   // deck runs any more.
   void cleanUp();
 
+  Kind kind() const { return kind_; }
   int lesson() const { return lesson_; }
   int chapter() const { return chapter_; }
   int index() const { return index_; }  // the current card, from 1
@@ -87,10 +107,14 @@ class Deck : public platform::Group {
   platform::Text* hint = nullptr;
 
  private:
-  explicit Deck(platform::Group* parent) : Group(parent) {}
-  void build(const QStringList& paths);
+  explicit Deck(platform::Group* parent, Kind kind) : Group(parent), kind_(kind) {}
+  void build();
   void readSettings();
   void readCards(const QStringList& paths);
+  void readCommonWords(const QStringList& paths, const QList<chapterWords::Word>& records);
+  void readBookmarks(const QList<wordLookup::Bookmark>& bookmarks, int startCard);
+  bool flips() const { return kind_ != Kind::Bookmarks; }
+  bool hasSound() const { return kind_ != Kind::CommonWords; }
   void preloadPictures();
   void buildTouchArea();
   void buildCounter();
@@ -121,6 +145,8 @@ class Deck : public platform::Group {
   Card* current() { return cards_.empty() ? nullptr : &cards_[size_t(index_ - 1)]; }
   Card* at(int i) { return i >= 1 && i <= count() ? &cards_[size_t(i - 1)] : nullptr; }
 
+  Kind kind_ = Kind::Lesson;
+  std::function<void(const Card&)> onCardChange_;
   int lesson_ = 1, chapter_ = 1;
   bool practiceEnglish_ = true, practiceUrdu_ = true, reverse_ = false, arabic_ = true, auto_ = true;
   double cardH_ = 0;
@@ -137,6 +163,7 @@ class Deck : public platform::Group {
   std::vector<platform::TimerHandle> guardClears_;
   platform::TimerHandle firstSound_;
   platform::TimerHandle pendingPlay_;
+  platform::TimerHandle slideEnd_;  // the bookmark deck listens again when its slide ends
 };
 
 }  // namespace varnelle::learning

@@ -1,10 +1,14 @@
 #include "modules/loginButtonsHandler.h"
 
 #include "app.h"
+#include "config.h"
 #include "platform/composer.h"
 #include "platform/log.h"
 #include "screenNames.h"
+#include "utilities/FacebookHandler.h"
+#include "utilities/afterLogin.h"
 #include "utilities/colors.h"
+#include "utilities/skylet.h"
 #include "utilities/utils.h"
 
 namespace varnelle::loginButtonsHandler {
@@ -13,11 +17,6 @@ using namespace platform;
 namespace {
 constexpr double kPitch = 46;  // between two push buttons
 constexpr double kFadeTime = 150;
-
-struct State {
-  SocialLogin social;
-};
-State& state() { return app().featureState<State>(); }
 
 void fadeTo(const QString& screen, const QVariantMap& params = {}) {
   composer::Options o;
@@ -48,7 +47,42 @@ newButton::Button* pushButton(platform::Group* parent, const QString& id, const 
 }
 }  // namespace
 
-void setSocialLogin(SocialLogin login) { state().social = std::move(login); }
+void socialLogin(platform::Group* buttons) {
+  QPointer<platform::Group> guard(buttons);
+  utils::facebookHandler().loginWithFacebookOnParse({QStringLiteral("public_profile")}, [guard](const QJsonObject&) {
+    if (!guard) return;
+    utils::facebookHandler().loginToParse([guard](const ResponseEvent& e) {
+      if (!guard) {
+        // Not kept: nothing will send it, and a later login must not carry it.
+        app().parse->dropUnsavedSessionToken();
+        return;
+      }
+      if (e.failed()) {
+        print(QStringLiteral("loginButtonsHandler: the backend refused the social login: %1").arg(*e.error));
+        app().parse->dropUnsavedSessionToken();
+        return;
+      }
+      // What the network says of the user counts over what the backend holds.
+      const QJsonObject me = utils::facebookHandler().me();
+      const QString id = me.value(QStringLiteral("id")).toString();
+      QJsonObject reply = e.response.toObject();
+      reply.insert(QStringLiteral("facebook_id"), id);
+      reply.insert(QStringLiteral("image"), FacebookHandler::imageRecord(id));
+      reply.insert(QStringLiteral("photoTag"), 0);
+      reply.insert(QStringLiteral("name"), me.value(QStringLiteral("name")));
+      const QJsonObject login = afterLogin::loginRecord(reply, 0);
+      if (login.isEmpty()) {
+        app().parse->dropUnsavedSessionToken();
+        utils::showCustomAlert(config::appName(), afterLogin::wrongLoginText, QStringList{QStringLiteral("OK")});
+        return;
+      }
+      afterLogin::Options o;
+      o.forward = true;
+      o.owner = QPointer<QObject>(guard.data());
+      afterLogin::run(login, o);
+    });
+  });
+}
 
 Group* create(platform::Group* parent, const Options& options) {
   const QStringList ids = options.buttons.value_or(QStringList{siginFB, signup, signIn, guest});
@@ -56,11 +90,9 @@ Group* create(platform::Group* parent, const Options& options) {
   g->setPosition(app().w, options.y);
   double y = 0;
   if (ids.contains(siginFB)) {
-    g->facebook = pushButton(g, siginFB, QStringLiteral("Log in with Facebook"), options.width, y, [] {
-      if (state().social)
-        state().social();
-      else
-        print(QStringLiteral("loginButtonsHandler: no social login in this build"));
+    QPointer<Group> group(g);
+    g->facebook = pushButton(g, siginFB, QStringLiteral("Log in with Facebook"), options.width, y, [group] {
+      if (group) socialLogin(group);
     });
     y += kPitch;
   }

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 #include "platform/display.h"
@@ -26,10 +25,12 @@ struct Options {
   std::optional<QStringList> buttons;
 };
 
-// What the social button starts. The social login is plugged in by the app shell; until
-// then a tap is only logged and the guest entry screen stays.
-using SocialLogin = std::function<void()>;
-void setSocialLogin(SocialLogin login);
+// The road of the social button: the network's login and its "me" record, the backend
+// login with that record, then the after-login steps (the way home slides forward). A road
+// that stops on the way (the login cancelled or refused, the backend refusing, no
+// connection) shows nothing and leaves the guest where it was; a backend reply that lets
+// nobody in says so. A reply that comes once the buttons are gone is dropped.
+void socialLogin(platform::Group* buttons);
 
 struct Group : platform::Group {
   using platform::Group::Group;

@@ -76,25 +76,28 @@ Cell newCell(widget::ScrollView* scroll, int index, const QString& buttonFile, b
   return c;
 }
 
-void onTap(DisplayObject* object, widget::ScrollView* scroll, std::function<void()> fn) {
+void onTap(DisplayObject* object, widget::ScrollView* scroll, std::function<void()> fn, std::function<void(bool)> pressed) {
   QPointer<widget::ScrollView> view(scroll);
   auto holding = std::make_shared<bool>(false);
-  object->addEventListener(QStringLiteral("touch"), [object, view, holding, fn](Event& e) {
+  object->addEventListener(QStringLiteral("touch"), [object, view, holding, fn, pressed](Event& e) {
     Runtime& rt = Runtime::instance();
     if (e.phase == TouchPhase::Began) {
       rt.setFocus(object, e.id);
       *holding = true;
+      if (pressed) pressed(true);
       return true;
     }
     if (!*holding) return false;
     if (e.phase == TouchPhase::Moved) {
       if (std::abs(e.y - e.yStart) > 10 && view) {
         *holding = false;
+        if (pressed) pressed(false);
         view->takeFocus(e);
       }
       return true;
     }
     *holding = false;
+    if (pressed) pressed(false);
     rt.setFocus(nullptr, e.id);
     if (e.phase == TouchPhase::Ended && object->contentBounds().contains(QPointF(e.x, e.y)) && fn) fn();
     return true;

@@ -49,7 +49,9 @@ Cell newCell(platform::widget::ScrollView* scroll, int index, const QString& but
 
 // Calls onTap when a touch that began on the object ends on it; a vertical move of more
 // than 10 units before that hands the touch to the scroll view, and nothing is chosen.
-void onTap(platform::DisplayObject* object, platform::widget::ScrollView* scroll, std::function<void()> onTap);
+// pressed, when given, hears when the touch is held on the object and when it is not any more.
+void onTap(platform::DisplayObject* object, platform::widget::ScrollView* scroll, std::function<void()> onTap,
+           std::function<void(bool held)> pressed = {});
 
 // A full-screen invisible layer that swallows every touch, laid over the view.
 platform::DisplayObject* newBlocker(platform::Group* view);

@@ -80,25 +80,42 @@ void fitAnswer(Text* english, Text* urdu, const chapterWords::Word& word, double
 Quiz* Quiz::create(Group* parent, const QStringList& pictures) {
   auto* q = new Quiz(parent);
   q->name = QStringLiteral("quiz");
-  q->build(pictures);
+  q->readSettings();
+  q->folder_ = chapterWords::folderOf(q->lesson_);
+  q->rows_ = chapterWords::read(q->lesson_, q->chapter_);
+  const bool wrongOnly = app().updateData->getValue(keys::wrongQuestions).toInt(0) == 1;
+  q->chooseQuestions(pictures, wrongOnly);
+  q->build(pictures, wrongOnly);
+  return q;
+}
+
+Quiz* Quiz::createCommonWords(Group* parent, const QList<chapterWords::Word>& words, const QVariantMap& params) {
+  // The wrong answers of this quiz start from nothing, before anything else.
+  app().wrongQ.clear();
+  auto* q = new Quiz(parent);
+  q->name = QStringLiteral("quiz_CW");
+  q->commonWords_ = true;
+  q->params_ = params;
+  q->english_ = app().updateData->getValue(keys::testYourKnowledge).toInt(1) != 0;
+  q->rows_ = q->questions_ = words;
+  QStringList pictures;
+  for (const chapterWords::Word& w : words) pictures << QStringLiteral("assets/images/CommonWords/%1.png").arg(w.Id);
+  q->build(pictures, false);
   return q;
 }
 
 Quiz::~Quiz() {
   // The pictures are not kept for the next quiz: a chapter's take tens of megabytes.
-  for (const QString& p : pictureList_) Image::forget(p, chapterWords::folderOf(lesson_));
+  for (const QString& p : pictureList_) Image::forget(p, folder_);
   ended_ = true;
   timer::cancel(advance_);
 }
 
-void Quiz::build(const QStringList& pictureList) {
-  const bool wrongOnly = app().updateData->getValue(keys::wrongQuestions).toInt(0) == 1;
-  readSettings();
+void Quiz::build(const QStringList& pictureList, bool wrongOnly) {
   // The quiz's own pictures decode on the pool while the rest is built, so that its first
   // frame finds them ready.
   Image::preload({QStringLiteral("assets/images/card.png"), QStringLiteral("assets/images/lesson_btn_outline.png"),
                   QStringLiteral("assets/images/share-icon.png"), QStringLiteral("assets/images/NavBar/back-btn.png")});
-  chooseQuestions(pictureList, wrongOnly);
   shuffleOrders(wrongOnly);
   buildSlots();
   moveSlots();
@@ -106,8 +123,8 @@ void Quiz::build(const QStringList& pictureList) {
   // The share shows the card and the counter, not the answers.
   shareButton = newShareButton(this, app().H - 24, 0.55 * app().H);
   if (count() > 0) fill();
-  // This quiz's wrong answers start from nothing.
-  app().wrongQ.clear();
+  // This quiz's wrong answers start from nothing (a wrong-answers round has taken its ids).
+  if (!commonWords_) app().wrongQ.clear();
   buildCards(pictureList);
   for (Slot& s : slots_) s.group->toFront();
   listening_ = count() > 0;
@@ -122,7 +139,6 @@ void Quiz::readSettings() {
 
 void Quiz::chooseQuestions(const QStringList& pictureList, bool wrongOnly) {
   // Each question needs its picture.
-  rows_ = chapterWords::read(lesson_, chapter_);
   const QList<int> ids = questionIds(lesson_, chapter_, wrongOnly, app().wrongQ);
   for (const chapterWords::Word& w : rows_)
     if (ids.contains(w.Id) && questions_.size() < pictureList.size()) questions_ << w;
@@ -186,10 +202,13 @@ void Quiz::buildCounter() {
 void Quiz::buildCards(const QStringList& pictureList) {
   // The cards and the pictures in question order, the first in the middle. A picture takes
   // its pixels when it is first drawn; the nearest are decoded ahead.
-  const Folder folder = chapterWords::folderOf(lesson_);
+  const Folder folder = folder_;
   for (int j = 1; j <= count(); ++j) pictureList_ << pictureList[order_[j - 1] - 1];
   keepNear();
   layCards(this, pictureList_, folder, cards, pictures);
+  // The common words' pictures are drawn in white, to be tinted.
+  if (commonWords_)
+    for (auto* picture : pictures) picture->setTint(COLORS.red);
 }
 
 void Quiz::moveSlots() {
@@ -225,7 +244,10 @@ void Quiz::show() {
   if (index_ > count()) {
     ended_ = true;
     listening_ = false;
-    utils::goForward(screens::quizResult);
+    if (commonWords_)
+      utils::goForward(screens::commonWordsQuizResult, params_);
+    else
+      utils::goForward(screens::quizResult);
     return;
   }
   utils::shuffleTable(places_);
@@ -284,7 +306,7 @@ void Quiz::advance() {
 }
 
 void Quiz::keepNear() {
-  const Folder folder = chapterWords::folderOf(lesson_);
+  const Folder folder = folder_;
   // The question on show and the next one decoded ahead.
   QStringList ahead;
   for (int j = index_; j <= std::min(index_ + 1, count()); ++j) ahead << pictureList_[j - 1];
@@ -297,6 +319,7 @@ void Quiz::keepNear() {
   Image*& old = pictures[size_t(gone - 1)];
   auto* fresh = new Image(this, old->path(), folder, old->width(), old->height());
   fresh->name = old->name;
+  if (commonWords_) fresh->setTint(COLORS.red);
   fresh->setScales(old->xScale(), old->yScale());
   fresh->setPosition(old->x(), old->y());
   fresh->hide();
@@ -306,16 +329,18 @@ void Quiz::keepNear() {
 }
 
 void Quiz::onBckBtnRelease() {
-  listening_ = false;
-  ended_ = true;
-  timer::cancel(advance_);
+  stop();
   utils::goBack(screens::chapters);
 }
 
-void Quiz::cleanUp() {
-  ended_ = true;
+void Quiz::stop() {
   listening_ = false;
+  ended_ = true;
   timer::cancel(advance_);
+}
+
+void Quiz::cleanUp() {
+  stop();
   for (size_t j = 0; j < cards.size(); ++j) {
     if (int(j) == index_ - 1) continue;
     cards[j]->hide();

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <array>
 #include <vector>
@@ -55,12 +56,18 @@ class Quiz : public platform::Group {
   // Reads `lesson_id`, `chp_id_test`, `WrongQuestions` and `testYourKnowledge`, and
   // builds the quiz with one picture per asked word, in ascending id order.
   static Quiz* create(platform::Group* parent, const QStringList& pictures);
+  // The common-words quiz: one word of each category, which are also the distractors;
+  // their pictures tinted. After the last question the result opens with the parameters.
+  static Quiz* createCommonWords(platform::Group* parent, const QList<chapterWords::Word>& words,
+                                 const QVariantMap& params);
   ~Quiz() override;
 
   // Ends the quiz and goes back to the chapter picker.
   void onBckBtnRelease();
   // The screen is left: only the current question stays and nothing more follows.
   void cleanUp();
+  // The rows answer nothing more and the pending advance is dropped.
+  void stop();
 
   int index() const { return index_; }  // the question on show, from 1
   int count() const { return int(questions_.size()); }
@@ -77,7 +84,7 @@ class Quiz : public platform::Group {
 
  private:
   explicit Quiz(platform::Group* parent) : Group(parent) {}
-  void build(const QStringList& pictures);
+  void build(const QStringList& pictures, bool wrongOnly);
   void readSettings();
   void chooseQuestions(const QStringList& pictures, bool wrongOnly);
   void shuffleOrders(bool wrongOnly);
@@ -95,6 +102,9 @@ class Quiz : public platform::Group {
 
   int lesson_ = 1, chapter_ = 1;
   bool english_ = true;
+  bool commonWords_ = false;
+  QVariantMap params_;
+  platform::Folder folder_ = platform::Folder::Resource;
   QList<chapterWords::Word> rows_;       // the chapter: the pool of distractors
   QList<chapterWords::Word> questions_;  // the asked words, ascending id
   QList<int> order_, distractors_, places_;

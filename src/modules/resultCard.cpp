@@ -35,10 +35,12 @@ Card build(Group* view, const Content& c) {
   circle->setPosition(a.w, top + 0.36 * h);
   out.score = line(view, c.score, a.FONT3, c.smallScore ? 13 : 22, top + 0.36 * h, COLORS.red);
   out.score->name = QStringLiteral("score");
-  line(view, QStringLiteral("In Chapter %1").arg(c.chapter), a.FONT1, 16, top + 0.58 * h, COLORS.blue);
+  line(view, c.place.isEmpty() ? QStringLiteral("In Chapter %1").arg(c.chapter) : c.place, a.FONT1, 16, top + 0.58 * h,
+       COLORS.blue);
   line(view, QStringLiteral("%1 out of %2 correct choices").arg(c.correct).arg(c.outOf), a.FONT1, 16, top + 0.71 * h,
        COLORS.blue);
-  line(view, QStringLiteral("No. of Attempts: %1").arg(c.attempts), a.FONT1, 16, top + 0.84 * h, COLORS.blue);
+  if (c.showAttempts)
+    line(view, QStringLiteral("No. of Attempts: %1").arg(c.attempts), a.FONT1, 16, top + 0.84 * h, COLORS.blue);
 
   out.share = newShareButton(view, centre + h / 2 + 28, centre + 0.6 * h);
   return out;

@@ -16,6 +16,8 @@ struct Content {
   int correct = 0;
   int outOf = 25;
   int attempts = 1;
+  QString place;              // instead of "In Chapter <chapter>" when given
+  bool showAttempts = true;
 };
 
 struct Card {

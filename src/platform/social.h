@@ -62,6 +62,10 @@ struct DialogResult {
 // Shows a dialog of the network ("apprequests": {"message", "to", "title"}).
 void showDialog(const QString& action, const QVariantMap& parameters, std::function<void(const DialogResult&)> done);
 
+// The address of a user's picture at the network ("small", "normal", "large", "square"):
+// a plain HTTP address that redirects to the picture file.
+QString pictureAddress(const QString& userId, const QString& type);
+
 // Ends the current session.
 void logout();
 Session currentSession();

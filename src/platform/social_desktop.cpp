@@ -231,6 +231,11 @@ void showDialog(const QString& action, const QVariantMap& parameters, std::funct
   later([r, done] { done(r); });
 }
 
+QString pictureAddress(const QString& userId, const QString& type) {
+  return base() + QLatin1Char('/') + QString::fromLatin1(network::encodeComponent(userId)) +
+         QStringLiteral("/picture?type=") + QString::fromLatin1(network::encodeComponent(type));
+}
+
 void logout() {
   state().session = Session();
   print(QStringLiteral("social: logged out"));

@@ -24,6 +24,7 @@ Icon iconFor(const QString& id) {
   if (id == QLatin1String("menu")) return {"assets/images/NavBar/menu-icon.png", 18, 4};
   if (id == QLatin1String("search")) return {"assets/images/NavBar/search-icon.png", 17, 17};
   if (id == QLatin1String("bookmark")) return {"assets/images/bookmark-icon.png", 24, 35};
+  if (id == QLatin1String("addFriend")) return {"assets/images/FriendScene/add-icon.png", 24, 13};
   return {"assets/images/NavBar/back-btn.png", 31, 13};
 }
 

@@ -17,7 +17,7 @@ class NavBar : public platform::Group {
   Q_OBJECT
  public:
   struct Button {
-    QString id = QStringLiteral("back");  // back or menu on the left; search or bookmark on the right
+    QString id = QStringLiteral("back");  // back or menu on the left; search, bookmark or addFriend on the right
     platform::Listener onRelease, onPress, onEvent;
     bool hide = false;  // a back button without icon that takes no touches; the back key still works
   };

@@ -152,7 +152,7 @@ void NotificationsController::updateInstallationForUserId(const QString& userId)
 void NotificationsController::remoteRegistration(const std::optional<RegistrationOptions>& options) {
   // A simulator has no push service of its own: its fixed test token stands for the device's.
   if (device().isSimulator) {
-    const QString testToken = config::value(QStringLiteral("push.simulatorDeviceToken")).toString();
+    const QString testToken = config::simulatorDeviceToken();
     if (!testToken.isEmpty()) token_ = testToken;
   }
   auto r = std::make_shared<Registration>();

@@ -46,7 +46,11 @@ UpdateData* UpdateData::create() {
 
 QJsonValue UpdateData::getValue(const QString& key) const { return box_.get(key); }
 
-void UpdateData::setValue(const QString& key, const QJsonValue& value) { store(QJsonObject{{key, value}}); }
+void UpdateData::setValue(const QString& key, const QJsonValue& value) {
+  // An object drops an undefined value on insertion, which would leave the key in place:
+  // both removals travel as null.
+  store(QJsonObject{{key, value.isUndefined() ? QJsonValue(QJsonValue::Null) : value}});
+}
 
 void UpdateData::store(const QJsonObject& values) {
   QJsonObject changed;

@@ -1,12 +1,14 @@
 #include "utilities/utils.h"
 
 #include "app.h"
+#include "config.h"
 #include "platform/composer.h"
 #include "platform/log.h"
 #include "platform/storage.h"
 #include "screenNames.h"
 #include "settingsKeys.h"
 #include "utilities/killedMatch.h"
+#include "utilities/FacebookHandler.h"
 #include "utilities/updateData.h"
 
 namespace varnelle::utils {
@@ -20,7 +22,16 @@ composer::Options slide(Effect effect, const QVariantMap& params) {
   o.params = params;
   return o;
 }
+struct SocialLogin {
+  std::unique_ptr<FacebookHandler> handler;
+};
 }  // namespace
+
+FacebookHandler& facebookHandler() {
+  SocialLogin& s = app().featureState<SocialLogin>();
+  if (!s.handler) s.handler = std::make_unique<FacebookHandler>(FacebookHandler::Options{config::facebookAppId()});
+  return *s.handler;
+}
 
 void goForward(const QString& screen, const QVariantMap& params) {
   composer::gotoScene(screen, slide(app().TransitionEffectRight, params));

@@ -9,6 +9,10 @@
 #include "utilities/utilsData.h"
 #include "utilities/utilsScreen.h"
 
+namespace varnelle {
+class FacebookHandler;
+}
+
 namespace varnelle::utils {
 
 // The two ordinary screen changes, in the app's transition time: a move forward slides
@@ -35,5 +39,9 @@ void donateCounterIncreament();
 // donateLimit times since the last answer, asks for a donation (unless another alert is
 // open; then it asks at the next occasion).
 void donateNow();
+
+// The app's one social-network login handler, made with the network's application id the
+// first time it is asked for; it lives as long as the run.
+FacebookHandler& facebookHandler();
 
 }  // namespace varnelle::utils

@@ -46,7 +46,7 @@ QString busyText() {
   return app().activityIndicator && app().activityIndicator->text() ? app().activityIndicator->text()->text()
                                                                     : QString();
 }
-QString testToken() { return varnelle::config::value("push.simulatorDeviceToken").toString(); }
+QString testToken() { return varnelle::config::simulatorDeviceToken(); }
 
 QString alertOf(const QString& message) { return varnelle::config::appName() + " / " + message; }
 
@@ -127,7 +127,9 @@ class NotificationsTest : public QObject {
     QFETCH(QString, alert);
     AppDriver d;
     d.start(model("iPhone"));
+    // A device that has no installation yet: the start's registration made one.
     parse().setInstallationId({});
+    controller().badgeReset();
     FakeBackend backend;
     backend.replies["/installations"] = reply;
     parse().setEndpoint(backend.server.url());

@@ -41,7 +41,8 @@ class Fixture {
     d.start(p);
     d.advance(700);
     network::desktop::setConnectivityProbe(contentServerAddress());
-    standInWhereMissing({"Setting", "FriendList"});  // other parts of the app; here they only have to exist
+    standInWhereMissing({"Setting"});  // other parts of the app; here they only have to exist
+    standIn({"FriendList"});           // the chain's own screen, without its fetch under the busy overlay
     // The home screen's first-launch offer of all lessons is declined.
     if (alertText().startsWith(QStringLiteral("Download / Do you want to download all lessons"))) QVERIFY(answer(2));
   }

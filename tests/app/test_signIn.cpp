@@ -16,9 +16,13 @@
 #include "platform/composer.h"
 #include "platform/network.h"
 #include "support/driver.h"
+#include "support/http.h"
+#include "support/localServer.h"
+#include "support/socialStandIn.h"
 #include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/NavBar.h"
+#include "utilities/afterLogin.h"
 #include "utilities/skylet.h"
 
 using namespace testsupport;
@@ -83,6 +87,19 @@ QList<QJsonObject> mailsTo(const QString& address) {
     if (m.value("to").toString() == address) out << m;
   }
   return out;
+}
+
+// Signs in on the form and waits for the reply's first step to show.
+void signInOnForm(AppDriver& d, const QJsonObject& account, const QString& password) {
+  auto* s = sceneAs<SignIn>("SignIn");
+  type(s->username, account.value("username").toString());
+  type(s->password, password);
+  QVERIFY(d.tap(s->submit));
+}
+
+// The backend's user as the master sees it, device fields included.
+QJsonObject backendUser(const QString& id) {
+  return httpRequest("GET", varnelle::config::backendURL() + "users/" + id, masterHeaders()).json();
 }
 
 void shoot(AppDriver& d, const QString& name) { QVERIFY(d.screenshot(AppDriver::shotPath(name))); }
@@ -255,6 +272,28 @@ class SignInTest : public QObject {
     }
   }
 
+  // A binding that ends after the sign-in screen was left keeps nothing and opens no screen.
+  void bindingEndsAfterTheScreenIsLeft() {
+    AppDriver d;
+    startAt(d, "SignIn");
+    const QJsonObject account = newAccount(d, "secret7");
+    SignIn::Finish finish;
+    SignIn::setOnSignedIn([&](const QJsonObject&, SignIn::Finish f) { finish = f; });
+    auto* s = sceneAs<SignIn>("SignIn");
+    type(s->username, account.value("username").toString());
+    type(s->password, "secret7");
+    QVERIFY(d.tap(s->submit));
+    QVERIFY(d.waitUntil([&] { return bool(finish); }, 15000));
+    composer::gotoScene("Registration");
+    d.advance(600);
+    QVERIFY(!sceneAs<SignIn>("SignIn"));
+    finish(true);
+    d.advance(400);
+    QCOMPARE(d.currentScene(), QString("Registration"));
+    QVERIFY(app().parse->isGuestUser());
+    QVERIFY(app().parse->getSessionToken().isEmpty());
+  }
+
   // With no hook of a test's own, the sign-in binds the device to the user before it keeps
   // anything: the backend's user then has this device's token.
   void signInBindsTheDevice() {
@@ -277,7 +316,7 @@ class SignInTest : public QObject {
     });
     QVERIFY(d.waitUntil([&] { return done; }, 15000));
     QCOMPARE(me.value("userDevice").toString(), QString("android"));
-    QCOMPARE(me.value("deviceToken").toString(), varnelle::config::value("push.simulatorDeviceToken").toString());
+    QCOMPARE(me.value("deviceToken").toString(), varnelle::config::simulatorDeviceToken());
   }
 
   void wrongPassword() {
@@ -309,6 +348,94 @@ class SignInTest : public QObject {
     QVERIFY(SignIn::loginRecord(QJsonObject{{"objectId", "u1"}}, 1).isEmpty());
     QVERIFY(!SignIn::loginRecord(QJsonObject{{"objectId", "u1"}, {"sessionToken", "r:t"}, {"installationId", ""}}, 1)
                  .contains("installationId"));
+  }
+
+  // Two simulated devices, each with its documents folder: the first signs in and binds the
+  // account, then the second signs into the same account and is asked whether the
+  // notifications shall come to it.
+  void secondDeviceIsAsked_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("answer");
+    for (const char* model : {"Android", "iPhone"})
+      for (const char* answer : {"Yes", "No"})
+        QTest::newRow(qPrintable(QString("%1, %2").arg(model, answer))) << QString(model) << QString(answer);
+    // Only Android has a back key.
+    QTest::newRow("Android, back key") << "Android"
+                                       << "back key";
+  }
+  void secondDeviceIsAsked() {
+    QFETCH(QString, model);
+    QFETCH(QString, answer);
+    Persona p;
+    p.model = model;
+    QJsonObject account;
+    QString firstToken, firstInstallation;
+    {
+      AppDriver first;
+      startAt(first, "SignIn", p);
+      account = newAccount(first, "secret7");
+      QVERIFY(account.contains("objectId"));
+      signInOnForm(first, account, "secret7");
+      QVERIFY(first.waitUntil([&] { return first.currentScene() == "MainMenu"; }, 20000));
+      firstToken = varnelle::config::simulatorDeviceToken();
+      firstInstallation = app().parse->getInstallationId();
+      QVERIFY(QRegularExpression("^[0-9a-f]{64}$").match(firstToken).hasMatch());
+      // The same device from one start to the next.
+      first.restart();
+      QCOMPARE(varnelle::config::simulatorDeviceToken(), firstToken);
+    }
+    const QString userId = account.value("objectId").toString();
+    const QJsonObject boundFirst = backendUser(userId);
+    if (model == "Android") {
+      QCOMPARE(boundFirst.value("deviceToken").toString(), firstToken);
+    } else {
+      QVERIFY(!firstInstallation.isEmpty());
+      QCOMPARE(boundFirst.value("installationId").toString(), firstInstallation);
+    }
+
+    AppDriver second;
+    startAt(second, "SignIn", p);
+    const QString secondToken = varnelle::config::simulatorDeviceToken();
+    QVERIFY(secondToken != firstToken);
+    // An Apple simulator of its own gets an installation of its own.
+    if (model == "iPhone") {
+      QVERIFY(!app().parse->getInstallationId().isEmpty());
+      QVERIFY(app().parse->getInstallationId() != firstInstallation);
+    }
+    signInOnForm(second, account, "secret7");
+    QVERIFY(second.waitUntil([] { return openAlert() != nullptr; }, 15000));
+    second.advance(300);
+    QCOMPARE(alertText(), "Varnelle / " + varnelle::afterLogin::otherDeviceText);
+    QVERIFY(app().parse->isGuestUser() && !app().activityIndicator->isPlaying());
+    auto* s = sceneAs<SignIn>("SignIn");
+    if (answer == "Yes") {
+      QVERIFY(answerAlert(second, 1));
+      QVERIFY(second.waitUntil([&] { return second.currentScene() == "MainMenu"; }, 20000));
+      QVERIFY(app().parse->isUserLogin());
+      QCOMPARE(app().parse->getUserId(), userId);
+      const QJsonObject bound = backendUser(userId);
+      if (model == "Android")
+        QCOMPARE(bound.value("deviceToken").toString(), secondToken);
+      else
+        QCOMPARE(bound.value("installationId").toString(), app().parse->getInstallationId());
+      return;
+    }
+    if (answer == "No") {
+      QVERIFY(answerAlert(second, 2));
+    } else {
+      second.pressBack();
+      second.advance(300);
+    }
+    second.advance(300);
+    QVERIFY(!openAlert());
+    QCOMPARE(second.currentScene(), QString("SignIn"));
+    QVERIFY(app().parse->isGuestUser());
+    QVERIFY(fieldShown(s->username) && fieldShown(s->password));
+    QVERIFY(idle());
+    // The account's pushes still go to the first device.
+    const QJsonObject still = backendUser(userId);
+    QCOMPARE(still.value("deviceToken"), boundFirst.value("deviceToken"));
+    QCOMPARE(still.value("installationId"), boundFirst.value("installationId"));
   }
 
   // --- Password reset --------------------------------------------------------------------
@@ -389,6 +516,21 @@ class SignInTest : public QObject {
     p.screen = size;
     startAt(d, "Registration", p);
     shoot(d, "registration-" + tag);
+    {
+      // A social login whose backend reply lets nobody in.
+      LocalServer backend([](LocalServer::Received& r) {
+        LocalServer::send(r, LocalServer::reply(200, "{\"objectId\":\"u9\"}"));
+      });
+      app().parse->setEndpoint(backend.url());
+      social::standIn::chooseAccount("esha");
+      QVERIFY(d.tapText("Log in with Facebook"));
+      QVERIFY(d.waitUntil([] { return openAlert() != nullptr; }, 15000));
+      d.advance(400);
+      QCOMPARE(alertText(), "Varnelle / " + varnelle::afterLogin::wrongLoginText);
+      shoot(d, "social-wrong-" + tag);
+      QVERIFY(answerAlert(d, 1));
+      app().parse->setEndpoint(varnelle::config::backendURL());
+    }
     QVERIFY(d.tapText("Sign In"));
     d.advance(400);
     auto* s = sceneAs<SignIn>("SignIn");
@@ -403,6 +545,18 @@ class SignInTest : public QObject {
     app().activityIndicator->play(true, "Signing in");
     shoot(d, "signIn-busy-" + tag);
     app().activityIndicator->stop();
+    // The other-device question, as a second device sees it.
+    SignIn::setOnSignedIn([](const QJsonObject&, SignIn::Finish) {});
+    s->username->setText("ann");
+    s->password->setText("secret");
+    s->disableFields();  // as the screen does while the steps after a login run
+    varnelle::afterLogin::run(SignIn::loginRecord(QJsonObject{{"objectId", "u1"}, {"sessionToken", "r:t"},
+                                                              {"deviceToken", "d1"}}, 1), {});
+    d.advance(400);
+    QCOMPARE(alertText(), "Varnelle / " + varnelle::afterLogin::otherDeviceText);
+    shoot(d, "signIn-otherDevice-" + tag);
+    QVERIFY(answerAlert(d, 2));
+    d.advance(300);
     QVERIFY(d.tapText("Forgot Password"));
     d.advance(100);
     shoot(d, "forgot-" + tag);

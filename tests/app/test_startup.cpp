@@ -118,6 +118,24 @@ class StartupTest : public QObject {
     QVERIFY(app().updateData->getValue("FromMenu").isUndefined());
   }
 
+  // A key is removed by an undefined value as by a null one, on disk too.
+  void removingAKey_data() {
+    QTest::addColumn<QJsonValue>("removal");
+    QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+    QTest::newRow("undefined") << QJsonValue(QJsonValue::Undefined);
+  }
+  void removingAKey() {
+    QFETCH(QJsonValue, removal);
+    AppDriver d;
+    d.start();
+    auto* store = app().updateData.get();
+    store->setValue("FromMenu", QStringLiteral("Quiz"));
+    QVERIFY(d.settings().contains("FromMenu"));
+    store->setValue("FromMenu", removal);
+    QVERIFY(store->getValue("FromMenu").isUndefined());
+    QVERIFY(!d.settings().contains("FromMenu"));
+  }
+
   void laterStartsKeepEverythingButThePerStartValues() {
     AppDriver d;
     d.start();

@@ -1,7 +1,10 @@
-// The share buttons of the word-card deck, the chapter quiz and the two result screens:
+// The share buttons of the word-card deck, the chapter quiz and the two result screens,
+// the common-words quiz and its result, the bookmark deck and the single word card:
 // the part of the screen each one captures, where its preview drops to, and what it is
 // put into.
 #include <QtTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QImage>
 
@@ -33,6 +36,10 @@ class StudyShareTest : public QObject {
     QTest::newRow("quiz") << "Quiz" << 0.55 << 0.0;
     QTest::newRow("quiz result") << "QuizResult" << 0.33 + 0.6 * 0.44 << 0.0;
     QTest::newRow("stored result") << "Result" << 0.33 + 0.6 * 0.44 << 0.0;
+    QTest::newRow("common-words quiz") << "CWQuiz" << 0.55 << 0.0;
+    QTest::newRow("common-words result") << "CWQuizResult" << 0.33 + 0.6 * 0.44 << 0.0;
+    QTest::newRow("bookmark deck") << "BookmarkWord" << 0.37 + 0.6 * 0.35 << 38.0;
+    QTest::newRow("word card") << "SearchWord" << 0.38 + 0.6 * 0.35 << 38.0;
   }
   void share() {
     QFETCH(QString, screen);
@@ -40,8 +47,21 @@ class StudyShareTest : public QObject {
     QFETCH(double, previewY);
     AppDriver d;
     fx::startAtHome(d);
-    fx::open(d, screen, {{"lesson_id", 1}, {"chp_id_learing", 3}, {"chp_id_test", 3}, {"chp_id_result", 3},
-                         {"WrongQuestions", 0}, {"Attempts", 1}, {"autoTranslation", 0}});
+    // The bookmark deck shows the bookmarks there are.
+    if (screen == "BookmarkWord")
+      SQLite::Statement(
+          *app().db,
+          "INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (5, 'u', 'e', 1, 1)")
+          .exec();
+    fx::open(d, screen,
+             {{"lesson_id", 1},
+              {"chp_id_learing", 3},
+              {"chp_id_test", 3},
+              {"chp_id_result", 3},
+              {"WrongQuestions", 0},
+              {"Attempts", 1},
+              {"autoTranslation", 0},
+              {"bookmarkCard_id", 5}});
     d.advance(300);
     DisplayObject* button = d.findNamed("share");
     QVERIFY(button);

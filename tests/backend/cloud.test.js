@@ -5,7 +5,9 @@
 
 const { describe, it, before } = require('node:test');
 const assert = require('node:assert/strict');
-const { api, run, result, signUp, createMatch, getMatchAsMaster, pointer, unique, config, info, APP_VERSION } = require('./rest');
+const {
+  api, run, result, signUp, createMatch, getMatchAsMaster, pointer, unique, config, info, secondServerURL, APP_VERSION,
+} = require('./rest');
 
 const TEN = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
 const ALL_COUNTS = { results: true, challengeRecevied: true, theirTurn: true };
@@ -14,8 +16,8 @@ const VALIDATION_ERROR = 142;
 const counts = user => result('getNotificationCounts', ALL_COUNTS, user);
 const challenge = (from, to, fields = {}) =>
   result('createChallengeMatch', { categoryName: 'Vocabulary', player2Id: to.objectId, challengeMsg: '', chapterNo: 12, data: TEN, ...fields }, from);
-const searchRandom = (user, chapterNo = 7, data = TEN) =>
-  result('joinRandomNewGame', { categoryName: 'Vocabulary', chapterNo, data }, user);
+const searchRandom = (user, chapterNo = 7, data = TEN, server = undefined) =>
+  result('joinRandomNewGame', { categoryName: 'Vocabulary', chapterNo, data }, user, server);
 const finished = { isCurrent: 'false', isWaiting: false, player1Score: 50, player2Score: 40, gameStatus: 'player1' };
 const ids = list => list.map(match => match.objectId);
 const statistics = async user => (await api('GET', `users/${user.objectId}`, undefined, 'master')).body.gameStatus;
@@ -359,8 +361,10 @@ describe('challenges', () => {
     }
     await assertRefused('setMyScore', { matchId, matchScore: 10 }, outsider, 141);
     await assertRefused('joinChallengeMatch', { matchId }, outsider, 141);
-    await assertRefused('joinChallengeMatch', { matchId }, a, 141);
+    // The challenger may play a challenge not played yet; it stays waiting for the friend.
+    assert.equal((await result('joinChallengeMatch', { matchId }, a)).isWaiting, true);
     assert.equal((await result('setMyScore', { matchId, matchScore: '140' }, a)).player1Score, 140);
+    await assertRefused('joinChallengeMatch', { matchId }, a, 141);
   });
 
   it('finds a social-network friend by the social id, and says so in its own words when there is none', async () => {
@@ -443,6 +447,34 @@ describe('random opponents', () => {
     }
   });
 
+  it('forty players searching at once on two server processes make twenty matches, each player in one', {
+    skip: secondServerURL ? false : 'no second Parse Server process runs',
+  }, async () => {
+    const players = await Promise.all(Array.from({ length: 40 }, () => signUp()));
+    const replies = await Promise.all(players.map((user, i) => searchRandom(user, 7, TEN, i % 2 ? secondServerURL : undefined)));
+    const waiting = replies.filter(match => match.isWaiting === true);
+    const joined = replies.filter(match => match.isWaiting === false);
+    assert.equal(waiting.length, 20, 'every second search waits');
+    assert.equal(joined.length, 20, 'and every other joins one');
+    assert.deepEqual(new Set(joined.map(match => match.objectId)), new Set(waiting.map(match => match.objectId)));
+
+    // As the database holds them: twenty matches of two players, every player in exactly one.
+    const where = encodeURIComponent(JSON.stringify({ matchType: 'random', objectId: { $in: waiting.map(match => match.objectId) } }));
+    const stored = (await api('GET', `classes/Match?where=${where}&limit=100`, undefined, 'master')).body.results;
+    assert.equal(stored.length, 20);
+    const seats = stored.flatMap(match => [match.player1 && match.player1.objectId, match.player2 && match.player2.objectId]);
+    assert.deepEqual(seats.sort(), players.map(user => user.objectId).sort());
+    assert.ok(stored.every(match => match.isWaiting === false && match.joinCount === 1));
+
+    // The waiting player learns of the join on either process.
+    for (const [i, match] of replies.entries()) {
+      if (!match.isWaiting) continue;
+      const found = await result('matchOrDelete', { matchId: match.objectId, isCancel: false }, players[i], i % 2 ? undefined : secondServerURL);
+      assert.equal(found.player1.objectId, players[i].objectId);
+      assert.ok(found.player2, 'joined');
+    }
+  });
+
   it('a withdrawal and a join at the same moment agree on who got the match', async () => {
     for (let round = 0; round < 5; round++) {
       const [owner, joiner] = await Promise.all([signUp(), signUp()]);
@@ -488,6 +520,38 @@ describe('paged lists', () => {
     for (const numberOfRecords of [0, -10, 'ten', { $gt: 1 }]) await assertRefused('getHistoryMatches', { numberOfRecords }, b);
   });
 
+  it('a page follows the last record sent, also when records leave or join the list between pages', async () => {
+    const [b, c] = await Promise.all([signUp(), signUp()]);
+    const challenges = [];
+    for (const from of await Promise.all(Array.from({ length: 12 }, () => signUp()))) challenges.push((await challenge(from, b)).objectId);
+    const first = ids(await result('getChallengeReceived', { numberOfRecords: 10 }, b));
+    assert.deepEqual(first, challenges.slice(0, 10));
+    assert.equal(await result('rejectMatch', { matchId: challenges[0] }, b), true);
+    assert.deepEqual(ids(await result('getChallengeReceived', { numberOfRecords: 20 }, b)), challenges.slice(10), 'none lost');
+    assert.deepEqual(await result('getChallengeReceived', { numberOfRecords: 30 }, b), []);
+
+    const history = [];
+    for (let i = 0; i < 12; i++) history.push(await createMatch(c, b, finished));
+    const page1 = ids(await result('getHistoryMatches', { numberOfRecords: 10 }, c));
+    const newer = await createMatch(c, b, finished);
+    const page2 = ids(await result('getHistoryMatches', { numberOfRecords: 20 }, c));
+    assert.deepEqual([...page1, ...page2], [...history].reverse(), 'none repeated');
+    assert.ok(!page2.includes(newer));
+    assert.deepEqual(await result('getHistoryMatches', { numberOfRecords: 30 }, c), [], 'an empty page ends the list');
+    assert.deepEqual(ids(await result('getHistoryMatches', { numberOfRecords: 10 }, c)).slice(0, 2), [newer, history[11]], 'the first page starts again');
+  });
+
+  it('a page asked again is sent again, and each user and list keeps its own place', async () => {
+    const [a, b] = await Promise.all([signUp(), signUp()]);
+    const made = [];
+    for (let i = 0; i < 15; i++) made.push(await createMatch(a, b, { isWaiting: true, player1Score: 1 }));
+    assert.deepEqual(ids(await result('getChallengeReceived', { numberOfRecords: 10 }, b)), made.slice(0, 10));
+    assert.deepEqual(ids(await result('getTheirTurn', { numberOfRecords: 10 }, a)), made.slice(0, 10));
+    assert.deepEqual(ids(await result('getChallengeReceived', { numberOfRecords: 20 }, b)), made.slice(10));
+    assert.deepEqual(ids(await result('getChallengeReceived', { numberOfRecords: 20 }, b)), made.slice(10), 'a reply lost on the way');
+    assert.deepEqual(ids(await result('getTheirTurn', { numberOfRecords: 20 }, a)), made.slice(10));
+  });
+
   it('a challenge received a page late comes after the records already sent', async () => {
     const [a, b] = await Promise.all([signUp(), signUp()]);
     const first = [];
@@ -523,6 +587,23 @@ describe('sendMessage', () => {
     assert.equal((await result('getMatch', { matchId }, a)).matchMessage.player1Message.text, 'Well played');
   });
 
+  it('gives a message time as {__type: "Date", iso} on every road a match is read', async () => {
+    const [a, b] = await Promise.all([signUp(), signUp()]);
+    const matchId = await createMatch(a, b, finished);
+    const sent = (await result('sendMessage', { matchId, message: 'gg' }, a)).matchMessage.player1Message.time;
+    assert.equal(sent.__type, 'Date');
+    const where = encodeURIComponent(JSON.stringify({ objectId: matchId }));
+    const roads = {
+      getMatch: async () => (await result('getMatch', { matchId }, b)).matchMessage,
+      history: async () => (await result('getHistoryMatches', { numberOfRecords: 10 }, b))[0].matchMessage,
+      'REST get': async () => (await api('GET', `classes/Match/${matchId}`, undefined, b)).body.matchMessage,
+      'REST query': async () => (await api('GET', `classes/Match?where=${where}`, undefined, b)).body.results[0].matchMessage,
+    };
+    for (const [road, read] of Object.entries(roads)) {
+      assert.deepEqual((await read()).player1Message.time, sent, road);
+    }
+  });
+
   it('refuses a message that is blank or not a text', async () => {
     const [a, b] = await Promise.all([signUp(), signUp()]);
     const matchId = await createMatch(a, b, { matchMessage: undefined });
@@ -554,6 +635,28 @@ describe('friends and search', () => {
     const [record] = await result('searchUser', { searchQuery: `${marker}plain` }, me);
     assert.deepEqual(Object.keys(record).sort(), ['__type', 'className', 'image', 'name', 'objectId', 'photoTag', 'username']);
     await assertRefused('searchUser', { searchQuery: { $regex: '.*' } }, me);
+  });
+
+  it('searchUser takes hostile texts literally and answers each without a failure', async () => {
+    const marker = unique('Hx');
+    const hostile = ['\\E', '\\E.*', '.*', '(', ')', '[', '%', '_', '\\', "'", "''", '$', '^', '\\Q', '{1}', 'a|b', '\\d'];
+    const rtl = 'עִבְרִית العربية';
+    const [me, ...others] = await Promise.all([
+      signUp({ username: `${marker}me` }),
+      ...hostile.map(text => signUp({ username: unique('h'), name: `x${text}${marker}` })),
+      signUp({ username: unique('h'), name: `${rtl} ${marker}` }),
+    ]);
+    const found = async text => (await result('searchUser', { searchQuery: text }, me)).map(user => user.objectId).sort();
+    // literally: exactly the users whose name holds the text as it stands
+    const holding = text => others.filter(user => user.name.toLowerCase().includes(text.toLowerCase())).map(user => user.objectId).sort();
+    for (const text of hostile) {
+      const expected = holding(`${text}${marker}`);
+      assert.ok(expected.length >= 1);
+      assert.deepEqual(await found(`${text}${marker}`), expected, JSON.stringify(text));
+    }
+    assert.deepEqual(await found(`\u200F${rtl} ${marker}`), holding(`${rtl} ${marker}`), 'right-to-left text, with its mark');
+    assert.deepEqual(await found('x'.repeat(1000)), [], 'a thousand characters');
+    await assertRefused('searchUser', { searchQuery: 'x'.repeat(1001) }, me);
   });
 
   it('adding and removing friends changes only the caller’s list', async () => {

@@ -2,7 +2,8 @@
 // REST access to a running development backend for the backend's tests.
 // The run folder is VARNELLE_RUN_DIR (default build/run in the repo), as
 // scripts/backend-start left it: backend.json tells the address, master.key
-// the master key of the run.
+// the master key of the run; backend-second.json, when present, the address of
+// a second Parse Server process on the same database.
 
 const fs = require('fs');
 const path = require('path');
@@ -14,11 +15,14 @@ const config = JSON.parse(fs.readFileSync(process.env.VARNELLE_CONFIG || path.jo
 const info = JSON.parse(fs.readFileSync(path.join(runDir, 'backend.json'), 'utf8'));
 const masterKey = fs.readFileSync(info.masterKeyFile, 'utf8').trim();
 const serverURL = info.serverURL;
+const secondFile = path.join(runDir, 'backend-second.json');
+const secondServerURL = fs.existsSync(secondFile) ? JSON.parse(fs.readFileSync(secondFile, 'utf8')).serverURL : null;
 const APP_VERSION = config.app.appVersionNo;
 
 // One REST request. `as` is a user record from signUp (its session token is
-// sent), 'master' for the master key, or nothing for a guest.
-async function api(method, route, body, as) {
+// sent), 'master' for the master key, or nothing for a guest; `server` is the
+// Parse Server address (the first process by default).
+async function api(method, route, body, as, server = serverURL) {
   const headers = {
     'X-Parse-Application-Id': config.backend.applicationId,
     'X-Parse-REST-API-Key': config.backend.restApiKey,
@@ -30,7 +34,7 @@ async function api(method, route, body, as) {
     headers['Content-Type'] = 'application/json';
     payload = JSON.stringify(body);
   }
-  const response = await fetch(serverURL + route, { method, headers, body: payload });
+  const response = await fetch(server + route, { method, headers, body: payload });
   const text = await response.text();
   let json;
   try {
@@ -43,14 +47,14 @@ async function api(method, route, body, as) {
 
 // Runs a cloud function as the app does (with appVerisionNo). Gives the
 // reply body: {result} on success, {code, error} on failure.
-async function run(name, params, as) {
-  const reply = await api('POST', `functions/${name}`, { ...params, appVerisionNo: APP_VERSION }, as);
+async function run(name, params, as, server) {
+  const reply = await api('POST', `functions/${name}`, { ...params, appVerisionNo: APP_VERSION }, as, server);
   return reply.body;
 }
 
 // The result of a cloud function that must succeed.
-async function result(name, params, as) {
-  const body = await run(name, params, as);
+async function result(name, params, as, server) {
+  const body = await run(name, params, as, server);
   if (body.error !== undefined) throw new Error(`${name} failed: ${body.code} ${body.error}`);
   return body.result;
 }
@@ -109,4 +113,6 @@ async function getMatchAsMaster(matchId) {
   return reply.status === 200 ? reply.body : null;
 }
 
-module.exports = { api, run, result, signUp, createMatch, getMatchAsMaster, pointer, unique, config, info, serverURL, APP_VERSION };
+module.exports = {
+  api, run, result, signUp, createMatch, getMatchAsMaster, pointer, unique, config, info, serverURL, secondServerURL, APP_VERSION,
+};

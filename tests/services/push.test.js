@@ -2,35 +2,18 @@
 // Notifications from cloud code through Parse Server's push adapter and the
 // push relay to a device on a WebSocket, as the app's push stand-in gets
 // them: Apple devices by their installation, Android devices by the
-// account's device token.
+// account's device token; and the notifications the cloud functions send at
+// the events of matches, challenges and friends, with the fields the app's
+// routing reads.
 
 const { describe, it, before } = require('node:test');
 const assert = require('node:assert/strict');
-const crypto = require('node:crypto');
 const { api, result, signUp } = require('../backend/rest');
-const { readInfo, connectDevice, script, waitFor, runDir } = require('./support');
+const { readInfo, connectDevice, script, waitFor, runDir, bindApple, bindAndroid } = require('./support');
 const fs = require('node:fs');
 const path = require('node:path');
 
-const newToken = () => crypto.randomBytes(32).toString('hex');
 const push = (user, data) => result('testPush', { userId: user.objectId, data }, 'master');
-
-// An Apple device as the app registers and binds it; gives its token.
-async function bindApple(user) {
-  const token = newToken();
-  const made = await api('POST', 'installations', { deviceType: 'ios', deviceToken: token, channels: ['push'] });
-  assert.equal(made.status, 201, JSON.stringify(made.body));
-  const installationId = made.body.objectId;
-  assert.equal((await api('PUT', `installations/${installationId}`, { pushId: user.objectId }, user)).status, 200);
-  assert.equal((await api('PUT', `users/${user.objectId}`, { installationId, userDevice: null, deviceToken: null }, user)).status, 200);
-  return { token, installationId };
-}
-
-async function bindAndroid(user) {
-  const token = `${newToken()}:APA91b${crypto.randomBytes(8).toString('hex')}`;
-  assert.equal((await api('PUT', `users/${user.objectId}`, { userDevice: 'android', deviceToken: token }, user)).status, 200);
-  return token;
-}
 
 describe('push to devices', () => {
   let relayURL;
@@ -130,5 +113,130 @@ describe('push to devices', () => {
     assert.equal((await appleBack.next()).payload.alert, 'apple after the restart');
     assert.equal(back.received.length + appleBack.received.length, 2);
     await Promise.all([back.close(), appleBack.close()]);
+  });
+});
+
+const TEN = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
+const challenge = (from, to, challengeMsg = '') =>
+  result('createChallengeMatch', { categoryName: 'Vocabulary', player2Id: to.objectId, challengeMsg, chapterNo: 12, data: TEN }, from);
+const score = (user, matchId, matchScore) => result('setMyScore', { matchId, matchScore }, user);
+
+describe('notifications of the cloud functions', () => {
+  let relayURL;
+  const devices = [];
+  // A signed-up user whose device is connected to the relay.
+  async function player(fields = {}, apple = false) {
+    const user = await signUp(fields);
+    const token = apple ? (await bindApple(user)).token : await bindAndroid(user);
+    user.device = await connectDevice(relayURL, token);
+    devices.push(user.device);
+    return user;
+  }
+  // The next notification of the user, as the routing reads it.
+  async function next(user) {
+    const { payload } = await user.device.next();
+    return { alert: payload.alert, ...payload.custom };
+  }
+  // Proves that nothing else reached the user: a marker sent now is the next notification.
+  async function nothingMore(user) {
+    await result('testPush', { userId: user.objectId, data: { alert: 'marker' } }, 'master');
+    assert.equal((await user.device.next()).payload.alert, 'marker');
+  }
+
+  before(() => {
+    relayURL = readInfo('push-relay.json').url;
+  });
+
+  it('a challenge played to its end tells each side of each step', async () => {
+    const [a, b] = await Promise.all([player({ name: 'Amira' }), player({ name: 'Bilal' }, true)]);
+    const made = await challenge(a, b, 'Beat this');
+    const matchId = made.objectId;
+    const expect = async (user, condition, fields = {}) => {
+      const got = await next(user);
+      assert.equal(got.condition, condition);
+      assert.equal(got.matchId, matchId, condition);
+      assert.equal(got.categoryName, 'Vocabulary');
+      assert.equal(typeof got.alert, 'string');
+      for (const [field, value] of Object.entries(fields)) assert.deepEqual(got[field], value, `${condition} ${field}`);
+      return got;
+    };
+    const created = await expect(b, 'ChallengeCreated', { matchMessage: { challenge: 'Beat this' } });
+    assert.match(created.alert, /Amira/);
+
+    assert.equal(await challenge(a, b), 'reminderSend');
+    await expect(b, 'PandingGame');
+
+    await score(a, matchId, 90);
+    await expect(b, 'MatchScore');
+    // "PLAY" of that notification joins the challenge; the challenger, who has played, hears of the score
+    assert.equal((await result('joinChallengeMatch', { matchId }, b)).isWaiting, false);
+    await score(b, matchId, 100);
+    await expect(a, 'MatchCompleted');
+
+    await result('sendMessage', { matchId, message: 'Well played' }, a);
+    await expect(b, 'message');
+    await result('sendMessage', { matchId, message: 'Thanks' }, b);
+    await expect(a, 'message');
+    await Promise.all([nothingMore(a), nothingMore(b)]);
+  });
+
+  it('tells the challenger of a rejection, and of an acceptance while the challenge is still to play', async () => {
+    const [a, b] = await Promise.all([player(), player()]);
+    const rejected = await challenge(a, b);
+    assert.equal((await next(b)).condition, 'ChallengeCreated');
+    assert.equal(await result('rejectMatch', { matchId: rejected.objectId }, b), true);
+    assert.deepEqual([(await next(a)).condition, rejected.objectId], ['MatchRejected', rejected.objectId]);
+
+    const accepted = await challenge(a, b);
+    assert.equal((await next(b)).condition, 'ChallengeCreated');
+    await result('joinChallengeMatch', { matchId: accepted.objectId }, b);
+    const joined = await next(a);
+    assert.deepEqual([joined.condition, joined.matchId], ['ChallengeJoined', accepted.objectId]);
+    // its "Play Now" serves the challenger the match to play
+    assert.equal((await result('joinChallengeMatch', { matchId: accepted.objectId }, a)).objectId, accepted.objectId);
+    await Promise.all([nothingMore(a), nothingMore(b)]);
+  });
+
+  it('tells a waiting random player of the join, and the joiner of the first score', async () => {
+    // waiting random matches of other tests would be joined here
+    const where = encodeURIComponent(JSON.stringify({ matchType: 'random', isWaiting: true }));
+    const left = (await api('GET', `classes/Match?where=${where}&limit=1000`, undefined, 'master')).body.results;
+    await Promise.all(left.map(match => api('DELETE', `classes/Match/${match.objectId}`, undefined, 'master')));
+
+    const [a, b] = await Promise.all([player(), player()]);
+    const search = user => result('joinRandomNewGame', { categoryName: 'Vocabulary', chapterNo: 7, data: TEN }, user);
+    const waiting = await search(a);
+    assert.equal(waiting.isWaiting, true);
+    assert.equal((await search(b)).objectId, waiting.objectId);
+    const joined = await next(a);
+    assert.deepEqual([joined.condition, joined.matchId], ['MatchJoined', waiting.objectId]);
+
+    await score(a, waiting.objectId, 40);
+    assert.equal((await next(b)).condition, 'MatchScore');
+    // "PLAY" of that notification serves the joiner the running random match
+    assert.equal((await result('joinChallengeMatch', { matchId: waiting.objectId }, b)).objectId, waiting.objectId);
+    await Promise.all([nothingMore(a), nothingMore(b)]);
+  });
+
+  it('tells a user who was added as a friend, once', async () => {
+    const [a, b] = await Promise.all([player({ name: 'Amira' }), player()]);
+    await result('addFriend', { friendId: b.objectId }, a);
+    const added = await next(b);
+    assert.equal(added.condition, 'friend');
+    assert.match(added.alert, /Amira/);
+    await result('addFriend', { friendId: b.objectId }, a);
+    await nothingMore(b);
+  });
+
+  it('sends nothing to a user who switched notifications off', async () => {
+    const [a, b] = await Promise.all([player(), player({ settings: { notifications: false } })]);
+    const { objectId: matchId } = await challenge(a, b);
+    await result('addFriend', { friendId: b.objectId }, a);
+    await result('joinChallengeMatch', { matchId }, b);
+    await score(b, matchId, 10);
+    assert.equal((await next(a)).condition, 'ChallengeJoined', 'the other side is told all the same');
+    assert.equal((await next(a)).condition, 'MatchScore');
+    await nothingMore(b);
+    await Promise.all(devices.map(device => device.close()));
   });
 });

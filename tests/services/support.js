@@ -5,6 +5,8 @@
 
 const fs = require('fs');
 const path = require('path');
+const crypto = require('crypto');
+const assert = require('node:assert/strict');
 const { execFileSync } = require('child_process');
 const WebSocket = require('../../backend/node_modules/ws');
 
@@ -59,7 +61,29 @@ function connectDevice(url, token, { ack = true } = {}) {
   });
 }
 
+const newToken = () => crypto.randomBytes(32).toString('hex');
+
+// An Apple device as the app registers and binds it; gives its token and installation id.
+async function bindApple(user) {
+  const { api } = require('../backend/rest');
+  const token = newToken();
+  const made = await api('POST', 'installations', { deviceType: 'ios', deviceToken: token, channels: ['push'] });
+  assert.equal(made.status, 201, JSON.stringify(made.body));
+  const installationId = made.body.objectId;
+  assert.equal((await api('PUT', `installations/${installationId}`, { pushId: user.objectId }, user)).status, 200);
+  assert.equal((await api('PUT', `users/${user.objectId}`, { installationId, userDevice: null, deviceToken: null }, user)).status, 200);
+  return { token, installationId };
+}
+
+// An Android device bound to the account; gives its token.
+async function bindAndroid(user) {
+  const { api } = require('../backend/rest');
+  const token = `${newToken()}:APA91b${crypto.randomBytes(8).toString('hex')}`;
+  assert.equal((await api('PUT', `users/${user.objectId}`, { userDevice: 'android', deviceToken: token }, user)).status, 200);
+  return token;
+}
+
 // Runs one of the repo's scripts with the environment of the run.
 const script = (name, ...args) => execFileSync('bash', [path.join(repo, 'scripts', name), ...args], { stdio: 'pipe' });
 
-module.exports = { repo, runDir, readInfo, waitFor, connectDevice, script, WebSocket };
+module.exports = { repo, runDir, readInfo, waitFor, connectDevice, script, WebSocket, bindApple, bindAndroid };

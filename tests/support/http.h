@@ -5,7 +5,9 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include "config.h"
 #include "platform/network.h"
+#include "support/driver.h"
 
 namespace testsupport {
 
@@ -36,6 +38,13 @@ inline HttpReply httpRequest(const QString& method, const QString& url,
   });
   if (!QTest::qWaitFor([ended] { return *ended; }, waitMs)) platform::network::cancel(id);
   return *reply;
+}
+
+// The headers of a backend request as the master (the key the servers' start wrote).
+inline QList<QPair<QByteArray, QByteArray>> masterHeaders() {
+  return {{"X-Parse-Application-Id", varnelle::config::applicationId().toUtf8()},
+          {"X-Parse-REST-API-Key", varnelle::config::restApiKey().toUtf8()},
+          {"X-Parse-Master-Key", runFile(QStringLiteral("master.key")).trimmed()}};
 }
 
 }  // namespace testsupport

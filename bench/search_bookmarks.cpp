@@ -1,0 +1,251 @@
+// The search over every lesson and the bookmark deck, in the app itself (offscreen,
+// raster, 720 × 1280):
+//
+//   SearchDrawn      a search over lesson 1 and the 29 other lessons, all present (6,850
+//                    words): from the field's submit to the first complete frame of the list
+//   SearchQuery      the query alone: the 30 lesson tables through the whole-word filter
+//   PresenceTest     the presence test of lessons 2 to 30 that the search runs first
+//   BookmarkDeck     opening the bookmark deck over 500 bookmarks, from the screen change to
+//                    its first complete frame
+//
+// Each figure is the median and the 99th percentile of its samples. With --sql FILE the
+// run writes the statements the search ran, one a line with its text bound in, and with
+// --database FILE a copy of the word database it ran them on, for the sqlite3 command to
+// run the same (bench/search-bookmarks.sh).
+//
+//   build/bench/search_bookmarks [--config FILE] [--sql FILE --database FILE] [--benchmark_…]
+#include <benchmark/benchmark.h>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "app.h"
+#include "ifc/AppScene.h"
+#include "ifc/BookmarkWord.h"
+#include "ifc/Search.h"
+#include "modules/wordLookup.h"
+#include "platform/composer.h"
+#include "platform/runtime.h"
+#include "platform/storage.h"
+#include "study_app.h"
+#include "support.h"
+#include "utilities/updateData.h"
+#include "utilities/utilsData.h"
+#include "utilities/wordNumbering.h"
+
+namespace {
+QString g_config, g_sql, g_database;
+using Clock = std::chrono::steady_clock;
+using namespace platform;
+namespace words = varnelle::words;
+constexpr double kFrameMs = 1000.0 / 60;
+
+double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+class Park : public varnelle::AppScene {};
+
+// Every lesson present: its folder holds a picture and a sound for the words the runs
+// show, and for its last word, which the presence test looks for.
+struct App : bench::StudyApp {
+  App() : StudyApp(g_config) {
+    composer::registerScene("Park", [] { return new Park; });
+    const QString png = storage::pathForFile(QStringLiteral("assets/lesson1/1.png"));
+    const QString mp3 = storage::pathForFile(QStringLiteral("assets/lesson1/1.mp3"));
+    for (int lesson = 2; lesson <= words::kLessons; ++lesson) {
+      const QString dir = storage::pathForFile(QStringLiteral("lesson%1").arg(lesson), Folder::Documents);
+      QDir().mkpath(dir);
+      QList<int> numbers{words::lastWord(lesson)};
+      if (lesson == 2)
+        for (int n = words::firstWord(2); n <= words::lastWord(2); ++n) numbers << n;
+      for (int n : numbers) {
+        QFile::copy(png, dir + QStringLiteral("/%1.png").arg(n));
+        QFile::copy(mp3, dir + QStringLiteral("/%1.mp3").arg(n));
+      }
+    }
+  }
+};
+
+void frame() {
+  Runtime& rt = Runtime::instance();
+  rt.advance(kFrameMs);
+  QImage shot = rt.renderScreen(QSize(720, 1280));
+  benchmark::DoNotOptimize(shot.constBits());
+}
+
+void leave() {
+  composer::gotoScene("Park", {});
+  Runtime::instance().advance(3 * kFrameMs);
+}
+
+void report(benchmark::State& state, std::vector<double> samples) {
+  if (samples.empty()) return;
+  std::sort(samples.begin(), samples.end());
+  state.counters["median_ms"] = samples[samples.size() / 2];
+  state.counters["p99_ms"] = samples[std::min(samples.size() - 1, size_t(0.99 * double(samples.size())))];
+  state.counters["samples"] = double(samples.size());
+}
+
+// A meaning the demo vocabulary gives many words: lesson 1's first.
+QString searchedWord() {
+  SQLite::Statement q(*varnelle::app().db, "SELECT ArabicMeaning FROM Lesson01 WHERE ID = 1");
+  q.executeStep();
+  return QString::fromStdString(q.getColumn(0).getString());
+}
+
+void writeStatements(const QString& text) {
+  if (g_sql.isEmpty()) return;
+  QFile f(g_sql);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+  QString literal = text;
+  literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+  // The text and its six patterns as the filter binds them (the word holds no character to escape).
+  const QString w = literal;
+  const QString patterns[6] = {w, w + " %", "% " + w + " %", w + ", %", "% " + w + ", %", "% " + w};
+  for (int lesson = 1; lesson <= words::kLessons; ++lesson) {
+    QString sql = QStringLiteral(
+                      "SELECT ID, UrduMeaning, ArabicMeaning, Part, Surah FROM %1 WHERE (instr(lower(ArabicMeaning), "
+                      "lower('%2')) > 0 AND (")
+                      .arg(words::lessonTable(lesson), literal);
+    for (int i = 0; i < 6; ++i)
+      sql += QStringLiteral("%1ArabicMeaning LIKE '%2' ESCAPE '\\'")
+                 .arg(i ? QStringLiteral(" OR ") : QString(), patterns[i]);
+    sql += QStringLiteral(")) ORDER BY ID;\n");
+    f.write(sql.toUtf8());
+  }
+  if (!g_database.isEmpty()) {
+    QFile::remove(g_database);
+    varnelle::app().db->backup(g_database.toStdString().c_str(), SQLite::Database::Save);
+  }
+}
+
+void BM_SearchDrawn(benchmark::State& state) {
+  App app;
+  const QString text = searchedWord();
+  writeStatements(text);
+  composer::gotoScene("Search", {});
+  frame();
+  auto* s = qobject_cast<varnelle::Search*>(composer::getScene("Search"));
+  std::vector<double> samples;
+  qsizetype hits = 0;
+  for (auto _ : state) {
+    s->field()->setText(text);
+    const auto t0 = Clock::now();
+    QTest::keyClick(s->field()->widget(), Qt::Key_Return);
+    frame();
+    const auto t1 = Clock::now();
+    hits = s->hits().size();
+    state.SetIterationTime(ms(t0, t1) / 1000);
+    samples.push_back(ms(t0, t1));
+    Runtime::instance().advance(300);
+  }
+  state.counters["hits"] = double(hits);
+  report(state, samples);
+}
+
+void BM_SearchQuery(benchmark::State& state) {
+  App app;
+  const QString text = searchedWord();
+  std::vector<double> samples;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    const auto hits = varnelle::wordLookup::search(text);
+    const auto t1 = Clock::now();
+    benchmark::DoNotOptimize(hits.size());
+    state.SetIterationTime(ms(t0, t1) / 1000);
+    samples.push_back(ms(t0, t1));
+  }
+  report(state, samples);
+}
+
+// The presence test of the 29 downloadable lessons, which the search runs first.
+void BM_PresenceTest(benchmark::State& state) {
+  App app;
+  std::vector<double> samples;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    int present = 0;
+    for (int l = 2; l <= words::kLessons; ++l) present += varnelle::utils::isLessonPresent(l) ? 1 : 0;
+    const auto t1 = Clock::now();
+    benchmark::DoNotOptimize(present);
+    state.SetIterationTime(ms(t0, t1) / 1000);
+    samples.push_back(ms(t0, t1));
+  }
+  report(state, samples);
+}
+
+void BM_BookmarkDeck(benchmark::State& state) {
+  App app;
+  {
+    SQLite::Transaction t(*varnelle::app().db);
+    SQLite::Statement ins(*varnelle::app().db,
+                          "INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) "
+                          "SELECT ?, UrduMeaning, ArabicMeaning, Part, Surah FROM Lesson01 WHERE ID = ?");
+    for (int n = 1; n <= 500; ++n) {
+      ins.bind(1, n);
+      ins.bind(2, (n - 1) % 250 + 1);
+      ins.exec();
+      ins.reset();
+    }
+    t.commit();
+  }
+  auto* store = varnelle::app().updateData.get();
+  store->setValue("Letters", QString());
+  store->setValue("bookmarkCard_id", 250);
+  store->setValue("bookmarkWord_id", 10);
+  std::vector<double> samples;
+  int cards = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    composer::gotoScene("BookmarkWord", {});
+    frame();
+    const auto t1 = Clock::now();
+    auto* s = qobject_cast<varnelle::BookmarkWord*>(composer::getScene("BookmarkWord"));
+    cards = s && s->deck() ? s->deck()->count() : 0;
+    state.SetIterationTime(ms(t0, t1) / 1000);
+    samples.push_back(ms(t0, t1));
+    leave();
+  }
+  state.counters["cards"] = cards;
+  report(state, samples);
+}
+}  // namespace
+
+BENCHMARK(BM_SearchDrawn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_SearchQuery)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PresenceTest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_BookmarkDeck)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  QApplication qapp(argc, argv);
+  g_config = bench::configPath(argc, argv);
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--sql") == 0) g_sql = QString::fromLocal8Bit(argv[i + 1]);
+    if (std::strcmp(argv[i], "--database") == 0) g_database = QString::fromLocal8Bit(argv[i + 1]);
+  }
+  // Our own options are not the benchmark library's.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if ((std::strcmp(argv[i], "--sql") == 0 || std::strcmp(argv[i], "--database") == 0) && i + 1 < argc) {
+      ++i;
+      continue;
+    }
+    argv[kept++] = argv[i];
+  }
+  argc = kept;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The bookmarks and the search over the lessons: the whole-word filter that both use, the
+// bookmark rows of the word database, a word's bookmark and its toggle, and the search
+// over lesson 1 and every lesson on the device.
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "modules/chapterWords.h"
+
+namespace SQLite {
+class Statement;
+}
+
+namespace varnelle::utils {
+class TouchButton;
+}
+
+namespace varnelle::wordLookup {
+
+// The whole-word filter: a text column holds q as a word or phrase that starts the text or
+// follows a blank, and ends it, precedes a blank or precedes a comma and a blank. ASCII
+// letters match without regard to case. Every character of q is matched as itself: "%"
+// and "_" are no wildcards here, and q only ever reaches the database as bound values.
+// The condition on the column, with seven parameters:
+std::string wholeWordCondition(const char* column);
+// Binds q and its six patterns to the parameters first … first + 6.
+void bindWholeWord(SQLite::Statement& statement, int first, const QString& q);
+
+struct Bookmark {
+  int64_t Id = 0;  // `ID`
+  int cardId = 0;  // `CardID`, the global word number
+  QString UrduMeaning, Meaning;
+  int Part = 0, Sura = 0;
+  int position = 0, chapter = 0;  // of the word, by its number
+};
+// The bookmarks in ascending `CardID`: every one for an empty filter text, else those
+// whose English meaning holds it as a whole word. A row whose `CardID` is no word number
+// is left out. Nothing when the database cannot be read.
+QList<Bookmark> bookmarks(const QString& filter);
+// The filter the bookmark list and the bookmark deck share, from the `Letters` key: an
+// absent or empty key is no filter; any other text, "nil" included, filters.
+QString lettersFilter();
+
+// A word's bookmark row: the last in `ID` order among those of its number.
+std::optional<int64_t> bookmarkRow(int number);
+// Adds the word's bookmark, or removes it when it has one; returns whether it now has one.
+bool toggleBookmark(int number, const chapterWords::Word& word);
+// A bookmark button red for a bookmarked word (grey while pressed), grey otherwise (red
+// while pressed).
+void paintBookmarkButton(utils::TouchButton* button, bool bookmarked);
+
+struct Hit {
+  int lesson = 0;
+  chapterWords::Word word;  // `Id` is the lesson-local id
+  int position = 0, chapter = 0;
+};
+// The words of lesson 1 and of every lesson on the device whose English meaning holds q
+// as a whole word, lesson by lesson and by ascending id. Nothing for an empty q.
+QList<Hit> search(const QString& q);
+// The search over the given lessons alone (the presence test left to the caller).
+QList<Hit> searchLessons(const QString& q, const QList<int>& lessons);
+
+// One word of a lesson by its lesson-local id; nothing for a lesson or id out of range.
+std::optional<chapterWords::Word> word(int lesson, int localId);
+
+}  // namespace varnelle::wordLookup

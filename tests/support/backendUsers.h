@@ -1,0 +1,81 @@
+#pragma once
+// Users and records made straight at the development backend, beside the app under test:
+// sign-ups through the app's client (which stays a guest), and REST requests with the
+// master key of the servers' run folder.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+
+#include "app.h"
+#include "config.h"
+#include "platform/network.h"
+#include "support/driver.h"
+#include "utilities/skylet.h"
+
+namespace testsupport {
+
+inline QString uniqueName(const QString& prefix) {
+  return prefix + QString::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+inline QByteArray masterKey() { return runFile(QStringLiteral("master.key")).trimmed(); }
+
+// One REST request as the master, waited for; the reply's JSON (an object, or an array
+// for a batch under "batch").
+inline QJsonObject asMaster(AppDriver& d, const QString& method, const QString& path, const QJsonValue& body = {}) {
+  platform::network::Request r;
+  r.method = method;
+  r.url = varnelle::config::backendURL() + path;
+  r.headers = {{"X-Parse-Application-Id", varnelle::config::applicationId().toUtf8()},
+               {"X-Parse-REST-API-Key", varnelle::config::restApiKey().toUtf8()},
+               {"X-Parse-Master-Key", masterKey()},
+               {"Content-Type", "application/json"}};
+  if (body.isObject()) r.body = QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+  QJsonObject reply;
+  bool done = false;
+  platform::network::request(r, [&](const platform::network::Event& e) {
+    if (e.phase != QLatin1String("ended")) return;
+    const QJsonDocument doc = QJsonDocument::fromJson(e.response);
+    reply = doc.isArray() ? QJsonObject{{"batch", doc.array()}} : doc.object();
+    done = true;
+  });
+  d.waitUntil([&] { return done; }, 30000);
+  return reply;
+}
+
+struct BackendUser {
+  QString id, token, name, username;
+  QJsonObject pointer() const { return {{"__type", "Pointer"}, {"className", "_User"}, {"objectId", id}}; }
+};
+
+// A new account with the display name (the user name is made unique from `prefix`).
+inline BackendUser newBackendUser(AppDriver& d, const QString& name, const QString& prefix = QStringLiteral("u")) {
+  BackendUser u;
+  u.username = uniqueName(prefix);
+  u.name = name;
+  bool done = false;
+  QJsonObject fields{{"username", u.username}, {"password", "secret1"}};
+  if (!name.isNull()) fields.insert("name", name);
+  varnelle::app().parse->createUser(fields, [&](const varnelle::ResponseEvent& e) {
+    if (!e.failed()) {
+      u.id = e.response.toObject().value("objectId").toString();
+      u.token = e.response.toObject().value("sessionToken").toString();
+    }
+    done = true;
+  });
+  d.waitUntil([&] { return done; }, 15000);
+  varnelle::app().parse->dropUnsavedSessionToken();
+  return u;
+}
+
+// The app's session becomes the user's.
+inline void signInAs(const BackendUser& u) {
+  varnelle::app().parse->saveUserCredentials({{"sessionToken", u.token},
+                                              {"userObjId", u.id},
+                                              {"username", u.username},
+                                              {"name", u.name},
+                                              {"userPhotoTag", 1}});
+}
+
+}  // namespace testsupport
