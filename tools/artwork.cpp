@@ -368,6 +368,7 @@ const std::vector<Picture>& studyPictures();   // artwork_study.cpp: the word-st
 const std::vector<Picture>& avatarPictures();  // artwork_avatars.cpp: avatars, question timer
 const std::vector<Picture>& searchPictures();  // artwork_search.cpp: the random-opponent search
 const std::vector<Picture>& friendPictures();  // artwork_friends.cpp: the friend list and its search
+const std::vector<Picture>& chatPictures();    // artwork_chat.cpp: the result screen's chat
 
 const std::vector<Picture>& pictures() {
   static const std::vector<Picture> table = [] {
@@ -381,6 +382,7 @@ const std::vector<Picture>& pictures() {
     t.insert(t.end(), avatarPictures().begin(), avatarPictures().end());
     t.insert(t.end(), searchPictures().begin(), searchPictures().end());
     t.insert(t.end(), friendPictures().begin(), friendPictures().end());
+    t.insert(t.end(), chatPictures().begin(), chatPictures().end());
     return t;
   }();
   return table;

@@ -45,5 +45,7 @@ inline constexpr QLatin1String beforeChallenge{"BeforeChallenge"};
 
 // The result of a played match.
 inline constexpr QLatin1String matchResult{"MatchResult"};
+// The pass-through screen that builds another one anew.
+inline constexpr QLatin1String dummy{"Dummy"};
 
 }  // namespace varnelle::screens

@@ -8,6 +8,7 @@
 #include "ifc/Lessons.h"
 #include "ifc/MainMenu.h"
 #include "ifc/Match.h"
+#include "ifc/MatchResult.h"
 #include "ifc/Quiz.h"
 #include "ifc/QuizResult.h"
 #include "ifc/Ranking.h"
@@ -40,6 +41,9 @@ void registerScreens() {
   SignIn::registerScreen();
   ForgotPassword::registerScreen();
   Match::registerScreen();
+  // The match result and the pass-through screen that rebuilds it.
+  MatchResult::registerScreen();
+  Dummy::registerScreen();
   // Friends and the ranking.
   FriendList::registerScreen();
   AddNewFriend::registerScreen();
