@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 #include "app.h"
 #include "modules/RandomFindingAnimation.h"
 #include "modules/SharingHandler.h"
@@ -26,7 +28,14 @@ using namespace platform;
 
 namespace {
 
-constexpr double kAvatarScale = 0.4;
+// The players' part is laid out roomy on tall screens and compact on the shortest
+// (an iPad's 480 units), so that the chat keeps room for three rows above the buttons.
+MatchResult::Layout layoutFor(double height) {
+  const double k = std::clamp((height - 480) / 90, 0.0, 1.0);
+  auto mix = [k](double compact, double roomy) { return compact + k * (roomy - compact); };
+  return {mix(0.32, 0.4), mix(68, 88), mix(45, 55), mix(75, 95), mix(24, 28)};
+}
+
 constexpr double kBubbleAvatarScale = 0.3;
 constexpr double kButtonHeight = 32;
 constexpr double kButtonGap = 8;
@@ -117,9 +126,10 @@ void MatchResult::create(const SceneEvent& e) {
                         : v == QLatin1String("Quiz Tie!")  ? COLORS.blue
                                                            : COLORS.red);
 
-  const double playersY = no.height + 40 + 60 * kAvatarScale / 0.5;
+  layout_ = layoutFor(a.H);
+  const double playersY = no.height + layout_.playersGap;
   buildPlayers(playersY);
-  buildTotals(playersY + 95);
+  buildTotals(playersY + layout_.totalsGap);
 
   chat = new Group(view);
   chat->name = QStringLiteral("chat");
@@ -136,13 +146,13 @@ void MatchResult::buildPlayers(double y) {
   CircledAvatar::Options mine;
   mine.name = utils::trimText(a.parse->getName(), 15);
   mine.nameY = 80;
-  CircledAvatar* me = CircledAvatar::create(view, mine, photoOf(true, record_, kAvatarScale));
+  CircledAvatar* me = CircledAvatar::create(view, mine, photoOf(true, record_, layout_.avatarScale));
   me->setPosition(0.2 * a.W, y);
 
   CircledAvatar::Options theirs;
   theirs.name = utils::trimText(opponentName(record_), 15);
   theirs.nameY = 80;
-  CircledAvatar* other = CircledAvatar::create(view, theirs, photoOf(false, record_, kAvatarScale));
+  CircledAvatar* other = CircledAvatar::create(view, theirs, photoOf(false, record_, layout_.avatarScale));
   other->setPosition(0.8 * a.W, y);
 
   auto* icon = new Image(view, QStringLiteral("assets/images/FriendScene/challange_icon.png"), Folder::Resource, 11, 21);
@@ -154,7 +164,7 @@ void MatchResult::buildPlayers(double y) {
   co.font = a.FONT1;
   co.fontSize = 15;
   co.x = a.w;
-  co.y = y + 55;
+  co.y = y + layout_.chapterGap;
   auto* chapter = new Text(view, co);
   chapter->setTextColor(COLORS.blue);
 }
@@ -189,7 +199,7 @@ void MatchResult::buildTotals(double y) {
   auto* line = new Text(view, lo);
   line->setTextColor(COLORS.graySkin);
   shareBottom_ = y + 14 + 6;
-  chatTop_ = y + 14 + 14;
+  chatTop_ = y + 14 + layout_.chatGap;
 }
 
 void MatchResult::buildButtons() {

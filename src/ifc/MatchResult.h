@@ -37,6 +37,11 @@ class MatchResult : public AppScene {
   // Whether "Challenge again" is offered for the record.
   static bool offersChallengeAgain(const QJsonObject& record);
 
+  // The players' part: the avatars' scale and the gaps down to the chat.
+  struct Layout {
+    double avatarScale = 0.4, playersGap = 88, chapterGap = 55, totalsGap = 95, chatGap = 28;
+  };
+
   NavBar* navBar = nullptr;
   platform::Text* verdict = nullptr;
   platform::Text* myTotal = nullptr;
@@ -61,6 +66,7 @@ class MatchResult : public AppScene {
   void challengeAgain();
 
   QJsonObject record_;
+  Layout layout_;
   double chatTop_ = 0;
   double shareBottom_ = 0;
 };

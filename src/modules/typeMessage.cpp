@@ -110,6 +110,7 @@ void Editor::buildField() {
   bo.height = 30;
   TextFieldSettings fs;
   fs.font = a.FONT1;
+  fs.x = x;
   field = newTextField(this, bo, fs);
   const QJsonObject to = options_.params.value(QLatin1String("player2")).toObject();
   field->setPlaceholder(
