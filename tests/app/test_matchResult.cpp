@@ -388,12 +388,16 @@ class MatchResultTest : public QObject {
     app().updateData->setValue("allLessonsDownloaded", true);
     QVERIFY(d.tapText("Play with random user"));
     QVERIFY(s->isSearching());
-    d.logLines().clear();
+    int arrivals = 0;
+    const int listener = push::addListener([&](const push::Event& e) { arrivals += e.type == push::EventType::Remote; });
     cloudAs(d, b, "joinChallengeMatch", {{"matchId", matchId}});
     cloudAs(d, b, "setMyScore", {{"matchId", matchId}, {"matchScore", 30}});
-    QVERIFY(d.waitUntil([&] { return d.logged("the result screen's search runs"); }, 20000));
-    d.advance(1000);
-    QCOMPARE(MatchResult::current(), s);
+    QVERIFY(d.waitUntil([&] { return arrivals == 1; }, 20000));
+    push::removeListener(listener);
+    d.advance(1500);
+    QCOMPARE(composer::getSceneName("previous"), QString("MainMenu"));
+    QCOMPARE(MatchResult::current()->verdict->text(), QString("Result awaiting!"));
+    QVERIFY(MatchResult::current()->isSearching());
     QVERIFY(busyText().isEmpty());
     QVERIFY(!CustomPopUp::isOpen());
   }
