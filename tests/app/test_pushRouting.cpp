@@ -394,6 +394,53 @@ class PushRoutingTest : public QObject {
     app().activityIndicator->stop();
   }
 
+  void routingAlertShots() {
+    const QList<std::pair<QString, QVariantMap>> payloads{
+        {"debug", {{"alert", "x"}, {"debug", true}}},
+        {"playQuestion",
+         {{"alert", "Bilal Khan has played your match"},
+          {"custom", QVariantMap{{"condition", "MatchScore"}, {"matchId", "m1"}}}}},
+        {"challengeCreated",
+         {{"alert", "Bilal Khan has challenged you"},
+          {"custom", QVariantMap{{"condition", "ChallengeCreated"},
+                                 {"matchId", "m1"},
+                                 {"matchMessage", QVariantMap{{"challenge", "Beat me at chapter one if you can"}}}}}}},
+        {"friend",
+         {{"alert", "Bilal Khan has added you as a friend."}, {"custom", QVariantMap{{"condition", "friend"}}}}},
+    };
+    for (const auto& [model, size] :
+         {std::pair{QString("Android"), QSize(720, 1280)}, std::pair{QString("Android"), QSize(480, 800)},
+          std::pair{QString("iPad"), QSize(1536, 2048)}}) {
+      AppDriver d;
+      Persona persona;
+      persona.model = model;
+      persona.screen = size;
+      d.start(persona);
+      d.waitUntil([&] { return d.currentScene() == "MainMenu"; });
+      d.advance(600);
+      const QString dims = QString("%1x%2").arg(size.width()).arg(size.height());
+      for (const auto& [name, payload] : payloads) {
+        QVariantMap remote = payload;
+        remote.insert("type", "remote");
+        push::standIn::deliver(remote);
+        QVERIFY(alertComes(d));
+        QVERIFY(d.screenshot(AppDriver::shotPath(QString("push-%1-%2").arg(name, dims))));
+        QVERIFY(answerAlert(d, 2 <= openAlert()->buttons.size() ? 2 : 1));
+        d.advance(300);
+      }
+      // The cancelled alert over the result screen of the match.
+      composer::gotoScene("MatchResult", {.params = QVariantMap{{"objectId", "m1"}}});
+      d.advance(600);
+      push::standIn::deliver({{"type", "remote"},
+                              {"alert", "Bilal Khan has rejected your challenge."},
+                              {"custom", QVariantMap{{"condition", "MatchRejected"}, {"matchId", "m1"}}}});
+      QVERIFY(alertComes(d));
+      QVERIFY(d.screenshot(AppDriver::shotPath(QString("push-cancelled-%1").arg(dims))));
+      QVERIFY(answerAlert(d, 1));
+      QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 3000));
+    }
+  }
+
   // --- The launch payload and the join replies -------------------------------------
 
   void launchPayloadIsRoutedBeforeTheSplash() {
