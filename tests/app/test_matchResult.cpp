@@ -18,6 +18,7 @@
 #include "platform/push.h"
 #include "support/backendUsers.h"
 #include "support/driver.h"
+#include "support/localServer.h"
 #include "support/pushStandIn.h"
 #include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
@@ -438,6 +439,24 @@ class MatchResultTest : public QObject {
       type(e, "Well played!");
       QVERIFY(d.screenshot(AppDriver::shotPath(QString("matchResult-editor-%1").arg(dims))));
     }
+  }
+
+  // The match screen hands the updated record over by the screen's name.
+  void matchHandsOverToTheResult() {
+    QJsonObject updated = record(90, kNone);
+    const QByteArray reply = QJsonDocument(QJsonObject{{"result", updated}}).toJson(QJsonDocument::Compact);
+    LocalServer server([reply](LocalServer::Received& r) { LocalServer::send(r, LocalServer::reply(200, reply)); });
+    AppDriver d;
+    startSignedIn(d);
+    app().parse->setEndpoint(server.url());
+    composer::gotoScene("Match", {.params = record(kNone, kNone, false).toVariantMap()});
+    d.advance(5500);
+    QVERIFY(varnelle::match::current());
+    varnelle::match::current()->onLastQRelease();
+    QVERIFY(d.waitUntil([] { return MatchResult::current(); }, 10000));
+    d.advance(600);
+    QCOMPARE(MatchResult::current()->myTotal->text(), QString("90"));
+    QCOMPARE(MatchResult::current()->opponentTotal->text(), QString("Waiting"));
   }
 
   // --- Buttons and back roads -----------------------------------------------------
