@@ -33,31 +33,8 @@ using namespace platform;
 
 namespace {
 
-constexpr double kFrameMs = 1000.0 / 60;
-
-// Runs frames on the wall clock until `done` holds after a frame (or 20 s pass): each frame
-// steps the app's clock by the time that has passed and draws the screen.
-bool framesUntil(const std::function<bool()>& done) {
-  Runtime& rt = Runtime::instance();
-  QElapsedTimer wall;
-  wall.start();
-  double shown = 0;
-  bool reached = false;
-  QTimer frames;
-  frames.setTimerType(Qt::PreciseTimer);
-  frames.setInterval(int(kFrameMs));
-  QObject::connect(&frames, &QTimer::timeout, [&] {
-    const double now = double(wall.nsecsElapsed()) / 1e6;
-    rt.advance(std::max(kFrameMs, now - shown));
-    shown = now;
-    QImage frame = rt.renderScreen();
-    (void)frame;
-    if (done()) reached = true;
-  });
-  frames.start();
-  bench::waitFor([&] { return reached; }, 20000);
-  return reached;
-}
+using bench::framesUntil;
+using bench::kFrameMs;
 
 varnelle::SignIn* signInScreen() { return qobject_cast<varnelle::SignIn*>(composer::getScene("SignIn")); }
 

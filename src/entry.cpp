@@ -12,6 +12,7 @@
 #include "config.h"
 #include "ifc/AppScene.h"
 #include "ifc/MainMenu.h"
+#include "ifc/pushRouting.h"
 #include "ifc/screens.h"
 #include "modules/RandomFindingAnimation.h"
 #include "modules/lessonDownloads.h"
@@ -142,7 +143,7 @@ void runMain(const QVariantMap& launchArgs) {
     return m && m->animator && m->animator->isFindingAnimPlaying();
   };
   menuScene.getMyMatches = [] { MainMenu::getMyMatches(); };
-  a.notification = ownService(NotificationsController::load(a.launchArgs, menuScene));
+  a.notification = ownService(NotificationsController::load(a.launchArgs, menuScene, pushRouting::notificationListener));
   showSplash();
 }
 

@@ -371,6 +371,7 @@ const std::vector<Picture>& friendPictures();  // artwork_friends.cpp: the frien
 const std::vector<Picture>& signupPictures();  // artwork_signup.cpp: picture control, crop, avatars
 const std::vector<const char*>& byteCopiedPictures();  // artwork_signup.cpp
 const std::vector<Picture>& searchPictures();  // artwork_search.cpp: the random-opponent search
+const std::vector<Picture>& chatPictures();    // artwork_chat.cpp: the result screen's chat
 
 const std::vector<Picture>& pictures() {
   static const std::vector<Picture> table = [] {
@@ -385,6 +386,7 @@ const std::vector<Picture>& pictures() {
     t.insert(t.end(), friendPictures().begin(), friendPictures().end());
     t.insert(t.end(), signupPictures().begin(), signupPictures().end());
     t.insert(t.end(), searchPictures().begin(), searchPictures().end());
+    t.insert(t.end(), chatPictures().begin(), chatPictures().end());
     return t;
   }();
   return table;

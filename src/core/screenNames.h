@@ -41,6 +41,9 @@ inline constexpr QLatin1String profile{"Profile"};
 inline constexpr QLatin1String donate{"Donate"};
 // A match and its play.
 inline constexpr QLatin1String match{"Match"};
+inline constexpr QLatin1String matchResult{"MatchResult"};
+// The pass-through screen that builds another one anew.
+inline constexpr QLatin1String dummy{"Dummy"};
 // Challenging a friend.
 inline constexpr QLatin1String beforeChallenge{"BeforeChallenge"};
 
@@ -49,6 +52,5 @@ inline constexpr QLatin1String beforeChallenge{"BeforeChallenge"};
 inline constexpr QLatin1String challengeNotifications{"ChallengeNotifications"};
 inline constexpr QLatin1String resultsNotifications{"ResultsNotifications"};
 inline constexpr QLatin1String history{"History"};
-inline constexpr QLatin1String matchResult{"MatchResult"};
 
 }  // namespace varnelle::screens

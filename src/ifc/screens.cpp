@@ -9,6 +9,7 @@
 #include "ifc/Lessons.h"
 #include "ifc/MainMenu.h"
 #include "ifc/Match.h"
+#include "ifc/MatchResult.h"
 #include "ifc/Quiz.h"
 #include "ifc/QuizResult.h"
 #include "ifc/Ranking.h"
@@ -73,6 +74,9 @@ void registerScreens() {
   // Challenging a friend.
   BeforeChallenge::registerScreen();
   Match::registerScreen();
+  // The match result and the pass-through screen that rebuilds it.
+  MatchResult::registerScreen();
+  Dummy::registerScreen();
 }
 
 }  // namespace varnelle

@@ -19,6 +19,13 @@ QPointer<Editor> g_current;
 int bytesOf(const QString& text) { return int(text.toUtf8().size()); }
 }  // namespace
 
+int bytesLeft(const QString& text) { return kLimit - bytesOf(text); }
+
+Edit afterEdit(const QString& typed, const QString& lastWithin) {
+  if (bytesLeft(typed) < 0) return {lastWithin, bytesLeft(lastWithin), true};
+  return {typed, bytesLeft(typed), false};
+}
+
 QString addresseeName(const QVariantMap& params) {
   const QString name = params.value(QStringLiteral("player2")).toMap().value(QStringLiteral("name")).toString();
   return name.isEmpty() ? QStringLiteral("Opponent Name") : name;
@@ -110,7 +117,7 @@ void Editor::buildField() {
   field->setKeyboardFocus(true);
 
   TextOptions to;
-  to.text = QString::number(kLimit - bytesOf(text));
+  to.text = QString::number(bytesLeft(text));
   to.font = a.FONT1;
   to.fontSize = 15;
   to.align = Align::Right;
@@ -126,14 +133,14 @@ void Editor::onInput(Event& e) {
   switch (e.inputPhase) {
     case InputPhase::Editing: {
       if (!field) return;
-      const QString text = field->text();
       // An edit past the limit is undone; the counter keeps the count of the text it restores.
-      if (bytesOf(text) > kLimit) {
-        field->setText(lastText_);
+      const Edit edit = afterEdit(field->text(), lastText_);
+      if (edit.undone) {
+        field->setText(edit.text);
         return;
       }
-      lastText_ = text;
-      if (counter) counter->setText(QString::number(kLimit - bytesOf(text)));
+      lastText_ = edit.text;
+      if (counter) counter->setText(QString::number(edit.left));
       return;
     }
     case InputPhase::Ended:

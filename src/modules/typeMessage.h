@@ -22,6 +22,16 @@ namespace varnelle::typeMessage {
 // Bytes of UTF-8 a message may take.
 inline constexpr int kLimit = 50;
 
+// What an edit leaves: the text the field keeps and the bytes left. An edit past the limit
+// is undone whole, back to the last text within it, so no character is ever cut.
+struct Edit {
+  QString text;
+  int left = kLimit;
+  bool undone = false;
+};
+Edit afterEdit(const QString& typed, const QString& lastWithin);
+int bytesLeft(const QString& text);
+
 struct Options {
   QVariantMap params;  // its `player2` is the addressee
   // Gets the message as typed, or nothing when it is blank.

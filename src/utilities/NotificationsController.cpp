@@ -75,8 +75,10 @@ struct NotificationsController::Binding {
   int counter = 1;
 };
 
-NotificationsController* NotificationsController::load(const QVariantMap& launchArgs, MenuScene menuScene) {
+NotificationsController* NotificationsController::load(const QVariantMap& launchArgs, MenuScene menuScene,
+                                                       std::function<void(const QVariantMap& payload)> routing) {
   auto* c = new NotificationsController;
+  c->routing = std::move(routing);
   c->objectId_ = app().parse ? app().parse->getInstallationId() : QString();
   c->menuScene_ = std::move(menuScene);
   QPointer<NotificationsController> self(c);

@@ -42,8 +42,9 @@ class NotificationsController : public QObject {
 
   // Loads the controller once: reads the stored installation id, keeps the home screen's
   // hooks, listens to application and notification events, then hands the launch
-  // notification (an empty one when there is none) to the routing.
-  static NotificationsController* load(const QVariantMap& launchArgs, MenuScene menuScene = {});
+  // notification (an empty one when there is none) to the routing, which is in place by then.
+  static NotificationsController* load(const QVariantMap& launchArgs, MenuScene menuScene = {},
+                                       std::function<void(const QVariantMap& payload)> routing = {});
   ~NotificationsController() override;
 
   // The device's installation id; empty when none is known.
@@ -65,7 +66,7 @@ class NotificationsController : public QObject {
   // Every notification comes here; the launch notification once at load.
   void notificationListener(const QVariantMap& payload);
   void notificationRecievedFromOutSide(const QVariantMap& launchArgs);
-  // The rules that route a notification after its badge reset; none yet.
+  // The rules that route a notification after its badge reset.
   std::function<void(const QVariantMap& payload)> routing;
 
   // Clears the icon's badge and writes `fields` ({badge: 0} when none) to the installation.

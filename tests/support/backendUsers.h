@@ -21,16 +21,17 @@ inline QString uniqueName(const QString& prefix) {
 
 inline QByteArray masterKey() { return runFile(QStringLiteral("master.key")).trimmed(); }
 
-// One REST request as the master, waited for; the reply's JSON (an object, or an array
-// for a batch under "batch").
-inline QJsonObject asMaster(AppDriver& d, const QString& method, const QString& path, const QJsonObject& body = {}) {
+// One REST request, waited for; the reply's JSON (an object, or an array for a batch under
+// "batch"). The headers come after the application's own.
+inline QJsonObject backendRequest(AppDriver& d, const QString& method, const QString& path, const QJsonObject& body,
+                                  const QList<QPair<QByteArray, QByteArray>>& headers) {
   platform::network::Request r;
   r.method = method;
   r.url = varnelle::config::backendURL() + path;
   r.headers = {{"X-Parse-Application-Id", varnelle::config::applicationId().toUtf8()},
                {"X-Parse-REST-API-Key", varnelle::config::restApiKey().toUtf8()},
-               {"X-Parse-Master-Key", masterKey()},
                {"Content-Type", "application/json"}};
+  for (const auto& h : headers) r.headers.append(h);
   if (!body.isEmpty()) r.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
   QJsonObject reply;
   bool done = false;
@@ -42,6 +43,11 @@ inline QJsonObject asMaster(AppDriver& d, const QString& method, const QString& 
   });
   d.waitUntil([&] { return done; }, 30000);
   return reply;
+}
+
+// One REST request as the master.
+inline QJsonObject asMaster(AppDriver& d, const QString& method, const QString& path, const QJsonObject& body = {}) {
+  return backendRequest(d, method, path, body, {{"X-Parse-Master-Key", masterKey()}});
 }
 
 struct BackendUser {
@@ -84,5 +90,20 @@ inline void storeLogin(const BackendUser& u, int photoTag = 1, const QJsonObject
 }
 
 inline void signInAs(const BackendUser& u) { storeLogin(u); }
+
+// A cloud function called by the user beside the app (as another device would): the
+// reply's `result`, or its error record when it failed.
+inline QJsonValue cloudAs(AppDriver& d, const BackendUser& u, const QString& function, const QJsonObject& params = {}) {
+  const QJsonObject reply =
+      backendRequest(d, "POST", "functions/" + function, params, {{"X-Parse-Session-Token", u.token.toUtf8()}});
+  return reply.contains("result") ? reply.value("result") : QJsonValue(reply);
+}
+
+// The user's pushes come to the app under test: its account is bound to the simulator's
+// device token, as an Android binding leaves it.
+inline void bindToThisApp(AppDriver& d, const BackendUser& u) {
+  asMaster(d, "PUT", "users/" + u.id,
+           QJsonObject{{"userDevice", "android"}, {"deviceToken", varnelle::config::simulatorDeviceToken()}});
+}
 
 }  // namespace testsupport
