@@ -1,5 +1,5 @@
 // The pictures of the result screen's chat: the bubble box and its pointer, tinted by the
-// app (so drawn in white), and the chat icon of the message bar.
+// app (so drawn in white).
 #include "artwork.h"
 
 #include <QPainter>

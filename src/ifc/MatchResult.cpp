@@ -11,6 +11,7 @@
 #include "modules/typeMessage.h"
 #include "platform/composer.h"
 #include "platform/log.h"
+#include "platform/runtime.h"
 #include "platform/timer.h"
 #include "screenNames.h"
 #include "settingsKeys.h"
@@ -333,7 +334,7 @@ void MatchResult::openEditor() {
   o.onCancel = [self] {
     if (self && self->navBar) self->navBar->renew();
   };
-  typeMessage::create(Runtime::instance().stage(), o);
+  typeMessage::create(platform::Runtime::instance().stage(), o);
 }
 
 void MatchResult::send(const std::optional<QString>& message) {
