@@ -826,7 +826,8 @@ class SignupTest : public QObject {
                                             : "/assets/images/LoginScene/defaultAvatar.png.txt"));
     QVERIFY(expected.open(QIODevice::ReadOnly));
     QCOMPARE(uploaded, expected.readAll());
-    QVERIFY(!QFile::exists(documentsFile(d, "userPicture.png")));
+    // The form's pictures go with the form, once it has left the stage.
+    QVERIFY(d.waitUntil([&] { return !QFile::exists(documentsFile(d, "userPicture.png")); }, 5000));
   }
 
   void createRefused_data() {
