@@ -3,13 +3,15 @@
 //
 //   SearchDrawn      a search over lesson 1 and the 29 other lessons, all present (6,850
 //                    words): from the field's submit to the first complete frame of the list
-//   SearchQuery      the query alone: the 30 lesson tables through the whole-word filter
-//   PresenceTest     the presence test of lessons 2 to 30 that the search runs first
+//   SearchQuery      the query alone: the 30 lesson tables through the whole-word filter,
+//                    the presence of the lessons as the search has it included
+//   PresenceTest     the presence test of lessons 2 to 30, which the search screen runs
+//                    at its first search of a visit
 //   BookmarkDeck     opening the bookmark deck over 500 bookmarks, from the screen change to
 //                    its first complete frame
 //
 // Each figure is the median and the 99th percentile of its samples. With --sql FILE the
-// run writes the statements the search ran, one a line with its text bound in, and with
+// run writes the statement the search runs, with its parameters written in, and with
 // --database FILE a copy of the word database it ran them on, for the sqlite3 command to
 // run the same (bench/search-bookmarks.sh).
 //
@@ -102,26 +104,22 @@ QString searchedWord() {
   return QString::fromStdString(q.getColumn(0).getString());
 }
 
+// The statement the search runs over all 30 lessons, its parameters written in as literals.
 void writeStatements(const QString& text) {
   if (g_sql.isEmpty()) return;
   QFile f(g_sql);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  QString literal = text;
-  literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-  // The text and its six patterns as the filter binds them (the word holds no character to escape).
-  const QString w = literal;
-  const QString patterns[6] = {w, w + " %", "% " + w + " %", w + ", %", "% " + w + ", %", "% " + w};
-  for (int lesson = 1; lesson <= words::kLessons; ++lesson) {
-    QString sql = QStringLiteral(
-                      "SELECT ID, UrduMeaning, ArabicMeaning, Part, Surah FROM %1 WHERE (instr(lower(ArabicMeaning), "
-                      "lower('%2')) > 0 AND (")
-                      .arg(words::lessonTable(lesson), literal);
-    for (int i = 0; i < 6; ++i)
-      sql += QStringLiteral("%1ArabicMeaning LIKE '%2' ESCAPE '\\'")
-                 .arg(i ? QStringLiteral(" OR ") : QString(), patterns[i]);
-    sql += QStringLiteral(")) ORDER BY ID;\n");
-    f.write(sql.toUtf8());
+  QList<int> lessons;
+  for (int lesson = 1; lesson <= words::kLessons; ++lesson) lessons << lesson;
+  QString sql = QString::fromStdString(varnelle::wordLookup::searchStatement(lessons));
+  const QStringList values = varnelle::wordLookup::wholeWordValues(text);
+  // From the last, so that ?1 is not taken for the start of ?10.
+  for (int i = int(values.size()); i >= 1; --i) {
+    QString literal = values[i - 1];
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    sql.replace(QStringLiteral("?%1").arg(i), QLatin1Char('\'') + literal + QLatin1Char('\''));
   }
+  f.write((sql + QStringLiteral(";\n")).toUtf8());
   if (!g_database.isEmpty()) {
     QFile::remove(g_database);
     varnelle::app().db->backup(g_database.toStdString().c_str(), SQLite::Database::Save);
@@ -167,7 +165,7 @@ void BM_SearchQuery(benchmark::State& state) {
   report(state, samples);
 }
 
-// The presence test of the 29 downloadable lessons, which the search runs first.
+// The presence test of the 29 downloadable lessons, at the first search of a visit.
 void BM_PresenceTest(benchmark::State& state) {
   App app;
   std::vector<double> samples;
