@@ -2,7 +2,8 @@
 # The search over all 30 lessons (every lesson present, 6,850 words) at 720 × 1280, from the
 # field's submit to the drawn list, and the query alone, median and 99th percentile, beside
 # the sqlite3 command running the same statement on a copy of the same database in the
-# same run (the statement's own time as the command's timer gives it, summed per search);
+# same run (the statement's own time as the command's timer gives it), both in turn with
+# each of the app's searches and in a run of its own after them;
 # and the same as one sqlite3 process per search, as a shell runs it; and the bookmark deck
 # over 500 bookmarks to its first frame.
 set -euo pipefail
@@ -32,8 +33,12 @@ for key, label in [("BM_SearchDrawn", "search, submit to drawn list"),
                    ("BM_BookmarkDeck", "bookmark deck of 500, to its first frame")]:
     b = rows[key]
     print(f"{label:44}{b['median_ms']:9.2f}{b['p99_ms']:9.2f}{int(b['samples']):9d}")
+    if "cpu_median_ms" in b:
+        print(f"{'  the same, processor time':44}{b['cpu_median_ms']:9.2f}{b['cpu_p99_ms']:9.2f}{int(b['samples']):9d}")
+    if "sqlite3_median_ms" in b:
+        print(f"{'  sqlite3 command, in turn with each search':44}{b['sqlite3_median_ms']:9.2f}{b['sqlite3_p99_ms']:9.2f}{int(b['samples']):9d}")
 if per:
-    print(f"{'sqlite3 command, the same statement':44}{per[len(per) // 2]:9.2f}{per[min(len(per) - 1, int(0.99 * len(per)))]:9.2f}{len(per):9d}")
+    print(f"{'sqlite3 command, the same statement, alone':44}{per[len(per) // 2]:9.2f}{per[min(len(per) - 1, int(0.99 * len(per)))]:9.2f}{len(per):9d}")
 # The command as a shell runs it: one process per search, started, the database opened,
 # the statement run and its rows written.
 sql = open(sys.argv[4], "rb").read()

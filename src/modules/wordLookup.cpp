@@ -44,9 +44,13 @@ std::string wholeWordCondition(const char* column, int first) {
   // q as a word is q between blanks once the text has a blank added at either end; q before
   // a comma needs the blank at the start only. A text without q anywhere fails the first,
   // cheap test and is never copied.
+  //
+  // Each pattern is an expression rather than the bare parameter: SQLite compiles a kept
+  // statement again whenever a bare parameter to the right of LIKE is bound anew (in case
+  // an index could serve the pattern), which would undo keeping it prepared.
   const std::string c(column);
   const auto like = [](const std::string& text, int parameter) {
-    return text + " LIKE ?" + std::to_string(parameter) + " ESCAPE '\\'";
+    return text + " LIKE (?" + std::to_string(parameter) + " || '') ESCAPE '\\'";
   };
   return "(" + like(c, first) + " AND (" + like("(' ' || " + c + " || ' ')", first + 1) + " OR " +
          like("(' ' || " + c + ")", first + 2) + "))";
@@ -220,8 +224,15 @@ QList<Hit> searchLessons(const QString& q, const QList<int>& lessons) {
     if (!std::is_sorted(out.begin(), out.end(), before)) std::stable_sort(out.begin(), out.end(), before);
     return out;
   };
+  // The text is the same from search to search while the same lessons are there.
+  static QList<int> lastLessons;
+  static std::string lastSql;
+  if (checked != lastLessons || lastSql.empty()) {
+    lastSql = searchStatement(checked);
+    lastLessons = checked;
+  }
   try {
-    collectHits(kept(searchStatement(checked)), q, out);
+    collectHits(kept(lastSql), q, out);
     return inOrder();
   } catch (const std::exception& e) {
     print(QStringLiteral("the lessons cannot be searched at once: %1").arg(QString::fromUtf8(e.what())));

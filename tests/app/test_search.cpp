@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -245,9 +246,17 @@ class SearchTest : public QObject {
     varnelle::bootstrapDatabase();
     QVERIFY(app().db);
     setMeaning(1, 4, "quokka");
+    // Searches for other texts reuse the statement as it was compiled.
+    QVERIFY(lookup::search("wombat").isEmpty());
+    QVERIFY(lookup::search("quokka, seen").isEmpty());
     const QList<lookup::Hit> hits = lookup::search("quokka");
     QCOMPARE(hits.size(), 2);
     QCOMPARE(hits[1].word.Id, 4);
+    int compiledAgain = 0;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(app().db->getHandle(), nullptr); st;
+         st = sqlite3_next_stmt(app().db->getHandle(), st))
+      compiledAgain += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    QCOMPARE(compiledAgain, 0);
   }
 
   // The lessons on the device are looked at once a visit; a lesson put there while the
