@@ -3,13 +3,17 @@
 //
 //   SearchDrawn      a search over lesson 1 and the 29 other lessons, all present (6,850
 //                    words): from the field's submit to the first complete frame of the list
-//   SearchQuery      the query alone: the 30 lesson tables through the whole-word filter
-//   PresenceTest     the presence test of lessons 2 to 30 that the search runs first
+//   SearchQuery      the query alone: the 30 lesson tables through the whole-word filter,
+//                    the presence of the lessons as the search has it included; in wall
+//                    time and in the thread's processor time, the measure of the sqlite3
+//                    command's own timer
+//   PresenceTest     the presence test of lessons 2 to 30, which the search screen runs
+//                    at its first search of a visit
 //   BookmarkDeck     opening the bookmark deck over 500 bookmarks, from the screen change to
 //                    its first complete frame
 //
 // Each figure is the median and the 99th percentile of its samples. With --sql FILE the
-// run writes the statements the search ran, one a line with its text bound in, and with
+// run writes the statement the search runs, with its parameters written in, and with
 // --database FILE a copy of the word database it ran them on, for the sqlite3 command to
 // run the same (bench/search-bookmarks.sh).
 //
@@ -22,11 +26,15 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTest>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app.h"
@@ -87,12 +95,19 @@ void leave() {
   Runtime::instance().advance(3 * kFrameMs);
 }
 
-void report(benchmark::State& state, std::vector<double> samples) {
+// The processor time of this thread, as the sqlite3 command's timer counts its own.
+double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
+void report(benchmark::State& state, std::vector<double> samples, const std::string& prefix = {}) {
   if (samples.empty()) return;
   std::sort(samples.begin(), samples.end());
-  state.counters["median_ms"] = samples[samples.size() / 2];
-  state.counters["p99_ms"] = samples[std::min(samples.size() - 1, size_t(0.99 * double(samples.size())))];
-  state.counters["samples"] = double(samples.size());
+  state.counters[prefix + "median_ms"] = samples[samples.size() / 2];
+  state.counters[prefix + "p99_ms"] = samples[std::min(samples.size() - 1, size_t(0.99 * double(samples.size())))];
+  if (prefix.empty()) state.counters["samples"] = double(samples.size());
 }
 
 // A meaning the demo vocabulary gives many words: lesson 1's first.
@@ -102,31 +117,64 @@ QString searchedWord() {
   return QString::fromStdString(q.getColumn(0).getString());
 }
 
+// The statement the search runs over all 30 lessons, its parameters written in as literals.
+QString statementFor(const QString& text) {
+  QList<int> lessons;
+  for (int lesson = 1; lesson <= words::kLessons; ++lesson) lessons << lesson;
+  QString sql = QString::fromStdString(varnelle::wordLookup::searchStatement(lessons));
+  const QStringList values = varnelle::wordLookup::wholeWordValues(text);
+  // From the last, so that ?1 is not taken for the start of ?10.
+  for (int i = int(values.size()); i >= 1; --i) {
+    QString literal = values[i - 1];
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    sql.replace(QStringLiteral("?%1").arg(i), QLatin1Char('\'') + literal + QLatin1Char('\''));
+  }
+  return sql + QStringLiteral(";\n");
+}
+
 void writeStatements(const QString& text) {
   if (g_sql.isEmpty()) return;
   QFile f(g_sql);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
-  QString literal = text;
-  literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-  // The text and its six patterns as the filter binds them (the word holds no character to escape).
-  const QString w = literal;
-  const QString patterns[6] = {w, w + " %", "% " + w + " %", w + ", %", "% " + w + ", %", "% " + w};
-  for (int lesson = 1; lesson <= words::kLessons; ++lesson) {
-    QString sql = QStringLiteral(
-                      "SELECT ID, UrduMeaning, ArabicMeaning, Part, Surah FROM %1 WHERE (instr(lower(ArabicMeaning), "
-                      "lower('%2')) > 0 AND (")
-                      .arg(words::lessonTable(lesson), literal);
-    for (int i = 0; i < 6; ++i)
-      sql += QStringLiteral("%1ArabicMeaning LIKE '%2' ESCAPE '\\'")
-                 .arg(i ? QStringLiteral(" OR ") : QString(), patterns[i]);
-    sql += QStringLiteral(")) ORDER BY ID;\n");
-    f.write(sql.toUtf8());
-  }
+  f.write(statementFor(text).toUtf8());
   if (!g_database.isEmpty()) {
     QFile::remove(g_database);
     varnelle::app().db->backup(g_database.toStdString().c_str(), SQLite::Database::Save);
   }
 }
+
+// The sqlite3 command on the copy of the database, asked for one statement at a time
+// beside the app's own searches, so that both run under the same load of the machine.
+class Command {
+ public:
+  explicit Command(const QString& database) {
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    // Into a pipe the command would keep its timer's lines in its buffer: line by line.
+    process_.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("sqlite3"), database});
+    if (!process_.waitForStarted()) return;
+    process_.write(".timer on\n.output /dev/null\n");
+  }
+  ~Command() {
+    process_.closeWriteChannel();
+    process_.waitForFinished();
+  }
+  // The statement's processor time as the command's timer gives it; nothing when it fails.
+  std::optional<double> run(const QString& sql) {
+    if (process_.state() != QProcess::Running) return std::nullopt;
+    process_.write(sql.toUtf8());
+    while (process_.waitForReadyRead(5000) || process_.canReadLine()) {
+      while (process_.canReadLine()) {
+        // "Run Time: real 0.001 user 0.000812 sys 0.000000"
+        const QStringList f = QString::fromUtf8(process_.readLine()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() >= 8 && f[0] == QStringLiteral("Run")) return (f[5].toDouble() + f[7].toDouble()) * 1000;
+      }
+    }
+    return std::nullopt;
+  }
+
+ private:
+  QProcess process_;
+};
 
 void BM_SearchDrawn(benchmark::State& state) {
   App app;
@@ -155,19 +203,29 @@ void BM_SearchDrawn(benchmark::State& state) {
 void BM_SearchQuery(benchmark::State& state) {
   App app;
   const QString text = searchedWord();
-  std::vector<double> samples;
+  std::vector<double> samples, cpu, command;
+  // The copy the command reads is written by the run of SearchDrawn, which comes first.
+  std::optional<Command> sqlite3;
+  if (!g_database.isEmpty() && QFile::exists(g_database)) sqlite3.emplace(g_database);
+  const QString sql = statementFor(text);
   for (auto _ : state) {
+    const double c0 = cpuMs();
     const auto t0 = Clock::now();
     const auto hits = varnelle::wordLookup::search(text);
     const auto t1 = Clock::now();
+    cpu.push_back(cpuMs() - c0);
     benchmark::DoNotOptimize(hits.size());
     state.SetIterationTime(ms(t0, t1) / 1000);
     samples.push_back(ms(t0, t1));
+    if (sqlite3)
+      if (const auto t = sqlite3->run(sql)) command.push_back(*t);
   }
   report(state, samples);
+  report(state, cpu, "cpu_");
+  report(state, command, "sqlite3_");
 }
 
-// The presence test of the 29 downloadable lessons, which the search runs first.
+// The presence test of the 29 downloadable lessons, at the first search of a visit.
 void BM_PresenceTest(benchmark::State& state) {
   App app;
   std::vector<double> samples;

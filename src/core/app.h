@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -19,6 +20,7 @@
 
 namespace SQLite {
 class Database;
+class Statement;
 }
 namespace platform {
 class Image;
@@ -127,6 +129,9 @@ struct AppState {
   Service<Skylet> parse;
   QPointer<ActivityIndicator> activityIndicator;
   std::unique_ptr<SQLite::Database> db;
+  // Statements kept prepared on `db`, by their text. A statement must be gone before its
+  // connection closes: emptied wherever `db` is closed or replaced, and destroyed before it.
+  std::unordered_map<std::string, std::shared_ptr<SQLite::Statement>> statements;
   Service<NotificationsController> notification;
 
  private:

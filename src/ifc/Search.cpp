@@ -6,6 +6,7 @@
 #include "screenNames.h"
 #include "utilities/NavBar.h"
 #include "utilities/utils.h"
+#include "utilities/utilsData.h"
 
 namespace varnelle {
 using namespace platform;
@@ -19,6 +20,9 @@ void Search::registerScreen() {
 }
 
 void Search::create(const SceneEvent& e) {
+  // The searches of this visit go by a fresh look at the lessons on the device (a download
+  // that ends meanwhile makes the next search look again).
+  utils::forgetLessonPresence();
   QPointer<Search> self(this);
   field_ = wordList::newSearchField(view, [self](const QString& text) {
     if (self) self->search(text);

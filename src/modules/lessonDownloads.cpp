@@ -108,6 +108,8 @@ bool placeLesson(int lesson) {
     ok = storage::removeTree(target) && storage::renameFile(unpacked, target);
   }
   storage::removeTree(incoming);
+  // The old folder may be gone even when the new one could not take its place.
+  utils::forgetLessonPresence();
   return ok && utils::isLessonPresent(lesson);
 }
 

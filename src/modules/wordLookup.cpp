@@ -2,6 +2,9 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "app.h"
 #include "modules/iconButton.h"
 #include "platform/display.h"
@@ -19,7 +22,11 @@ using namespace platform;
 namespace {
 const Color kGrey = Palette::of(128, 128, 128);
 
-QString fromDb(const SQLite::Column& c) { return QString::fromStdString(c.getString()); }
+// Straight from the column's bytes, with no std::string between.
+QString fromDb(const SQLite::Column& c) {
+  const char* text = c.getText();
+  return QString::fromUtf8(text, c.getBytes());
+}
 
 // A typed "%", "_" or the escape character itself stands for itself.
 QString escaped(const QString& q) {
@@ -33,27 +40,31 @@ QString escaped(const QString& q) {
 }
 }  // namespace
 
-std::string wholeWordCondition(const char* column) {
-  // A meaning that does not hold q at all, without regard to the case of ASCII letters as
-  // LIKE has it, is passed over at the cost of one search instead of six patterns.
+std::string wholeWordCondition(const char* column, int first) {
+  // q as a word is q between blanks once the text has a blank added at either end; q before
+  // a comma needs the blank at the start only. A text without q anywhere fails the first,
+  // cheap test and is never copied.
+  //
+  // Each pattern is an expression rather than the bare parameter: SQLite compiles a kept
+  // statement again whenever a bare parameter to the right of LIKE is bound anew (in case
+  // an index could serve the pattern), which would undo keeping it prepared.
   const std::string c(column);
-  std::string out = "(instr(lower(" + c + "), lower(?)) > 0 AND (";
-  for (int i = 0; i < 6; ++i) out += (i ? " OR " : "") + c + " LIKE ? ESCAPE '\\'";
-  return out + "))";
+  const auto like = [](const std::string& text, int parameter) {
+    return text + " LIKE (?" + std::to_string(parameter) + " || '') ESCAPE '\\'";
+  };
+  return "(" + like(c, first) + " AND (" + like("(' ' || " + c + " || ' ')", first + 1) + " OR " +
+         like("(' ' || " + c + ")", first + 2) + "))";
+}
+
+QStringList wholeWordValues(const QString& q) {
+  const QString e = escaped(q);
+  return {QStringLiteral("%") + e + QStringLiteral("%"), QStringLiteral("% ") + e + QStringLiteral(" %"),
+          QStringLiteral("% ") + e + QStringLiteral(", %")};
 }
 
 void bindWholeWord(SQLite::Statement& statement, int first, const QString& q) {
-  statement.bind(first++, q.toStdString());
-  const QString e = escaped(q);
-  // Alone; first and a blank; between blanks; first and a comma; after a blank and before
-  // a comma; last after a blank.
-  const QString patterns[6] = {e,
-                               e + QStringLiteral(" %"),
-                               QStringLiteral("% ") + e + QStringLiteral(" %"),
-                               e + QStringLiteral(", %"),
-                               QStringLiteral("% ") + e + QStringLiteral(", %"),
-                               QStringLiteral("% ") + e};
-  for (int i = 0; i < 6; ++i) statement.bind(first + i, patterns[i].toStdString());
+  const QStringList values = wholeWordValues(q);
+  for (int i = 0; i < int(values.size()); ++i) statement.bind(first + i, values[i].toStdString());
 }
 
 // --- Bookmarks ----------------------------------------------------------------------
@@ -62,7 +73,7 @@ QList<Bookmark> bookmarks(const QString& filter) {
   QList<Bookmark> out;
   if (!app().db) return out;
   std::string sql = "SELECT ID, CardID, UrduMeaning, ArabicMeaning, Part, Surah FROM Bookmark";
-  if (!filter.isEmpty()) sql += " WHERE " + wholeWordCondition("ArabicMeaning");
+  if (!filter.isEmpty()) sql += " WHERE " + wholeWordCondition("ArabicMeaning", 1);
   sql += " ORDER BY CardID, ID";
   try {
     SQLite::Statement q(*app().db, sql);
@@ -145,44 +156,104 @@ void paintBookmarkButton(utils::TouchButton* button, bool bookmarked) {
 
 // --- Search -------------------------------------------------------------------------
 
+namespace {
+// The lessons from 1 to 30 among the given ones, ascending, each once: table names are made
+// from these checked numbers alone.
+QList<int> checkedLessons(const QList<int>& lessons) {
+  QList<int> out;
+  for (int lesson : lessons)
+    if (lesson >= 1 && lesson <= words::kLessons && !out.contains(lesson)) out << lesson;
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The search's statement, prepared once for the open database and kept with it.
+SQLite::Statement& kept(const std::string& sql) {
+  std::shared_ptr<SQLite::Statement>& slot = app().statements[sql];
+  if (!slot) slot = std::make_shared<SQLite::Statement>(*app().db, sql);
+  return *slot;
+}
+
+// Runs the search statement over q and adds its rows to out; the statement is reset after,
+// whatever happens, so that a kept one holds no read open between searches.
+void collectHits(SQLite::Statement& s, const QString& q, QList<Hit>& out) {
+  struct Reset {
+    SQLite::Statement& s;
+    ~Reset() { s.tryReset(); }
+  } reset{s};
+  s.tryReset();
+  bindWholeWord(s, 1, q);
+  while (s.executeStep()) {
+    Hit h;
+    h.lesson = s.getColumn(0).getInt();
+    h.word.Id = s.getColumn(1).getInt();
+    if (h.lesson < 1 || h.lesson > words::kLessons || h.word.Id < 1 || h.word.Id > words::wordsInLesson(h.lesson))
+      continue;
+    h.word.UrduMeaning = fromDb(s.getColumn(2));
+    h.word.Meaning = fromDb(s.getColumn(3));
+    h.word.Part = s.getColumn(4).getInt();
+    h.word.Sura = s.getColumn(5).getInt();
+    const int k = words::wordsPerChapter(h.lesson);
+    h.position = h.word.Id % k == 0 ? k : h.word.Id % k;
+    h.chapter = 10 * (h.lesson - 1) + (h.word.Id + k - 1) / k;
+    out << h;
+  }
+}
+}  // namespace
+
+std::string searchStatement(const QList<int>& lessons) {
+  std::string sql;
+  for (int lesson : checkedLessons(lessons)) {
+    if (!sql.empty()) sql += " UNION ALL ";
+    sql += "SELECT " + std::to_string(lesson) + ", ID, UrduMeaning, ArabicMeaning, Part, Surah FROM " +
+           words::lessonTable(lesson).toStdString() + " WHERE " + wholeWordCondition("ArabicMeaning", 1);
+  }
+  return sql;
+}
+
 QList<Hit> searchLessons(const QString& q, const QList<int>& lessons) {
   QList<Hit> out;
-  if (q.isEmpty() || !app().db) return out;
-  for (int lesson : lessons) {
-    // The table name is made from a checked lesson number alone.
-    if (lesson < 1 || lesson > words::kLessons) continue;
+  const QList<int> checked = checkedLessons(lessons);
+  if (q.isEmpty() || !app().db || checked.isEmpty()) return out;
+  const auto inOrder = [&out] {
+    // The statement gives each lesson's rows in turn and in the order of their ids; the
+    // order is made sure of here rather than paid for by the statement.
+    const auto before = [](const Hit& a, const Hit& b) {
+      return a.lesson != b.lesson ? a.lesson < b.lesson : a.word.Id < b.word.Id;
+    };
+    if (!std::is_sorted(out.begin(), out.end(), before)) std::stable_sort(out.begin(), out.end(), before);
+    return out;
+  };
+  // The text is the same from search to search while the same lessons are there.
+  static QList<int> lastLessons;
+  static std::string lastSql;
+  if (checked != lastLessons || lastSql.empty()) {
+    lastSql = searchStatement(checked);
+    lastLessons = checked;
+  }
+  try {
+    collectHits(kept(lastSql), q, out);
+    return inOrder();
+  } catch (const std::exception& e) {
+    print(QStringLiteral("the lessons cannot be searched at once: %1").arg(QString::fromUtf8(e.what())));
+    out.clear();
+  }
+  // A lesson table that cannot be read fails the statement over all of them; each of the
+  // others is still searched on its own.
+  for (int lesson : checked) {
     try {
-      SQLite::Statement s(*app().db, "SELECT ID, UrduMeaning, ArabicMeaning, Part, Surah FROM " +
-                                         words::lessonTable(lesson).toStdString() + " WHERE " +
-                                         wholeWordCondition("ArabicMeaning") + " ORDER BY ID");
-      bindWholeWord(s, 1, q);
-      const int k = words::wordsPerChapter(lesson);
-      while (s.executeStep()) {
-        Hit h;
-        h.lesson = lesson;
-        h.word.Id = s.getColumn(0).getInt();
-        if (h.word.Id < 1 || h.word.Id > words::wordsInLesson(lesson)) continue;
-        h.word.UrduMeaning = fromDb(s.getColumn(1));
-        h.word.Meaning = fromDb(s.getColumn(2));
-        h.word.Part = s.getColumn(3).getInt();
-        h.word.Sura = s.getColumn(4).getInt();
-        h.position = h.word.Id % k == 0 ? k : h.word.Id % k;
-        h.chapter = 10 * (lesson - 1) + (h.word.Id + k - 1) / k;
-        out << h;
-      }
+      SQLite::Statement s(*app().db, searchStatement({lesson}));
+      collectHits(s, q, out);
     } catch (const std::exception& e) {
       print(QStringLiteral("lesson %1 cannot be searched: %2").arg(lesson).arg(QString::fromUtf8(e.what())));
     }
   }
-  return out;
+  return inOrder();
 }
 
 QList<Hit> search(const QString& q) {
   if (q.isEmpty()) return {};
-  QList<int> lessons;
-  for (int l = 1; l <= words::kLessons; ++l)
-    if (utils::isLessonPresent(l)) lessons << l;
-  return searchLessons(q, lessons);
+  return searchLessons(q, utils::presentLessons());
 }
 
 std::optional<chapterWords::Word> word(int lesson, int localId) {

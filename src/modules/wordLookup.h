@@ -4,6 +4,7 @@
 // over lesson 1 and every lesson on the device.
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -25,9 +26,11 @@ namespace varnelle::wordLookup {
 // follows a blank, and ends it, precedes a blank or precedes a comma and a blank. ASCII
 // letters match without regard to case. Every character of q is matched as itself: "%"
 // and "_" are no wildcards here, and q only ever reaches the database as bound values.
-// The condition on the column, with seven parameters:
-std::string wholeWordCondition(const char* column);
-// Binds q and its six patterns to the parameters first … first + 6.
+// The condition on the column, with the three numbered parameters ?first … ?first + 2:
+std::string wholeWordCondition(const char* column, int first);
+// The values of those parameters for q, in their order.
+QStringList wholeWordValues(const QString& q);
+// Binds them to the parameters first … first + 2.
 void bindWholeWord(SQLite::Statement& statement, int first, const QString& q);
 
 struct Bookmark {
@@ -58,11 +61,16 @@ struct Hit {
   chapterWords::Word word;  // `Id` is the lesson-local id
   int position = 0, chapter = 0;
 };
-// The words of lesson 1 and of every lesson on the device whose English meaning holds q
-// as a whole word, lesson by lesson and by ascending id. Nothing for an empty q.
+// The words of lesson 1 and of every lesson on the device (as utils::presentLessons() has
+// them) whose English meaning holds q as a whole word, lesson by lesson and by ascending
+// id. Nothing for an empty q.
 QList<Hit> search(const QString& q);
-// The search over the given lessons alone (the presence test left to the caller).
+// The search over the given lessons alone (the presence test left to the caller), in
+// ascending lesson order; numbers outside 1 … 30 are passed over.
 QList<Hit> searchLessons(const QString& q, const QList<int>& lessons);
+// The one statement that search runs over the given lessons, with the whole-word filter's
+// parameters from ?1 (for a tool that runs the same query elsewhere).
+std::string searchStatement(const QList<int>& lessons);
 
 // One word of a lesson by its lesson-local id; nothing for a lesson or id out of range.
 std::optional<chapterWords::Word> word(int lesson, int localId);

@@ -192,6 +192,7 @@ void bootstrapDatabase() {
 
   // A copy that is damaged is replaced by a fresh one when the app has one to
   // give; otherwise `db` stays empty: the app still starts, and its screens find no words.
+  a.statements.clear();
   a.db.reset();
   if (storage::exists(path)) {
     std::unique_ptr<SQLite::Database> db = openCopy(path);
@@ -229,6 +230,7 @@ void bootstrapDatabase() {
 
 void closeDatabase() {
   if (app().db) {
+    app().statements.clear();
     app().db.reset();
     print(QStringLiteral("word database closed"));
   }

@@ -62,6 +62,27 @@ bool isLessonPresent(int lesson) {
          storage::isReadable(storage::pathForFile(folder + QStringLiteral("%1.mp3").arg(last), Folder::Documents));
 }
 
+namespace {
+// The presence of every lesson, for this run of the app.
+struct LessonPresence {
+  bool known = false;
+  QList<int> lessons;
+};
+}  // namespace
+
+QList<int> presentLessons() {
+  LessonPresence& p = app().featureState<LessonPresence>();
+  if (!p.known) {
+    p.lessons.clear();
+    for (int lesson = 1; lesson <= words::kLessons; ++lesson)
+      if (isLessonPresent(lesson)) p.lessons << lesson;
+    p.known = true;
+  }
+  return p.lessons;
+}
+
+void forgetLessonPresence() { app().featureState<LessonPresence>().known = false; }
+
 bool isChapterPresentAlert(int absoluteChapter) {
   if (isLessonPresent(words::lessonOfChapter(absoluteChapter))) return true;
   showCustomAlert(QStringLiteral("Varnelle"),

@@ -22,6 +22,11 @@ namespace varnelle::utils {
 
 // Lesson 1 always; another lesson when the picture and sound of its last word are there.
 bool isLessonPresent(int lesson);
+// The present lessons, ascending, lesson 1 first, as the last look at the files found them;
+// the files are looked at again after forgetLessonPresence().
+QList<int> presentLessons();
+// To call whenever a lesson's files may have come or gone.
+void forgetLessonPresence();
 // Whether the lesson of an absolute chapter is present; when it is not, the alert
 // "Chapter <C> is not downloaded, …" opens.
 bool isChapterPresentAlert(int absoluteChapter);

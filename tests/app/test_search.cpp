@@ -4,17 +4,27 @@
 #include <QtTest>
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 
 #include "app.h"
+#include "config.h"
 #include "ifc/Search.h"
 #include "ifc/SearchWord.h"
+#include "modules/lessonDownloads.h"
 #include "modules/wordLookup.h"
 #include "platform/composer.h"
 #include "platform/media.h"
+#include "platform/network.h"
 #include "study_fixtures.h"
 #include "support/desktop.h"
 #include "support/driver.h"
+#include "utilities/dbBootstrap.h"
 #include "utilities/updateData.h"
+#include "utilities/utilsData.h"
 #include "utilities/wordNumbering.h"
 
 using namespace testsupport;
@@ -60,6 +70,29 @@ int bookmarkRows(int number) {
   q.bind(1, number);
   q.executeStep();
   return q.getColumn(0).getInt();
+}
+
+// The whole-word rule as its description has it: q (ASCII letters without regard to case)
+// starts the text or follows a blank, and ends it, precedes a blank or precedes ", ".
+bool holdsAsWord(const QString& text, const QString& q) {
+  const auto fold = [](QChar c) { return c.unicode() < 128 ? c.toLower() : c; };
+  for (qsizetype i = 0; i + q.size() <= text.size(); ++i) {
+    bool same = true;
+    for (qsizetype k = 0; k < q.size() && same; ++k) same = fold(text[i + k]) == fold(q[k]);
+    if (!same || (i > 0 && text[i - 1] != ' ')) continue;
+    const QStringView rest = QStringView(text).mid(i + q.size());
+    if (rest.isEmpty() || rest.startsWith(' ') || rest.startsWith(QStringLiteral(", "))) return true;
+  }
+  return false;
+}
+
+// The files of the word database that this process holds open.
+int openHandlesOn(const QString& file) {
+  const QString target = QFileInfo(file).canonicalFilePath();
+  int n = 0;
+  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+    if (fd.symLinkTarget() == target) ++n;
+  return n;
 }
 
 }  // namespace
@@ -161,6 +194,100 @@ class SearchTest : public QObject {
     QVERIFY(!varnelle::CustomPopUp::isOpen());
     // The tables are all still there.
     QVERIFY(app().db->tableExists("Bookmark"));
+  }
+
+  // The filter as the database runs it gives what the rule gives, over texts at every edge
+  // of it: blanks and commas before and after, case, marks, non-ASCII letters, texts that
+  // are blanks or commas themselves.
+  void theFilterKeepsToTheRule() {
+    const QStringList texts{"word", "Word", "WORD word", "a word", "the word of", "word, saying", "the word, saying",
+                            "words", "sword", "word.", "word,", "a word,", "word,saying", " word", "word ",
+                            "a  word", "two  words", "x, word", "word , x", "(word)", QString::fromUtf8("Éclair"),
+                            QString::fromUtf8("éclair au café"), "100% sure", "under_score", "back\\slash",
+                            "it's o'clock", "", "   ", ", ", "a, b", "a,  b"};
+    const QStringList queries{"word", "WORD", "a word", "word,", "word, saying", "two  words", " ", "  ", ",", ", ",
+                              "%", "_", "w_rd", "wo%", "100%", "under_score", "back\\slash", "o'clock",
+                              QString::fromUtf8("éclair"), QString::fromUtf8("ÉCLAIR"), QString::fromUtf8("café")};
+    SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("CREATE TABLE T (ID INTEGER PRIMARY KEY, ArabicMeaning TEXT)");
+    for (int i = 0; i < int(texts.size()); ++i) {
+      SQLite::Statement ins(db, "INSERT INTO T VALUES (?, ?)");
+      ins.bind(1, i);
+      ins.bind(2, texts[i].toStdString());
+      ins.exec();
+    }
+    db.exec("INSERT INTO T VALUES (1000, NULL)");
+    SQLite::Statement q(db,
+                        "SELECT ID FROM T WHERE " + lookup::wholeWordCondition("ArabicMeaning", 1) + " ORDER BY ID");
+    for (const QString& query : queries) {
+      q.reset();
+      lookup::bindWholeWord(q, 1, query);
+      QStringList got, expected;
+      while (q.executeStep()) got << texts.value(q.getColumn(0).getInt(), "NULL");
+      for (const QString& t : texts)
+        if (holdsAsWord(t, query)) expected << t;
+      QVERIFY2(got == expected, qPrintable(QString("[%1]: [%2] instead of [%3]")
+                                               .arg(query, got.join("|"), expected.join("|"))));
+    }
+  }
+
+  // The search keeps its statement prepared; it goes with the database: closing it leaves
+  // no file open, and the database opened again is searched as before.
+  void theKeptStatementGoesWithTheDatabase() {
+    AppDriver d;
+    fx::startAtHome(d);
+    setMeaning(1, 3, "quokka");
+    QCOMPARE(lookup::search("quokka").size(), 1);
+    const QString file = d.documents() + "/" + QFileInfo(QString::fromStdString(app().db->getFilename())).fileName();
+    QVERIFY(openHandlesOn(file) > 0);
+    varnelle::closeDatabase();
+    QCOMPARE(openHandlesOn(file), 0);
+    QVERIFY(lookup::search("quokka").isEmpty());
+    varnelle::bootstrapDatabase();
+    QVERIFY(app().db);
+    setMeaning(1, 4, "quokka");
+    // Searches for other texts reuse the statement as it was compiled.
+    QVERIFY(lookup::search("wombat").isEmpty());
+    QVERIFY(lookup::search("quokka, seen").isEmpty());
+    const QList<lookup::Hit> hits = lookup::search("quokka");
+    QCOMPARE(hits.size(), 2);
+    QCOMPARE(hits[1].word.Id, 4);
+    int compiledAgain = 0;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(app().db->getHandle(), nullptr); st;
+         st = sqlite3_next_stmt(app().db->getHandle(), st))
+      compiledAgain += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+    QCOMPARE(compiledAgain, 0);
+  }
+
+  // The lessons on the device are looked at once a visit; a lesson put there while the
+  // screen is away is searched at the next visit, one downloaded during a visit at once.
+  void lessonsThatArriveAreSearched() {
+    AppDriver d;
+    fx::startAtHome(d);
+    for (auto [lesson, id] : QList<QPair<int, int>>{{1, 26}, {22, 45}, {2, 7}}) setMeaning(lesson, id, "wombat");
+    auto* s = openSearch(d);
+    submit(d, s, "wombat");
+    QCOMPARE(rowTexts(d), QStringList{"Word 1 Chapter 2"});
+
+    fx::installLesson(d.documents(), 22, {3});
+    composer::gotoScene("MainMenu");
+    d.advance(400);
+    s = openSearch(d);
+    submit(d, s, "wombat");
+    QCOMPARE(rowTexts(d), (QStringList{"Word 1 Chapter 2", "Word 5 Chapter 213"}));
+
+    // Lesson 2 from the content server while the screen stays.
+    loadConfig();
+    const QUrl content(varnelle::config::contentHost());
+    network::desktop::setConnectivityProbe(QStringLiteral("%1:%2").arg(content.host()).arg(content.port(80)));
+    QVERIFY(varnelle::lessonDownloads::downloadLesson(2));
+    const bool arrived = d.waitUntil(
+        [] { return varnelle::utils::isLessonPresent(2) && !varnelle::lessonDownloads::isDownloading(2); }, 20000);
+    network::desktop::setConnectivityProbe(QString());
+    QVERIFY(arrived);
+    QCOMPARE(d.currentScene(), QString("Search"));
+    submit(d, s, "wombat");
+    QCOMPARE(rowTexts(d), (QStringList{"Word 1 Chapter 2", "Word 7 Chapter 11", "Word 5 Chapter 213"}));
   }
 
   void twoPressesOfTheBookmarkLeaveNoRow() {
