@@ -27,6 +27,10 @@ struct Pending {
   Listener listener;
   Progress progress = Progress::None;
   QPointer<QNetworkReply> reply;
+  // Child of the reply and the receiver of this layer's connections to it, so that they can
+  // be cut alone: Qt's own connections from the reply carry its abort and its clean-up to
+  // the connection that serves it, which would otherwise stay taken for good.
+  QObject* listening = nullptr;
   QTimer* stall = nullptr;           // child of the reply
   QTimer* pace = nullptr;            // child of the reply
   QTimer* deadline = nullptr;        // child of the reply
@@ -86,6 +90,11 @@ int httpStatus(QNetworkReply* reply) {
   return v.isValid() ? v.toInt() : 0;
 }
 
+// Cuts this layer's connections to the reply, and only those.
+void stopListening(const std::shared_ptr<Pending>& p) {
+  if (p->reply && p->listening) QObject::disconnect(p->reply, nullptr, p->listening, nullptr);
+}
+
 std::shared_ptr<Pending> find(int id) {
   auto it = g_pending.find(id);
   return it == g_pending.end() ? nullptr : it->second;
@@ -97,7 +106,7 @@ void end(int id, Event e) {
   if (!p) return;
   g_pending.erase(id);
   if (p->reply) {
-    p->reply->disconnect();
+    stopListening(p);
     p->reply->deleteLater();
   }
   e.phase = QStringLiteral("ended");
@@ -294,6 +303,8 @@ int request(const Request& r, Listener listener) {
   else
     reply = nam->sendCustomRequest(req, verb);
   p->reply = reply;
+  p->listening = new QObject(reply);
+  QObject* const listening = p->listening;
   if (in) in.release()->setParent(reply);
 
   p->stall = new QTimer(reply);
@@ -315,7 +326,7 @@ int request(const Request& r, Listener listener) {
   });
   p->deadline->start(g_deadline);
 
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [id] {
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, listening, [id] {
     auto q = find(id);
     if (!q) return;
     restartStall(q);
@@ -326,7 +337,7 @@ int request(const Request& r, Listener listener) {
       report(q, QStringLiteral("began"), 0, length.isValid() ? length.toLongLong() : -1);
     }
   });
-  QObject::connect(reply, &QNetworkReply::readyRead, reply, [id] {
+  QObject::connect(reply, &QNetworkReply::readyRead, listening, [id] {
     auto q = find(id);
     if (!q) return;
     readBody(q);
@@ -336,21 +347,21 @@ int request(const Request& r, Listener listener) {
     const QVariant length = q->reply->header(QNetworkRequest::ContentLengthHeader);
     reportDownload(q, q->written + q->errorBody.size(), length.isValid() ? length.toLongLong() : -1);
   });
-  QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [id](qint64 sent, qint64 total) {
+  QObject::connect(reply, &QNetworkReply::uploadProgress, listening, [id](qint64 sent, qint64 total) {
     auto q = find(id);
     if (!q) return;
     restartStall(q);
     noteSent(q, sent);
     if (q->progress == Progress::Upload && (sent > 0 || total > 0)) report(q, QStringLiteral("progress"), sent, total);
   });
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [id](qint64 received, qint64 total) {
+  QObject::connect(reply, &QNetworkReply::downloadProgress, listening, [id](qint64 received, qint64 total) {
     auto q = find(id);
     if (!q) return;
     restartStall(q);
     noteReceived(q, received);
     if (received > 0) reportDownload(q, received, total);
   });
-  QObject::connect(reply, &QNetworkReply::finished, reply, [id] { finished(id); });
+  QObject::connect(reply, &QNetworkReply::finished, listening, [id] { finished(id); });
   return id;
 }
 
@@ -360,7 +371,7 @@ void cancel(int requestId) {
   g_pending.erase(requestId);
   if (p->out) p->out->cancelWriting();
   if (p->reply) {
-    p->reply->disconnect();
+    stopListening(p);
     p->reply->abort();
     p->reply->deleteLater();
   }

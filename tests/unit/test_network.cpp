@@ -467,6 +467,39 @@ class NetworkTest : public QObject {
     QVERIFY(o.events.isEmpty());
   }
 
+  // A cancelled request gives its connection back: a host keeps only a few connections
+  // open at once, and a request after many cancelled ones must still be sent and answered.
+  void cancelledRequestsFreeTheirConnections_data() {
+    QTest::addColumn<bool>("reachedServer");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("cancelled on its way, a GET") << true << QByteArray();
+    QTest::newRow("cancelled on its way, a POST") << true << QByteArray(R"({"a":1})");
+    QTest::newRow("cancelled before it was sent, a GET") << false << QByteArray();
+    QTest::newRow("cancelled before it was sent, a POST") << false << QByteArray(R"({"a":1})");
+  }
+  void cancelledRequestsFreeTheirConnections() {
+    QFETCH(bool, reachedServer);
+    QFETCH(QByteArray, body);
+    bool answer = false;
+    LocalServer server([&](Received& r) {
+      if (answer) LocalServer::send(r, LocalServer::reply(200, "{}"));
+    });
+    const network::Request held{.method = body.isEmpty() ? "GET" : "POST", .url = server.url("/held"), .body = body};
+    for (int i = 0; i < 8; ++i) {
+      Outcome ignored;
+      const int id = network::request(held, ignored.listener());
+      if (reachedServer) QVERIFY(QTest::qWaitFor([&] { return server.requests.size() == i + 1; }, 5000));
+      network::cancel(id);
+    }
+    QTest::qWait(50);
+    answer = true;
+    Outcome o;
+    network::request({.url = server.url("/after")}, o.listener());
+    QVERIFY(o.waitEnded(10000));
+    QVERIFY2(!o.last().isError, qPrintable(o.last().errorText));
+    QCOMPARE(o.last().status, 200);
+  }
+
   void hostTests() {
     LocalServer server;
     QVERIFY(network::isReachable(QStringLiteral("127.0.0.1:%1").arg(server.port())));
