@@ -30,13 +30,14 @@ inline constexpr QLatin1String commonWordsLearning{"CWLearning"};
 inline constexpr QLatin1String commonWordsQuizResult{"CWQuizResult"};
 inline constexpr QLatin1String bookmarkWord{"BookmarkWord"};
 inline constexpr QLatin1String searchWord{"SearchWord"};
+// The match lists.
+inline constexpr QLatin1String challengeNotifications{"ChallengeNotifications"};
+inline constexpr QLatin1String resultsNotifications{"ResultsNotifications"};
+inline constexpr QLatin1String history{"History"};
 
 // Screens the app opens that this build does not register: opening one is logged and
 // nothing changes.
-inline constexpr QLatin1String challengeNotifications{"ChallengeNotifications"};
-inline constexpr QLatin1String resultsNotifications{"ResultsNotifications"};
 inline constexpr QLatin1String profile{"Profile"};
-inline constexpr QLatin1String history{"History"};
 inline constexpr QLatin1String setting{"Setting"};
 inline constexpr QLatin1String donate{"Donate"};
 inline constexpr QLatin1String match{"Match"};

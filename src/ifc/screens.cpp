@@ -24,6 +24,10 @@
 #include "ifc/CWQuizResult.h"
 #include "ifc/Search.h"
 #include "ifc/SearchWord.h"
+// The match lists.
+#include "ifc/ChallengeNotifications.h"
+#include "ifc/History.h"
+#include "ifc/ResultsNotifications.h"
 
 namespace varnelle {
 
@@ -53,6 +57,10 @@ void registerScreens() {
   BookmarkWord::registerScreen();
   Search::registerScreen();
   SearchWord::registerScreen();
+  // The match lists.
+  ChallengeNotifications::registerScreen();
+  ResultsNotifications::registerScreen();
+  History::registerScreen();
 }
 
 }  // namespace varnelle
