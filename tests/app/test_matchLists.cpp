@@ -533,6 +533,89 @@ class MatchListsTest : public QObject {
     QCOMPARE(l->rowAt(999)->line->text(), QString("Guest wants to challenge you in chapter 100."));
   }
 
+  // Each list empty, with one page, with several pages and without a connection, on a
+  // phone, a small phone and a tablet.
+  void screens_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("720x1280") << QString("Android") << QSize(720, 1280);
+    QTest::newRow("480x800") << QString("Android") << QSize(480, 800);
+    QTest::newRow("iPad") << QString("iPad") << QSize(1536, 2048);
+  }
+  void screens() {
+    QFETCH(QString, model);
+    QFETCH(QSize, screen);
+    AppDriver d;
+    Persona p;
+    p.model = model;
+    p.screen = screen;
+    d.start(p);
+    reachBackend();
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 15000));
+    d.advance(300);
+    d.settleRegistration();
+    standInWhereMissing({"MatchResult"});
+    const QString tag = uniqueName("").left(4);
+    const QString size = QString("%1x%2").arg(screen.width()).arg(screen.height());
+    const BackendUser lonely = newBackendUser(d, "Lonely");
+    const BackendUser me = newBackendUser(d, "Me " + tag), b = newBackendUser(d, "Bano " + tag);
+    for (int i = 1; i <= 12; ++i) {
+      const BackendUser from = newBackendUser(d, QString("C%1 %2").arg(i).arg(tag));
+      challenge(d, from, me, 1, i % 3 == 0 ? "Ready when you are" : "");
+      finished(d, me, b, 10 * i, 60);
+    }
+    const QString waiting = challenge(d, b, me);
+    join(d, me, waiting);
+    score(d, me, waiting, 30);
+
+    const struct {
+      const char* screen;
+      const char* name;
+      double wait;
+    } lists[] = {{"ChallengeNotifications", "challenges", 1300},
+                 {"ResultsNotifications", "results", 600},
+                 {"History", "history", 600}};
+    for (const auto& l : lists) {
+      const QString base = QString("matchLists-%1-%2").arg(l.name, size);
+      app().theirTurnCount = 1;
+      signInAs(lonely);
+      open(d, l.screen, l.wait);
+      shoot(d, base + "-empty");
+      varnelle::utils::gotoMenu();
+      QVERIFY(settle(d));
+
+      signInAs(me);
+      open(d, l.screen, l.wait);
+      shoot(d, base + "-page");
+      List* list = nullptr;
+      if (auto* c = scene<varnelle::ChallengeNotifications>("ChallengeNotifications")) list = c->list;
+      if (auto* r = scene<varnelle::ResultsNotifications>("ResultsNotifications")) list = r->list;
+      if (auto* h = scene<varnelle::History>("History")) list = h->list;
+      QVERIFY(list);
+      QCOMPARE(list->rowCount(), 10);
+      for (int i = 0; i < 3; ++i) {
+        list->table->scrollToPosition(0, -1e9);
+        scrollToEnd(d, list);
+        QVERIFY(settle(d));
+      }
+      list->table->scrollToPosition(0, -1e9);
+      d.advance(50);
+      QVERIFY(list->rowCount() > 10);
+      shoot(d, base + "-pages");
+      // Leaving the results writes the seen markers; the next visit finds them seen.
+      varnelle::utils::gotoMenu();
+      QVERIFY(settle(d));
+
+      network::desktop::setConnectivityProbe("127.0.0.1:1");
+      open(d, l.screen, l.wait);
+      shoot(d, base + "-offline");
+      QVERIFY(answerAlert(d, 1));
+      reachBackend();
+      varnelle::utils::gotoMenu();
+      QVERIFY(settle(d));
+    }
+  }
+
   // The accept road takes the match as an object or as a list of exactly one.
   void singleRecord_data() {
     QTest::addColumn<QJsonValue>("result");
