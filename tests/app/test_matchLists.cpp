@@ -17,6 +17,7 @@
 #include "support/backendUsers.h"
 #include "support/desktop.h"
 #include "support/driver.h"
+#include "support/matchUsers.h"
 #include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/colors.h"
@@ -34,76 +35,10 @@ using varnelle::matchLists::Page;
 
 namespace {
 
-const QJsonArray kTen{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-
-bool idle() { return network::pendingCount() == 0 && app().parse->requestQueue().isEmpty(); }
-
-bool settle(AppDriver& d) {
-  const bool done = d.waitUntil([] { return idle(); }, 20000);
-  d.advance(300);
-  return done;
-}
-
-// The connectivity test asks the backend, so that it holds on a machine without a network.
-void reachBackend() {
-  network::desktop::setConnectivityProbe(
-      QStringLiteral("127.0.0.1:%1").arg(varnelle::config::value(QStringLiteral("backend.port")).toInt()));
-}
-
-void startHome(AppDriver& d) {
-  d.start();
-  reachBackend();
-  QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 15000));
-  d.advance(300);
+// Home, with a result screen to open.
+void startLists(AppDriver& d) {
+  startHome(d);
   standInWhereMissing({"MatchResult"});
-}
-
-// A cloud function called over REST as the user; the reply's JSON.
-QJsonObject cloudAs(AppDriver& d, const BackendUser& u, const QString& function, const QJsonObject& params) {
-  network::Request r;
-  r.method = "POST";
-  r.url = varnelle::config::backendURL() + "functions/" + function;
-  r.headers = {{"X-Parse-Application-Id", varnelle::config::applicationId().toUtf8()},
-               {"X-Parse-REST-API-Key", varnelle::config::restApiKey().toUtf8()},
-               {"X-Parse-Session-Token", u.token.toUtf8()},
-               {"Content-Type", "application/json"}};
-  r.body = QJsonDocument(params).toJson(QJsonDocument::Compact);
-  QJsonObject reply;
-  bool done = false;
-  network::request(r, [&](const network::Event& e) {
-    if (e.phase != QLatin1String("ended")) return;
-    reply = QJsonDocument::fromJson(e.response).object();
-    done = true;
-  });
-  d.waitUntil([&] { return done; }, 30000);
-  return reply;
-}
-
-// A challenge from one user to another; its objectId.
-QString challenge(AppDriver& d, const BackendUser& from, const BackendUser& to, int chapter = 1,
-                  const QString& message = {}) {
-  const QJsonObject reply = cloudAs(d, from, "createChallengeMatch",
-                                    {{"categoryName", "Vocabulary"},
-                                     {"player2Id", to.id},
-                                     {"chapterNo", chapter},
-                                     {"data", kTen},
-                                     {"challengeMsg", message}});
-  return reply.value("result").toObject().value("objectId").toString();
-}
-
-void join(AppDriver& d, const BackendUser& u, const QString& matchId) {
-  QVERIFY(cloudAs(d, u, "joinChallengeMatch", {{"matchId", matchId}}).contains("result"));
-}
-void score(AppDriver& d, const BackendUser& u, const QString& matchId, int total) {
-  QVERIFY(cloudAs(d, u, "setMyScore", {{"matchId", matchId}, {"matchScore", total}}).contains("result"));
-}
-// A finished match: `first` challenged `second` and submitted first.
-QString finished(AppDriver& d, const BackendUser& first, const BackendUser& second, int firstTotal, int secondTotal) {
-  const QString id = challenge(d, first, second);
-  score(d, first, id, firstTotal);
-  join(d, second, id);
-  score(d, second, id, secondTotal);
-  return id;
 }
 
 template <class S>
@@ -151,7 +86,7 @@ class MatchListsTest : public QObject {
   // then brings the last two; every other challenge shows once, in the order sent.
   void challengesPageByPage() {
     AppDriver d;
-    startHome(d);
+    startLists(d);
     const QString tag = uniqueName("").left(4);
     const BackendUser me = newBackendUser(d, "Me " + tag);
     QStringList sent;
@@ -207,7 +142,7 @@ class MatchListsTest : public QObject {
   // lesson alert; "Accept" joins the match and plays it.
   void acceptOpensTheMatch() {
     AppDriver d;
-    startHome(d);
+    startLists(d);
     const QString tag = uniqueName("").left(4);
     const BackendUser me = newBackendUser(d, "Me " + tag);
     const BackendUser a = newBackendUser(d, "A " + tag), b = newBackendUser(d, "B " + tag);
@@ -243,7 +178,7 @@ class MatchListsTest : public QObject {
   // The killed-match upload runs at the first opening of the challenges in a run only.
   void killedMatchAtFirstOpening() {
     AppDriver d;
-    startHome(d);
+    startLists(d);
     const QString tag = uniqueName("").left(4);
     const BackendUser me = newBackendUser(d, "Me " + tag), b = newBackendUser(d, "B " + tag);
     const QString first = challenge(d, me, b), second = challenge(d, b, me);
@@ -267,7 +202,7 @@ class MatchListsTest : public QObject {
   // unseen result seen and goes home; the next visit shows it seen and opens it at once.
   void resultsMarkedSeen() {
     AppDriver d;
-    startHome(d);
+    startLists(d);
     const QString tag = uniqueName("").left(4);
     const BackendUser me = newBackendUser(d, "Me " + tag);
     const BackendUser b = newBackendUser(d, "B " + tag), twin = newBackendUser(d, "Me " + tag),
@@ -307,7 +242,7 @@ class MatchListsTest : public QObject {
   // list stays and nothing opens.
   void openingAnUnseenResult() {
     AppDriver d;
-    startHome(d);
+    startLists(d);
     const QString tag = uniqueName("").left(4);
     const BackendUser me = newBackendUser(d, "Me " + tag), b = newBackendUser(d, "B " + tag);
     const QString id = finished(d, me, b, 10, 80);
@@ -333,7 +268,7 @@ class MatchListsTest : public QObject {
   // one its verdict. Without a count the section is left out.
   void historySections() {
     AppDriver d;
-    startHome(d);
+    startLists(d);
     const QString tag = uniqueName("").left(4);
     const BackendUser me = newBackendUser(d, "Me " + tag), b = newBackendUser(d, "B " + tag),
                       c = newBackendUser(d, "C " + tag);
@@ -395,7 +330,7 @@ class MatchListsTest : public QObject {
     QFETCH(bool, online);
     QFETCH(QString, empty);
     AppDriver d;
-    startHome(d);
+    startLists(d);
     signInAs(newBackendUser(d, "Lonely"));
     if (!online) network::desktop::setConnectivityProbe("127.0.0.1:1");
     varnelle::matchLists::ListOptions o;
@@ -464,7 +399,7 @@ class MatchListsTest : public QObject {
     QFETCH(QJsonObject, record);
     QFETCH(QString, line);
     AppDriver d;
-    startHome(d);
+    startLists(d);
     signInAs(newBackendUser(d, "Odd"));
     varnelle::matchLists::ListOptions o;
     o.kind = Kind(kind);
@@ -490,7 +425,7 @@ class MatchListsTest : public QObject {
   // The results keep only the user's own matches, whatever the reply holds.
   void resultsOfOthersLeftOut() {
     AppDriver d;
-    startHome(d);
+    startLists(d);
     const BackendUser me = newBackendUser(d, "Same");
     signInAs(me);
     varnelle::matchLists::ListOptions o;
@@ -513,7 +448,7 @@ class MatchListsTest : public QObject {
   // the last one in its place.
   void thousandRecords() {
     AppDriver d;
-    startHome(d);
+    startLists(d);
     signInAs(newBackendUser(d, "Many"));
     varnelle::matchLists::ListOptions o;
     o.kind = Kind::Challenge;
