@@ -123,8 +123,13 @@ class MatchListsTest : public QObject {
     QCOMPARE(l->rowAt(0)->matchId, sent[1]);
     QCOMPARE(matchOnServer(d, sent[0]).value("isRejected"), QJsonValue(true));
 
+    // While the next page loads the table stays where it is under the finger.
     scrollToEnd(d, l);
-    QVERIFY(l->table->locked() || !idle());
+    QVERIFY(l->table->locked());
+    const QPointF before = l->table->contentPosition();
+    const QRectF r = l->table->contentBounds();
+    d.drag(QPointF(r.center().x(), r.top() + 40), QPointF(r.center().x(), r.bottom() - 40));
+    QCOMPARE(l->table->contentPosition(), before);
     QVERIFY(settle(d));
     QVERIFY(!l->table->locked());
     QStringList shownIds;
@@ -154,6 +159,11 @@ class MatchListsTest : public QObject {
     QVERIFY(l);
     QCOMPARE(l->rowCount(), 2);
     QCOMPARE(matchId(l, 1), missing);
+    // A swipe across a row is no tap: nothing opens.
+    const QPointF c = AppDriver::centreOf(l->rowAt(0));
+    d.drag(c, c + QPointF(-80, 0));
+    d.advance(300);
+    QCOMPARE(alertText(), QString());
     QVERIFY(d.tap(l->rowAt(1)));
     d.advance(300);
     QVERIFY(alertText().contains("Chapter 150 is not downloaded"));
