@@ -46,9 +46,7 @@ inline constexpr QLatin1String matchResult{"MatchResult"};
 inline constexpr QLatin1String dummy{"Dummy"};
 // Challenging a friend.
 inline constexpr QLatin1String beforeChallenge{"BeforeChallenge"};
-
-// Screens the app opens that this build does not register: opening one is logged and
-// nothing changes.
+// The match lists.
 inline constexpr QLatin1String challengeNotifications{"ChallengeNotifications"};
 inline constexpr QLatin1String resultsNotifications{"ResultsNotifications"};
 inline constexpr QLatin1String history{"History"};

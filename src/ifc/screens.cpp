@@ -34,6 +34,10 @@
 #include "ifc/Info.h"
 #include "ifc/Profile.h"
 #include "ifc/Setting.h"
+// The match lists.
+#include "ifc/ChallengeNotifications.h"
+#include "ifc/History.h"
+#include "ifc/ResultsNotifications.h"
 
 namespace varnelle {
 
@@ -77,6 +81,10 @@ void registerScreens() {
   // The match result and the pass-through screen that rebuilds it.
   MatchResult::registerScreen();
   Dummy::registerScreen();
+  // The match lists.
+  ChallengeNotifications::registerScreen();
+  ResultsNotifications::registerScreen();
+  History::registerScreen();
 }
 
 }  // namespace varnelle

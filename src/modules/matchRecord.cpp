@@ -140,15 +140,21 @@ std::optional<Play> playOf(const QJsonObject& record, QString* error) {
   return p;
 }
 
-int queryResults(ResponseCallback callback) {
+QJsonObject resultsQuery() {
   const QString name = app().parse->getName();
-  const QJsonObject where{{QStringLiteral("needToViewResult"),
-                           QJsonObject{{QStringLiteral("$in"), QJsonArray{name, name + QStringLiteral("viewed")}}}}};
-  const QJsonObject query{{QStringLiteral("where"), where},
-                          {QStringLiteral("include"), QStringLiteral("player1,player2")},
-                          {QStringLiteral("order"), QStringLiteral("-updatedAt")}};
-  return app().parse->getObjects(className, query, std::move(callback));
+  QJsonObject where{{QStringLiteral("needToViewResult"),
+                     QJsonObject{{QStringLiteral("$in"), QJsonArray{name, name + QStringLiteral("viewed")}}}}};
+  const QJsonObject me{{QStringLiteral("__type"), QStringLiteral("Pointer")},
+                       {QStringLiteral("className"), QStringLiteral("_User")},
+                       {QStringLiteral("objectId"), app().parse->getUserId()}};
+  where.insert(QStringLiteral("$or"),
+               QJsonArray{QJsonObject{{QStringLiteral("player1"), me}}, QJsonObject{{QStringLiteral("player2"), me}}});
+  return {{QStringLiteral("where"), where},
+          {QStringLiteral("include"), QStringLiteral("player1,player2")},
+          {QStringLiteral("order"), QStringLiteral("-updatedAt")}};
 }
+
+int queryResults(ResponseCallback callback) { return app().parse->getObjects(className, resultsQuery(), std::move(callback)); }
 
 namespace {
 int update(const QString& matchId, const QJsonObject& fields, ResponseCallback callback) {

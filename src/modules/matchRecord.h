@@ -73,6 +73,9 @@ std::optional<int> chapterOf(const QJsonValue& value);
 // The results list: the user's finished matches whose result names the user's display
 // name, seen or not, with both players, newest first.
 int queryResults(ResponseCallback callback);
+// Its query: the marker, and the user as one of the players, since a display name is not
+// unique and the marker alone would also select other people's matches.
+QJsonObject resultsQuery();
 // The two fields the app writes: the result seen, and a joined challenge put back.
 int markResultViewed(const QString& matchId, ResponseCallback callback = {});
 int putBackToWaiting(const QString& matchId, ResponseCallback callback = {});

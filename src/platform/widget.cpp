@@ -37,7 +37,22 @@ QPointF ScrollView::clamp(QPointF p) const {
   return p;
 }
 
-void ScrollView::scrollToPosition(double x, double y) { content()->setPos(clamp(QPointF(x, y))); }
+void ScrollView::scrollToPosition(double x, double y) { moveContent(QPointF(x, y)); }
+
+void ScrollView::moveContent(QPointF wanted) {
+  const QPointF before = contentPosition();
+  content()->setPos(clamp(wanted));
+  if (!hasListener(QStringLiteral("scroll"))) return;
+  Event moved;
+  moved.name = QStringLiteral("scroll");
+  moved.phase = TouchPhase::Moved;
+  moved.target = this;
+  const double lowest = std::min(0.0, height() - scrollHeight());
+  const bool up = wanted.y() < before.y() || wanted.y() < lowest;
+  moved.data = {{QStringLiteral("limitReached"), up && contentPosition().y() <= lowest},
+                {QStringLiteral("y"), contentPosition().y()}};
+  dispatchEvent(moved);
+}
 
 void ScrollView::takeFocus(const Event& e) {
   Runtime::instance().setFocus(this, e.id);
@@ -60,7 +75,8 @@ bool ScrollView::onTouch(Event& e) {
   }
   if (!dragging_) return false;
   if (e.phase == TouchPhase::Moved) {
-    content()->setPos(clamp(grabContent_ + QPointF(e.x, e.y) - grabTouch_));
+    if (locked_) return true;
+    moveContent(grabContent_ + QPointF(e.x, e.y) - grabTouch_);
   } else if (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled) {
     dragging_ = false;
     Runtime::instance().setFocus(nullptr, e.id);

@@ -18,7 +18,9 @@ struct ScrollViewOptions {
 
 // A clipped area whose content moves with a dragging finger, kept within the content's
 // extent. A touch that begins on a child stays the child's until the child hands it on
-// with takeFocus (a drag that turned out to be a scroll).
+// with takeFocus (a drag that turned out to be a scroll). Each move of the content is told
+// to the view's "scroll" listeners: `data` holds "limitReached" (true when the content
+// stands at its lowest place while the finger moves it up) and "y" (its offset).
 class ScrollView : public Container {
   Q_OBJECT
  public:
@@ -33,13 +35,18 @@ class ScrollView : public Container {
   // How far the content reaches, padding included.
   double scrollWidth() const;
   double scrollHeight() const;
+  // A locked view keeps its content where it is under a dragging finger.
+  void setLocked(bool locked) { locked_ = locked; }
+  bool locked() const { return locked_; }
 
  private:
   bool onTouch(Event& e);
   QPointF clamp(QPointF p) const;
+  void moveContent(QPointF wanted);
   ScrollViewOptions options_;
   QPointF grabTouch_, grabContent_;
   bool dragging_ = false;
+  bool locked_ = false;
 };
 
 ScrollView* newScrollView(Group* parent, const ScrollViewOptions& options = {});

@@ -79,6 +79,11 @@ int rejectMatch(const QString& matchId, ResponseCallback callback) {
   return withMatch(QStringLiteral("rejectMatch"), matchId, std::move(callback));
 }
 
+int rejectMatch(const QString& matchId, int tMatches, ResponseCallback callback) {
+  return call(QStringLiteral("rejectMatch"),
+              {{QStringLiteral("matchId"), matchId}, {QStringLiteral("tMatches"), tMatches}}, std::move(callback));
+}
+
 int joinChallengeMatch(const QString& matchId, ResponseCallback callback) {
   return withMatch(QStringLiteral("joinChallengeMatch"), matchId, std::move(callback));
 }

@@ -38,6 +38,8 @@ int getHistoryMatches(int numberOfRecords, ResponseCallback callback);
 // One match.
 int getMatch(const QString& matchId, ResponseCallback callback);
 int rejectMatch(const QString& matchId, ResponseCallback callback);
+// The home game list also sends how many matches it holds (`tMatches`).
+int rejectMatch(const QString& matchId, int tMatches, ResponseCallback callback);
 int joinChallengeMatch(const QString& matchId, ResponseCallback callback);
 // A random opponent: `chapterNo` the absolute chapter, `data` its ten word positions.
 int joinRandomNewGame(int chapterNo, const QList<int>& data, ResponseCallback callback);

@@ -1,0 +1,587 @@
+// The match lists against the development backend, with real matches of real users made by
+// the test through the cloud functions: the received challenges page by page, rejected and
+// accepted; the results, marked seen; the history with its their-turn section; empty and
+// failed pages; and rows made of odd records.
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QSet>
+
+#include "app.h"
+#include "ifc/ChallengeNotifications.h"
+#include "ifc/History.h"
+#include "ifc/ResultsNotifications.h"
+#include "modules/matchLists.h"
+#include "platform/composer.h"
+#include "platform/network.h"
+#include "support/backendUsers.h"
+#include "support/desktop.h"
+#include "support/driver.h"
+#include "support/matchUsers.h"
+#include "support/standIn.h"
+#include "utilities/ActivityIndicator.h"
+#include "utilities/colors.h"
+#include "utilities/killedMatch.h"
+#include "utilities/skylet.h"
+#include "utilities/utils.h"
+
+using namespace testsupport;
+using namespace platform;
+using varnelle::app;
+using varnelle::COLORS;
+using varnelle::matchLists::Kind;
+using varnelle::matchLists::List;
+using varnelle::matchLists::Page;
+
+namespace {
+
+// Home, with a result screen to open.
+void startLists(AppDriver& d) {
+  startHome(d);
+  standInWhereMissing({"MatchResult"});
+}
+
+template <class S>
+S* scene(const char* name) {
+  return qobject_cast<S*>(composer::getScene(QString::fromLatin1(name)));
+}
+
+void open(AppDriver& d, const QString& name, double wait = 600) {
+  composer::gotoScene(name);
+  d.advance(wait);
+  QVERIFY(settle(d));
+  QCOMPARE(d.currentScene(), name);
+}
+
+QString matchId(const List* l, int k) { return l->records.at(k).toObject().value("objectId").toString(); }
+QStringList lines(List* l) {
+  QStringList out;
+  for (int k = 0; k < l->rowCount(); ++k) out << l->rowAt(k)->line->text();
+  return out;
+}
+
+// A drag up the middle of the list's table: at its end, the next page.
+void scrollToEnd(AppDriver& d, const List* l) {
+  const QRectF r = l->table->contentBounds();
+  d.drag(QPointF(r.center().x(), r.bottom() - 20), QPointF(r.center().x(), r.top() + 20));
+  d.advance(50);
+}
+
+bool shown(const DisplayObject* o) { return o && o->isVisible() && o->alpha() > 0; }
+
+void shoot(AppDriver& d, const QString& name) { QVERIFY(d.screenshot(AppDriver::shotPath(name))); }
+
+QJsonObject matchOnServer(AppDriver& d, const QString& id) { return asMaster(d, "GET", "classes/Match/" + id); }
+
+}  // namespace
+
+class MatchListsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QVERIFY2(!masterKey().isEmpty(), "the development backend must be running"); }
+  void cleanup() { network::desktop::setConnectivityProbe(QString()); }
+
+  // Twelve challenges: a page of ten, the first rejected before the second page, which
+  // then brings the last two; every other challenge shows once, in the order sent.
+  void challengesPageByPage() {
+    AppDriver d;
+    startLists(d);
+    const QString tag = uniqueName("").left(4);
+    const BackendUser me = newBackendUser(d, "Me " + tag);
+    QStringList sent;
+    for (int i = 1; i <= 12; ++i) {
+      const BackendUser from = newBackendUser(d, QString("C%1 %2").arg(i).arg(tag));
+      sent << challenge(d, from, me, 1, i == 2 ? "Come on" : "");
+      QVERIFY(!sent.last().isEmpty());
+    }
+    signInAs(me);
+    open(d, "ChallengeNotifications", 300);
+    auto* s = scene<varnelle::ChallengeNotifications>("ChallengeNotifications");
+    QVERIFY(s && !s->list);  // the list comes a second after the screen
+    d.advance(1000);
+    QVERIFY(settle(d));
+    List* l = s->list;
+    QVERIFY(l);
+    QCOMPARE(l->rowCount(), 10);
+    QVERIFY(l->more);
+    QCOMPARE(l->pager->count(), 20);
+    QCOMPARE(l->rowAt(0)->line->text(), "C1 " + tag + " wants to challenge you in chapter 1.");
+    QVERIFY(!l->rowAt(0)->message);
+    QVERIFY(l->rowAt(1)->message);
+    QCOMPARE(l->rowAt(1)->message->text(), QString("Come on"));
+    shoot(d, "matchLists-challenges-page");
+
+    // Reject the first: its row goes and the others move up, each with its own record.
+    QVERIFY(d.tap(l->rowAt(0)));
+    d.advance(300);
+    QCOMPARE(alertText(), QString("Varnelle / Do you want to accept challenge?"));
+    QVERIFY(answerAlert(d, 1));
+    QVERIFY(settle(d));
+    QCOMPARE(l->rowCount(), 9);
+    QCOMPARE(matchId(l, 0), sent[1]);
+    QCOMPARE(l->rowAt(0)->matchId, sent[1]);
+    QCOMPARE(matchOnServer(d, sent[0]).value("isRejected"), QJsonValue(true));
+
+    // While the next page loads the table stays where it is under the finger.
+    scrollToEnd(d, l);
+    QVERIFY(l->table->locked());
+    const QPointF before = l->table->contentPosition();
+    const QRectF r = l->table->contentBounds();
+    d.drag(QPointF(r.center().x(), r.top() + 40), QPointF(r.center().x(), r.bottom() - 40));
+    QCOMPARE(l->table->contentPosition(), before);
+    QVERIFY(settle(d));
+    QVERIFY(!l->table->locked());
+    QStringList shownIds;
+    for (int k = 0; k < l->rowCount(); ++k) shownIds << matchId(l, k);
+    QCOMPARE(shownIds, sent.mid(1));
+    QVERIFY(!l->more);
+    shoot(d, "matchLists-challenges-pages");
+    // No more pages: a further scroll asks nothing.
+    scrollToEnd(d, l);
+    QVERIFY(idle());
+    QCOMPARE(l->rowCount(), 11);
+  }
+
+  // "Close" changes nothing; a chapter whose lesson is not on the device shows only the
+  // lesson alert; "Accept" joins the match and plays it.
+  void acceptOpensTheMatch() {
+    AppDriver d;
+    startLists(d);
+    const QString tag = uniqueName("").left(4);
+    const BackendUser me = newBackendUser(d, "Me " + tag);
+    const BackendUser a = newBackendUser(d, "A " + tag), b = newBackendUser(d, "B " + tag);
+    const QString here = challenge(d, a, me, 1);
+    const QString missing = challenge(d, b, me, 150);
+    signInAs(me);
+    open(d, "ChallengeNotifications", 1300);
+    List* l = scene<varnelle::ChallengeNotifications>("ChallengeNotifications")->list;
+    QVERIFY(l);
+    QCOMPARE(l->rowCount(), 2);
+    QCOMPARE(matchId(l, 1), missing);
+    // A swipe across a row is no tap: nothing opens.
+    const QPointF c = AppDriver::centreOf(l->rowAt(0));
+    d.drag(c, c + QPointF(-80, 0));
+    d.advance(300);
+    QCOMPARE(alertText(), QString());
+    QVERIFY(d.tap(l->rowAt(1)));
+    d.advance(300);
+    QVERIFY(alertText().contains("Chapter 150 is not downloaded"));
+    QVERIFY(answerAlert(d, 1));
+    d.advance(300);
+
+    QVERIFY(d.tap(l->rowAt(0)));
+    d.advance(300);
+    QVERIFY(answerAlert(d, 3));
+    QVERIFY(settle(d));
+    QCOMPARE(l->rowCount(), 2);
+    QCOMPARE(d.currentScene(), QString("ChallengeNotifications"));
+
+    QVERIFY(d.tap(l->rowAt(0)));
+    d.advance(300);
+    QVERIFY(answerAlert(d, 2));
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "Match"; }, 20000));
+    QCOMPARE(matchOnServer(d, here).value("isWaiting"), QJsonValue(false));
+    settle(d);
+  }
+
+  // The killed-match upload runs at the first opening of the challenges in a run only.
+  void killedMatchAtFirstOpening() {
+    AppDriver d;
+    startLists(d);
+    const QString tag = uniqueName("").left(4);
+    const BackendUser me = newBackendUser(d, "Me " + tag), b = newBackendUser(d, "B " + tag);
+    const QString first = challenge(d, me, b), second = challenge(d, b, me);
+    join(d, me, second);
+    signInAs(me);
+    QVERIFY(varnelle::killedMatch::write({me.id, first, 42}));
+    open(d, "ChallengeNotifications", 1300);
+    QVERIFY(d.waitUntil([&] { return !varnelle::killedMatch::exists() && idle(); }, 20000));
+    QCOMPARE(matchOnServer(d, first).value("player1Score"), QJsonValue(42));
+
+    varnelle::utils::gotoMenu();
+    QVERIFY(settle(d));
+    QVERIFY(varnelle::killedMatch::write({me.id, second, 17}));
+    open(d, "ChallengeNotifications", 1300);
+    QVERIFY(varnelle::killedMatch::exists());
+    QVERIFY(!matchOnServer(d, second).contains("player2Score"));
+  }
+
+  // Results: the user's finished matches, the unseen one in skin; the match of two other
+  // players, one of whom shares the user's display name, is not among them. Back marks the
+  // unseen result seen and goes home; the next visit shows it seen and opens it at once.
+  void resultsMarkedSeen() {
+    AppDriver d;
+    startLists(d);
+    const QString tag = uniqueName("").left(4);
+    const BackendUser me = newBackendUser(d, "Me " + tag);
+    const BackendUser b = newBackendUser(d, "B " + tag), twin = newBackendUser(d, "Me " + tag),
+                      x = newBackendUser(d, "X " + tag);
+    const QString mine = finished(d, me, b, 90, 40);
+    const QString theirs = finished(d, twin, x, 10, 20);
+    QCOMPARE(matchOnServer(d, theirs).value("needToViewResult"), QJsonValue(me.name));
+    signInAs(me);
+    open(d, "ResultsNotifications");
+    auto* s = scene<varnelle::ResultsNotifications>("ResultsNotifications");
+    List* l = s->list;
+    QCOMPARE(l->rowCount(), 1);
+    QCOMPARE(matchId(l, 0), mine);
+    QCOMPARE(l->unseen, QStringList{mine});
+    QCOMPARE(l->rowAt(0)->box->rect->fill().color, COLORS.skin);
+    QCOMPARE(l->rowAt(0)->line->text(), QString("You win!"));
+    shoot(d, "matchLists-results-page");
+
+    s->back();
+    QVERIFY(app().activityIndicator->isPlaying());
+    QCOMPARE(app().activityIndicator->text()->text(), QString("Updating"));
+    QVERIFY(settle(d));
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
+    QCOMPARE(matchOnServer(d, mine).value("needToViewResult"), QJsonValue(me.name + "viewed"));
+    QCOMPARE(matchOnServer(d, theirs).value("needToViewResult"), QJsonValue(me.name));
+
+    open(d, "ResultsNotifications");
+    l = scene<varnelle::ResultsNotifications>("ResultsNotifications")->list;
+    QCOMPARE(l->rowCount(), 1);
+    QVERIFY(l->unseen.isEmpty());
+    QCOMPARE(l->rowAt(0)->box->rect->fill().color, COLORS.lightSkin);
+    QVERIFY(d.tap(l->rowAt(0)));
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MatchResult"; }));
+  }
+
+  // An unseen result opened from its row is marked seen first; without a connection the
+  // list stays and nothing opens.
+  void openingAnUnseenResult() {
+    AppDriver d;
+    startLists(d);
+    const QString tag = uniqueName("").left(4);
+    const BackendUser me = newBackendUser(d, "Me " + tag), b = newBackendUser(d, "B " + tag);
+    const QString id = finished(d, me, b, 10, 80);
+    signInAs(me);
+    open(d, "ResultsNotifications");
+    List* l = scene<varnelle::ResultsNotifications>("ResultsNotifications")->list;
+    QCOMPARE(l->rowAt(0)->line->text(), QString("You lose!"));
+    network::desktop::setConnectivityProbe("127.0.0.1:1");
+    QVERIFY(d.tap(l->rowAt(0)));
+    QVERIFY(settle(d));
+    QCOMPARE(d.currentScene(), QString("ResultsNotifications"));
+    QVERIFY(!app().activityIndicator->isPlaying());
+    QCOMPARE(l->unseen, QStringList{id});
+    reachBackend();
+    QVERIFY(d.tap(l->rowAt(0)));
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MatchResult"; }));
+    QCOMPARE(matchOnServer(d, id).value("needToViewResult"), QJsonValue(me.name + "viewed"));
+  }
+
+  // The history: with a their-turn count the "Their Turn" section with the matches that
+  // wait for the opponent, above every match of the user; a match the user created and
+  // that runs reads "You challenged", one that runs otherwise has no outcome, a finished
+  // one its verdict. Without a count the section is left out.
+  void historySections() {
+    AppDriver d;
+    startLists(d);
+    const QString tag = uniqueName("").left(4);
+    const BackendUser me = newBackendUser(d, "Me " + tag), b = newBackendUser(d, "B " + tag),
+                      c = newBackendUser(d, "C " + tag);
+    const QString sentByMe = challenge(d, me, b);
+    const QString waiting = challenge(d, c, me);
+    join(d, me, waiting);
+    score(d, me, waiting, 30);
+    const QString over = finished(d, me, c, 70, 50);
+    signInAs(me);
+    app().theirTurnCount = 1;
+    open(d, "History");
+    auto* h = scene<varnelle::History>("History");
+    QVERIFY(h->theirTurn && shown(d.findText("Their Turn")));
+    QCOMPARE(h->theirTurn->rowCount(), 1);
+    QCOMPARE(h->theirTurn->rowAt(0)->line->text(),
+             QString("You have played chapter 1. Now Its %1's turn.").arg(varnelle::utils::trimText(c.name, 10)));
+    List* l = h->list;
+    QCOMPARE(l->rowCount(), 3);
+    QVERIFY(!l->more);
+    QMap<QString, QString> outcome;
+    for (int k = 0; k < 3; ++k) outcome[matchId(l, k)] = l->rowAt(k)->line->text();
+    QCOMPARE(outcome.value(sentByMe), QString("You challenged"));
+    QCOMPARE(outcome.value(waiting), QString());
+    QCOMPARE(outcome.value(over), QString("You win!"));
+    QVERIFY(l->rowAt(0)->chapter->text() == "Chapter 1");
+    QVERIFY(l->table->y() >= app().h);
+    shoot(d, "matchLists-history");
+
+    // A their-turn row opens the match's result.
+    QVERIFY(d.tap(h->theirTurn->rowAt(0)));
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MatchResult"; }));
+
+    app().theirTurnCount = 0;
+    open(d, "History");
+    h = scene<varnelle::History>("History");
+    QVERIFY(!h->theirTurn);
+    QVERIFY(!d.findText("Their Turn"));
+    QVERIFY(h->list->table->y() < 100);
+    QCOMPARE(h->list->rowCount(), 3);
+  }
+
+  // A user without matches: each list shows its empty text, and an empty reply asks no
+  // further page. A failed first page shows the offline alert, not the empty text.
+  void emptyAndFailedPages_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<QString>("empty");
+    const QString challenges = "You have no challenges to show.";
+    QTest::newRow("challenges") << int(Kind::Challenge) << true << challenges;
+    QTest::newRow("their turn") << int(Kind::TheirTurn) << true << challenges;
+    QTest::newRow("results") << int(Kind::Results) << true << QString("You have no results to show.");
+    QTest::newRow("history") << int(Kind::History) << true << QString("You have no match history.");
+    QTest::newRow("challenges offline") << int(Kind::Challenge) << false << challenges;
+    QTest::newRow("results offline") << int(Kind::Results) << false << QString("You have no results to show.");
+    QTest::newRow("history offline") << int(Kind::History) << false << QString("You have no match history.");
+  }
+  void emptyAndFailedPages() {
+    QFETCH(int, kind);
+    QFETCH(bool, online);
+    QFETCH(QString, empty);
+    AppDriver d;
+    startLists(d);
+    signInAs(newBackendUser(d, "Lonely"));
+    if (!online) network::desktop::setConnectivityProbe("127.0.0.1:1");
+    varnelle::matchLists::ListOptions o;
+    o.kind = Kind(kind);
+    QPointer<List> l = List::create(composer::getScene("MainMenu")->view, o);
+    QVERIFY(settle(d));
+    QCOMPARE(l->rowCount(), 0);
+    QVERIFY(!l->table->locked());
+    if (online) {
+      QVERIFY(shown(l->emptyText));
+      QVERIFY(d.findText(empty));
+      QVERIFY(!l->more);
+      scrollToEnd(d, l);
+      QVERIFY(idle());
+      QCOMPARE(alertText(), QString());
+      return;
+    }
+    QCOMPARE(alertText(), "Alert / " + varnelle::Skylet::OFFLINE_TEXT);
+    QVERIFY(!l->emptyText);
+    QVERIFY(l->more);
+    QCOMPARE(l->pager->count(), 10);
+    QVERIFY(answerAlert(d, 1));
+    // The same page is asked again, and its empty reply now shows the text.
+    reachBackend();
+    scrollToEnd(d, l);
+    QVERIFY(settle(d));
+    QVERIFY(shown(l->emptyText));
+  }
+
+  // Odd records never break a row: missing players or pictures, a time in either wire form,
+  // names of 200 characters or in a right-to-left script are cut and stay inside the row.
+  void oddRecords_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QJsonObject>("record");
+    QTest::addColumn<QString>("line");
+    const QString now = QDateTime::currentDateTimeUtc().addDays(-2).toString(Qt::ISODateWithMs);
+    const QString longName(200, QChar('W'));
+    const QString rtl = QString::fromUtf8("محمد علی خان");
+    QTest::newRow("no players") << int(Kind::Challenge) << QJsonObject{{"objectId", "a"}, {"matchChapterNo", 3}}
+                                << QString("Guest wants to challenge you in chapter 3.");
+    QTest::newRow("no chapter, text time")
+        << int(Kind::Challenge)
+        << QJsonObject{{"objectId", "b"}, {"player1", QJsonObject{{"username", "u"}}}, {"updatedAt", now}}
+        << QString("u wants to challenge you in chapter 0.");
+    QTest::newRow("date time, long name")
+        << int(Kind::Challenge)
+        << QJsonObject{{"objectId", "c"},
+                       {"matchChapterNo", 4},
+                       {"player1", QJsonObject{{"name", longName}, {"image", QJsonObject{{"url", 5}}}}},
+                       {"matchMessage", QJsonObject{{"challenge", longName}}},
+                       {"updatedAt", QJsonObject{{"__type", "Date"}, {"iso", now}}}}
+        << QString("WWWWWWW... wants to challenge you in chapter 4.");
+    QTest::newRow("right to left") << int(Kind::Challenge)
+                                   << QJsonObject{{"objectId", "d"},
+                                                  {"matchChapterNo", 5},
+                                                  {"player1", QJsonObject{{"name", rtl}}}}
+                                   << varnelle::utils::trimText(rtl, 10) + " wants to challenge you in chapter 5.";
+    QTest::newRow("their turn, no opponent")
+        << int(Kind::TheirTurn) << QJsonObject{{"objectId", "e"}, {"matchChapterNo", 6}, {"player2", 7}}
+        << QString("You have played chapter 6. Now Its Guest's turn.");
+    QTest::newRow("history, no players, over")
+        << int(Kind::History) << QJsonObject{{"objectId", "f"}, {"isCurrent", "false"}} << QString("Quiz tie!");
+  }
+  void oddRecords() {
+    QFETCH(int, kind);
+    QFETCH(QJsonObject, record);
+    QFETCH(QString, line);
+    AppDriver d;
+    startLists(d);
+    signInAs(newBackendUser(d, "Odd"));
+    varnelle::matchLists::ListOptions o;
+    o.kind = Kind(kind);
+    QPointer<List> l = List::create(composer::getScene("MainMenu")->view, o);
+    QVERIFY(settle(d));
+    Page p;
+    p.records = {record};
+    l->onPage(p);
+    d.advance(100);
+    QCOMPARE(l->rowCount(), 1);
+    auto* row = l->rowAt(0);
+    QCOMPARE(row->line->text(), line);
+    QVERIFY(!shown(l->emptyText));
+    const QRectF box = row->box->contentBounds();
+    for (const DisplayObject* t : {static_cast<DisplayObject*>(row->line), static_cast<DisplayObject*>(row->message)})
+      if (t) {
+        QVERIFY2(t->contentBounds().right() <= box.right() + 1 && t->contentBounds().left() >= box.left() - 1,
+                 qPrintable(QString("a line runs out of its row: %1").arg(t->textContent())));
+      }
+    if (record.contains("updatedAt")) QCOMPARE(row->age->text(), QString("2 days ago"));
+  }
+
+  // The results keep only the user's own matches, whatever the reply holds.
+  void resultsOfOthersLeftOut() {
+    AppDriver d;
+    startLists(d);
+    const BackendUser me = newBackendUser(d, "Same");
+    signInAs(me);
+    varnelle::matchLists::ListOptions o;
+    o.kind = Kind::Results;
+    QPointer<List> l = List::create(composer::getScene("MainMenu")->view, o);
+    QVERIFY(settle(d));
+    const QJsonObject other{{"objectId", "zzz"}, {"username", "someoneElse"}};
+    const QJsonObject self{{"objectId", me.id}};
+    Page p;
+    p.records = {
+        QJsonObject{{"objectId", "theirs"}, {"player1", other}, {"player2", other}, {"needToViewResult", "Same"}},
+        QJsonObject{{"objectId", "mine"}, {"player1", other}, {"player2", self}, {"needToViewResult", "Same"}}};
+    l->onPage(p);
+    QCOMPARE(l->rowCount(), 1);
+    QCOMPARE(matchId(l, 0), QString("mine"));
+    QCOMPARE(l->unseen, QStringList{"mine"});
+  }
+
+  // A thousand loaded records draw only the rows near the view; scrolling to the end draws
+  // the last one in its place.
+  void thousandRecords() {
+    AppDriver d;
+    startLists(d);
+    signInAs(newBackendUser(d, "Many"));
+    varnelle::matchLists::ListOptions o;
+    o.kind = Kind::Challenge;
+    QPointer<List> l = List::create(composer::getScene("MainMenu")->view, o);
+    QVERIFY(settle(d));
+    Page p;
+    for (int i = 0; i < 1000; ++i)
+      p.records.append(QJsonObject{{"objectId", QString("m%1").arg(i)}, {"matchChapterNo", i % 300 + 1}});
+    l->onPage(p);
+    const auto drawn = [&] { return d.findAll([](DisplayObject* o) { return o->name == "matchRow"; }, false).size(); };
+    QVERIFY(drawn() > 0 && drawn() < 60);
+    l->table->scrollToPosition(0, -1e9);
+    QVERIFY(drawn() < 120);
+    const QRectF last = l->rowAt(999)->contentBounds();
+    const QRectF view = l->table->contentBounds();
+    QVERIFY(last.bottom() <= view.bottom() + 1 && last.top() >= view.top());
+    QCOMPARE(l->rowAt(999)->line->text(), QString("Guest wants to challenge you in chapter 100."));
+  }
+
+  // Each list empty, with one page, with several pages and without a connection, on a
+  // phone, a small phone and a tablet.
+  void screens_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("720x1280") << QString("Android") << QSize(720, 1280);
+    QTest::newRow("480x800") << QString("Android") << QSize(480, 800);
+    QTest::newRow("iPad") << QString("iPad") << QSize(1536, 2048);
+  }
+  void screens() {
+    QFETCH(QString, model);
+    QFETCH(QSize, screen);
+    AppDriver d;
+    Persona p;
+    p.model = model;
+    p.screen = screen;
+    d.start(p);
+    reachBackend();
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 15000));
+    d.advance(300);
+    d.settleRegistration();
+    standInWhereMissing({"MatchResult"});
+    const QString tag = uniqueName("").left(4);
+    const QString size = QString("%1x%2").arg(screen.width()).arg(screen.height());
+    const BackendUser lonely = newBackendUser(d, "Lonely");
+    const BackendUser me = newBackendUser(d, "Me " + tag), b = newBackendUser(d, "Bano " + tag);
+    for (int i = 1; i <= 12; ++i) {
+      const BackendUser from = newBackendUser(d, QString("C%1 %2").arg(i).arg(tag));
+      challenge(d, from, me, 1, i % 3 == 0 ? "Ready when you are" : "");
+      finished(d, me, b, 10 * i, 60);
+    }
+    const QString waiting = challenge(d, b, me);
+    join(d, me, waiting);
+    score(d, me, waiting, 30);
+
+    const struct {
+      const char* screen;
+      const char* name;
+      double wait;
+    } lists[] = {{"ChallengeNotifications", "challenges", 1300},
+                 {"ResultsNotifications", "results", 600},
+                 {"History", "history", 600}};
+    for (const auto& l : lists) {
+      const QString base = QString("matchLists-%1-%2").arg(l.name, size);
+      app().theirTurnCount = 1;
+      signInAs(lonely);
+      open(d, l.screen, l.wait);
+      shoot(d, base + "-empty");
+      varnelle::utils::gotoMenu();
+      QVERIFY(settle(d));
+
+      signInAs(me);
+      open(d, l.screen, l.wait);
+      shoot(d, base + "-page");
+      List* list = nullptr;
+      if (auto* c = scene<varnelle::ChallengeNotifications>("ChallengeNotifications")) list = c->list;
+      if (auto* r = scene<varnelle::ResultsNotifications>("ResultsNotifications")) list = r->list;
+      if (auto* h = scene<varnelle::History>("History")) list = h->list;
+      QVERIFY(list);
+      QCOMPARE(list->rowCount(), 10);
+      for (int i = 0; i < 3; ++i) {
+        list->table->scrollToPosition(0, -1e9);
+        scrollToEnd(d, list);
+        QVERIFY(settle(d));
+      }
+      list->table->scrollToPosition(0, -1e9);
+      d.advance(50);
+      QVERIFY(list->rowCount() > 10);
+      shoot(d, base + "-pages");
+      // Leaving the results writes the seen markers; the next visit finds them seen.
+      varnelle::utils::gotoMenu();
+      QVERIFY(settle(d));
+
+      network::desktop::setConnectivityProbe("127.0.0.1:1");
+      open(d, l.screen, l.wait);
+      shoot(d, base + "-offline");
+      QVERIFY(answerAlert(d, 1));
+      reachBackend();
+      varnelle::utils::gotoMenu();
+      QVERIFY(settle(d));
+    }
+  }
+
+  // The accept road takes the match as an object or as a list of exactly one.
+  void singleRecord_data() {
+    QTest::addColumn<QJsonValue>("result");
+    QTest::addColumn<bool>("taken");
+    const QJsonObject m{{"objectId", "m"}};
+    QTest::newRow("object") << QJsonValue(m) << true;
+    QTest::newRow("list of one") << QJsonValue(QJsonArray{m}) << true;
+    QTest::newRow("list of two") << QJsonValue(QJsonArray{m, m}) << false;
+    QTest::newRow("empty list") << QJsonValue(QJsonArray{}) << false;
+    QTest::newRow("list of a text") << QJsonValue(QJsonArray{"m"}) << false;
+    QTest::newRow("empty object") << QJsonValue(QJsonObject{}) << false;
+    QTest::newRow("text") << QJsonValue("m") << false;
+  }
+  void singleRecord() {
+    QFETCH(QJsonValue, result);
+    QFETCH(bool, taken);
+    const auto r = varnelle::matchLists::singleRecord(result);
+    QCOMPARE(r.has_value(), taken);
+    if (taken) QCOMPARE(r->value("objectId").toString(), QString("m"));
+  }
+};
+
+QTEST_MAIN(MatchListsTest)
+#include "test_matchLists.moc"
