@@ -148,7 +148,7 @@ class GamesListTest : public QObject {
                       b = newBackendUser(d, "B " + tag);
     const QString first = challenge(d, a, me), second = challenge(d, b, me);
     const QJsonArray received =
-        cloudAs(d, me, "getChallengeReceived", {{"numberOfRecords", 10}}).value("result").toArray();
+        cloudReplyAs(d, me, "getChallengeReceived", {{"numberOfRecords", 10}}).value("result").toArray();
     QCOMPARE(received.size(), 2);
     signInAs(me);
     games::updateData(received);

@@ -32,31 +32,15 @@ inline void reachBackend() {
       QStringLiteral("127.0.0.1:%1").arg(varnelle::config::value(QStringLiteral("backend.port")).toInt()));
 }
 
-// A cloud function called over REST as the user; the reply's JSON.
-inline QJsonObject cloudAs(AppDriver& d, const BackendUser& u, const QString& function, const QJsonObject& params) {
-  platform::network::Request r;
-  r.method = "POST";
-  r.url = varnelle::config::backendURL() + "functions/" + function;
-  r.headers = {{"X-Parse-Application-Id", varnelle::config::applicationId().toUtf8()},
-               {"X-Parse-REST-API-Key", varnelle::config::restApiKey().toUtf8()},
-               {"X-Parse-Session-Token", u.token.toUtf8()},
-               {"Content-Type", "application/json"}};
-  r.body = QJsonDocument(params).toJson(QJsonDocument::Compact);
-  QJsonObject reply;
-  bool done = false;
-  platform::network::request(r, [&](const platform::network::Event& e) {
-    if (e.phase != QLatin1String("ended")) return;
-    reply = QJsonDocument::fromJson(e.response).object();
-    done = true;
-  });
-  d.waitUntil([&] { return done; }, 30000);
-  return reply;
+// A cloud function called over REST as the user; the whole reply.
+inline QJsonObject cloudReplyAs(AppDriver& d, const BackendUser& u, const QString& function, const QJsonObject& params) {
+  return backendRequest(d, "POST", "functions/" + function, params, {{"X-Parse-Session-Token", u.token.toUtf8()}});
 }
 
 // A challenge from one user to another; its objectId.
 inline QString challenge(AppDriver& d, const BackendUser& from, const BackendUser& to, int chapter = 1,
                          const QString& message = {}) {
-  const QJsonObject reply = cloudAs(d, from, "createChallengeMatch",
+  const QJsonObject reply = cloudReplyAs(d, from, "createChallengeMatch",
                                     {{"categoryName", "Vocabulary"},
                                      {"player2Id", to.id},
                                      {"chapterNo", chapter},
@@ -66,10 +50,10 @@ inline QString challenge(AppDriver& d, const BackendUser& from, const BackendUse
 }
 
 inline void join(AppDriver& d, const BackendUser& u, const QString& matchId) {
-  QVERIFY(cloudAs(d, u, "joinChallengeMatch", {{"matchId", matchId}}).contains("result"));
+  QVERIFY(cloudReplyAs(d, u, "joinChallengeMatch", {{"matchId", matchId}}).contains("result"));
 }
 inline void score(AppDriver& d, const BackendUser& u, const QString& matchId, int total) {
-  QVERIFY(cloudAs(d, u, "setMyScore", {{"matchId", matchId}, {"matchScore", total}}).contains("result"));
+  QVERIFY(cloudReplyAs(d, u, "setMyScore", {{"matchId", matchId}, {"matchScore", total}}).contains("result"));
 }
 // A finished match: `first` challenged `second` and submitted first.
 inline QString finished(AppDriver& d, const BackendUser& first, const BackendUser& second, int firstTotal,
