@@ -11,9 +11,7 @@
 //
 //   build/bench/sign_in [--config FILE] [COUNT]
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QTimer>
 
 #include <cstdio>
 #include <vector>
@@ -33,31 +31,7 @@ using namespace platform;
 
 namespace {
 
-constexpr double kFrameMs = 1000.0 / 60;
-
-// Runs frames on the wall clock until `done` holds after a frame (or 20 s pass): each frame
-// steps the app's clock by the time that has passed and draws the screen.
-bool framesUntil(const std::function<bool()>& done) {
-  Runtime& rt = Runtime::instance();
-  QElapsedTimer wall;
-  wall.start();
-  double shown = 0;
-  bool reached = false;
-  QTimer frames;
-  frames.setTimerType(Qt::PreciseTimer);
-  frames.setInterval(int(kFrameMs));
-  QObject::connect(&frames, &QTimer::timeout, [&] {
-    const double now = double(wall.nsecsElapsed()) / 1e6;
-    rt.advance(std::max(kFrameMs, now - shown));
-    shown = now;
-    QImage frame = rt.renderScreen();
-    (void)frame;
-    if (done()) reached = true;
-  });
-  frames.start();
-  bench::waitFor([&] { return reached; }, 20000);
-  return reached;
-}
+using bench::framesUntil;
 
 varnelle::SignIn* signInScreen() { return qobject_cast<varnelle::SignIn*>(composer::getScene("SignIn")); }
 
@@ -97,17 +71,13 @@ int main(int argc, char** argv) {
     varnelle::SignIn* s = signInScreen();
     s->username->setText(username);
     s->password->setText(password);
-    const QPointF at = s->submit->contentBounds().center();
-    rt.touch(TouchPhase::Began, at.x(), at.y());
-    rt.advance(kFrameMs);
-    QElapsedTimer clock;
-    clock.start();
-    rt.touch(TouchPhase::Ended, at.x(), at.y());
-    if (!framesUntil([] { return composer::getSceneName("current") == QLatin1String("MainMenu"); })) {
+    const double ms = bench::timedTap(s->submit->contentBounds().center(),
+                                      [] { return composer::getSceneName("current") == QLatin1String("MainMenu"); });
+    if (ms < 0) {
       std::fprintf(stderr, "sign_in: sign-in %d did not reach the home screen\n", i + 1);
       return 1;
     }
-    times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    times.push_back(ms);
     if (!varnelle::app().parse->isUserLogin()) {
       std::fprintf(stderr, "sign_in: sign-in %d reached the home screen without a login\n", i + 1);
       return 1;

@@ -3,12 +3,18 @@
 // clock with a fresh documents folder, on the home screen without its first-launch offer
 // (whose alert would take every touch), with the keys of lesson 1's chapter 3 for the deck
 // and the quiz (no sound by itself, no donation prompt).
+#include <QElapsedTimer>
+#include <QPointF>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
 
 #include "app.h"
 #include "entry.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
+#include "support.h"
 #include "utilities/updateData.h"
 
 namespace bench {
@@ -46,5 +52,45 @@ struct StudyApp {
   }
   ~StudyApp() { varnelle::stopApp(); }
 };
+
+constexpr double kFrameMs = 1000.0 / 60;
+
+// Runs frames on the wall clock until `done` holds after a frame (or 20 s pass): each frame
+// steps the app's clock by the time that has passed and draws the screen, with the
+// network's replies handled between frames, as the window does.
+inline bool framesUntil(const std::function<bool()>& done) {
+  platform::Runtime& rt = platform::Runtime::instance();
+  QElapsedTimer wall;
+  wall.start();
+  double shown = 0;
+  bool reached = false;
+  QTimer frames;
+  frames.setTimerType(Qt::PreciseTimer);
+  frames.setInterval(int(kFrameMs));
+  QObject::connect(&frames, &QTimer::timeout, [&] {
+    const double now = double(wall.nsecsElapsed()) / 1e6;
+    rt.advance(std::max(kFrameMs, now - shown));
+    shown = now;
+    QImage frame = rt.renderScreen();
+    (void)frame;
+    if (done()) reached = true;
+  });
+  frames.start();
+  waitFor([&] { return reached; }, 20000);
+  return reached;
+}
+
+// A tap at `at`, pressed a frame before its release: the milliseconds from the release to
+// the end of the first frame after which `reached` holds; negative when it never does.
+inline double timedTap(QPointF at, const std::function<bool()>& reached) {
+  platform::Runtime& rt = platform::Runtime::instance();
+  rt.touch(platform::TouchPhase::Began, at.x(), at.y());
+  rt.advance(kFrameMs);
+  QElapsedTimer clock;
+  clock.start();
+  rt.touch(platform::TouchPhase::Ended, at.x(), at.y());
+  if (!framesUntil(reached)) return -1;
+  return double(clock.nsecsElapsed()) / 1e6;
+}
 
 }  // namespace bench
