@@ -11,9 +11,7 @@
 //
 //   build/bench/sign_in [--config FILE] [COUNT]
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QTimer>
 
 #include <cstdio>
 #include <vector>
@@ -74,17 +72,13 @@ int main(int argc, char** argv) {
     varnelle::SignIn* s = signInScreen();
     s->username->setText(username);
     s->password->setText(password);
-    const QPointF at = s->submit->contentBounds().center();
-    rt.touch(TouchPhase::Began, at.x(), at.y());
-    rt.advance(kFrameMs);
-    QElapsedTimer clock;
-    clock.start();
-    rt.touch(TouchPhase::Ended, at.x(), at.y());
-    if (!framesUntil([] { return composer::getSceneName("current") == QLatin1String("MainMenu"); })) {
+    const double ms = bench::timedTap(s->submit->contentBounds().center(),
+                                      [] { return composer::getSceneName("current") == QLatin1String("MainMenu"); });
+    if (ms < 0) {
       std::fprintf(stderr, "sign_in: sign-in %d did not reach the home screen\n", i + 1);
       return 1;
     }
-    times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    times.push_back(ms);
     if (!varnelle::app().parse->isUserLogin()) {
       std::fprintf(stderr, "sign_in: sign-in %d reached the home screen without a login\n", i + 1);
       return 1;

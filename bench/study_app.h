@@ -4,6 +4,7 @@
 // (whose alert would take every touch), with the keys of lesson 1's chapter 3 for the deck
 // and the quiz (no sound by itself, no donation prompt).
 #include <QElapsedTimer>
+#include <QPointF>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -55,7 +56,8 @@ struct StudyApp {
 inline constexpr double kFrameMs = 1000.0 / 60;
 
 // Runs frames on the wall clock until `done` holds after a frame (or 20 s pass): each frame
-// steps the app's clock by the time that has passed and draws the screen.
+// steps the app's clock by the time that has passed and draws the screen, with the
+// network's replies handled between frames, as the window does.
 inline bool framesUntil(const std::function<bool()>& done) {
   platform::Runtime& rt = platform::Runtime::instance();
   QElapsedTimer wall;
@@ -74,8 +76,21 @@ inline bool framesUntil(const std::function<bool()>& done) {
     if (done()) reached = true;
   });
   frames.start();
-  bench::waitFor([&] { return reached; }, 20000);
+  waitFor([&] { return reached; }, 20000);
   return reached;
+}
+
+// A tap at `at`, pressed a frame before its release: the milliseconds from the release to
+// the end of the first frame after which `reached` holds; negative when it never does.
+inline double timedTap(QPointF at, const std::function<bool()>& reached) {
+  platform::Runtime& rt = platform::Runtime::instance();
+  rt.touch(platform::TouchPhase::Began, at.x(), at.y());
+  rt.advance(kFrameMs);
+  QElapsedTimer clock;
+  clock.start();
+  rt.touch(platform::TouchPhase::Ended, at.x(), at.y());
+  if (!framesUntil(reached)) return -1;
+  return double(clock.nsecsElapsed()) / 1e6;
 }
 
 }  // namespace bench

@@ -37,14 +37,7 @@ namespace typeMessage = varnelle::typeMessage;
 namespace {
 
 // The match screen is another part of the app; its stand-in keeps what it was opened with.
-class MatchStandIn : public StandIn {
- public:
-  static inline QList<QVariantMap> opened;
-  void create(const SceneEvent& e) override {
-    opened << e.params;
-    StandIn::create(e);
-  }
-};
+using MatchStandIn = KeepingStandIn<struct MatchScreen>;
 
 // A sandbox account that no other test signs in with: the social road links it to a user.
 const QString kSocialId = QStringLiteral("104857362910004");
@@ -142,10 +135,7 @@ class Chain {
     typeMessage::Editor* e = typeMessage::current();
     QVERIFY(e && e->field);
     // Key by key, as a keyboard types them (QTest knows the keys of Latin letters only).
-    for (const QChar ch : text) {
-      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-      QCoreApplication::sendEvent(e->field->widget(), &press);
-    }
+    typeKeys(e->field->widget(), text);
     d.advance(20);
   }
   void tapLabel(const QString& label) {

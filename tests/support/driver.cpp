@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QThread>
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -239,6 +240,13 @@ varnelle::CustomPopUp* openAlert() {
 
 varnelle::CustomPopUp* alertOnStage(const AppDriver& d) {
   return qobject_cast<varnelle::CustomPopUp*>(d.findNamed(QStringLiteral("CustomPopUp")));
+}
+
+void typeKeys(QWidget* widget, const QString& text) {
+  for (const QChar ch : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QCoreApplication::sendEvent(widget, &press);
+  }
 }
 
 QString alertText() {

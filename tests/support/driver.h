@@ -16,6 +16,8 @@
 #include "entry.h"
 #include "platform/display.h"
 
+class QWidget;
+
 namespace varnelle {
 class CustomPopUp;
 }
@@ -103,6 +105,10 @@ QString alertText();
 // False, with a warning that says why, when no alert is open or it has no such button:
 // check it (QVERIFY) so that the test fails there.
 [[nodiscard]] bool answerAlert(AppDriver& d, int index);
+
+// Sends the text to a widget key by key, as a keyboard types it (QTest knows the keys of
+// Latin letters only).
+void typeKeys(QWidget* widget, const QString& text);
 
 // The app's resources folder of this build.
 QString resourcesDir();

@@ -1,7 +1,9 @@
 #pragma once
 // Screens that stand in for the ones a test does not exercise: other parts of the app, or a
 // screen whose only job is to carry what the test builds on it.
+#include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <initializer_list>
@@ -19,6 +21,18 @@ class AppDriver;
 class StandIn : public varnelle::AppScene {
  public:
   void create(const platform::SceneEvent& e) override;
+};
+
+// A stand-in that keeps the params of each of its creations, for a test that checks what
+// the screen was opened with; `Tag` gives each use a list of its own.
+template <class Tag>
+class KeepingStandIn : public StandIn {
+ public:
+  static inline QList<QVariantMap> opened;
+  void create(const platform::SceneEvent& e) override {
+    opened << e.params;
+    StandIn::create(e);
+  }
 };
 
 // Registers T under each name, over a screen of the app of that name when there is one.
