@@ -508,7 +508,8 @@ class MatchResultTest : public QObject {
     QFETCH(QString, after);
     AppDriver d;
     startSignedIn(d);
-    standInWhereMissing({"ResultsNotifications", "History"});
+    // The lists are not under test here: stand-ins hold their places.
+    standIn({"ResultsNotifications", "History"});
     if (previous == "Dummy") {
       composer::gotoScene("Dummy", {.params = {{"sceneName", "MatchResult"}, {"result", record(1, 2).toVariantMap()}}});
     } else {
