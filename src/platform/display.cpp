@@ -1,5 +1,6 @@
 #include "platform/display.h"
 
+#include <QCache>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGraphicsScene>
@@ -155,9 +156,30 @@ void DisplayObject::removeSelf() {
   deleteLater();
 }
 
+namespace {
+// Masked drawings as they were laid over their objects: a masked picture is masked once for
+// its size and scale, not every frame (the avatars of a scrolled list). Shared by the objects
+// that draw the same picture through the same mask; bounded, the least recently drawn go.
+struct MaskedKey {
+  qint64 content = 0;
+  size_t mask = 0;
+  double x = 0, y = 0, w = 0, h = 0, scale = 0;
+  bool operator==(const MaskedKey& o) const = default;
+};
+size_t qHash(const MaskedKey& k, size_t seed = 0) { return qHashMulti(seed, k.content, k.mask, k.x, k.y, k.w, k.h, k.scale); }
+
+QCache<MaskedKey, QImage>& maskedDrawings() {
+  static QCache<MaskedKey, QImage> cache(32 * 1024 * 1024);  // bytes
+  return cache;
+}
+}  // namespace
+
 void DisplayObject::setMaskImage(const QString& path, Folder base) {
   mask_ = QImage(storage::pathForFile(path, base));
   if (mask_.isNull()) print(QStringLiteral("mask not found: %1").arg(path));
+  maskKey_ = mask_.isNull() ? 0
+                            : qHashMulti(qHashBits(mask_.constBits(), size_t(mask_.sizeInBytes())), mask_.width(),
+                                         mask_.height(), int(mask_.format()));
   update();
 }
 
@@ -177,6 +199,13 @@ void DisplayObject::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
   const QRectF r = boundingRect();
   const QTransform t = painter->worldTransform();
   const double sx = std::max(1.0, std::hypot(t.m11(), t.m12()));
+  const MaskedKey key{maskedContentKey(), maskKey_, r.x(), r.y(), r.width(), r.height(), sx};
+  if (key.content != 0) {
+    if (const QImage* kept = maskedDrawings().object(key)) {
+      painter->drawImage(r, *kept);
+      return;
+    }
+  }
   QImage layer(QSize(int(std::ceil(r.width() * sx)), int(std::ceil(r.height() * sx))), QImage::Format_ARGB32_Premultiplied);
   if (layer.isNull()) return;
   layer.fill(Qt::transparent);
@@ -191,6 +220,7 @@ void DisplayObject::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
     lp.drawImage(localRect(), mask_);
   }
   painter->drawImage(r, layer);
+  if (key.content != 0) maskedDrawings().insert(key, new QImage(layer), std::max<qsizetype>(1, layer.sizeInBytes()));
 }
 
 void DisplayObject::draw(QPainter* painter) {
@@ -531,6 +561,7 @@ void Image::clearCache() {
   pending().clear();
   pixmapCache().clear();
   reducedPictures().clear();
+  maskedDrawings().clear();
 }
 
 qint64 Image::cacheBytes() {
@@ -596,6 +627,12 @@ void Image::setTint(const Color& c) {
   p.end();
   tinted_ = QPixmap::fromImage(img);
   update();
+}
+
+qint64 Image::maskedContentKey() const {
+  takePixels();
+  const QPixmap& p = tinted_.isNull() ? pixmap_ : tinted_;
+  return p.isNull() ? 0 : p.cacheKey();
 }
 
 void Image::draw(QPainter* painter) {

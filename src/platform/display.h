@@ -137,6 +137,9 @@ class DisplayObject : public QGraphicsObject {
  protected:
   QRectF localRect() const { return QRectF(-anchorX_ * width(), -anchorY_ * height(), width(), height()); }
   virtual void draw(QPainter* painter);
+  // What draw() paints, as a key that changes whenever its pixels would: a masked object
+  // with a key keeps its masked drawing for the next frames. 0 draws it afresh each frame.
+  virtual qint64 maskedContentKey() const { return 0; }
   void geometryChanging() { prepareGeometryChange(); }
 
   double width_ = 0, height_ = 0;
@@ -148,6 +151,7 @@ class DisplayObject : public QGraphicsObject {
   bool hitTestable_ = false;
   bool removed_ = false;
   QImage mask_;
+  size_t maskKey_ = 0;  // the mask's pixels, hashed: objects with the same mask share their drawings
 
  private:
   struct Entry {
@@ -285,6 +289,7 @@ class Image : public DisplayObject {
 
  protected:
   void draw(QPainter* painter) override;
+  qint64 maskedContentKey() const override;
 
  private:
   void takePixels(double* factor = nullptr) const;

@@ -1,11 +1,14 @@
 // Pictures: the formats they are kept in, the threads that decode them ahead, their pixels
-// taken at the first drawing, and the copies of still pictures at the device's size.
+// taken at the first drawing, the copies of still pictures at the device's size, and the
+// masked drawings kept from one frame to the next.
 #include <QtTest>
 
 #include <QDir>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <memory>
 
 #include "platform/display.h"
 #include "platform/runtime.h"
@@ -215,6 +218,74 @@ class PicturesTest : public QObject {
     frame(second, 0.8);
     frame(second, 0.8);
     QVERIFY(second.copy.cacheKey() == first.copy.cacheKey());
+  }
+
+  void maskedDrawing_data() {
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QSizeF>("size");
+    QTest::newRow("60 units at 1.5") << 1.5 << QSizeF(60, 60);
+    QTest::newRow("118 units at 2.25") << 2.25 << QSizeF(118, 118);
+    QTest::newRow("part pixels at 1.875") << 1.875 << QSizeF(47.3, 51.9);
+  }
+  // A masked picture drawn again from its kept drawing paints what it painted drawn afresh;
+  // another picture, another size or a new tint through the same mask is not drawn from a
+  // drawing kept for the first.
+  void maskedDrawing() {
+    QFETCH(double, scale);
+    QFETCH(QSizeF, size);
+    QImage mask(90, 90, QImage::Format_ARGB32);
+    mask.fill(Qt::transparent);
+    {
+      QPainter p(&mask);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      p.setBrush(Qt::black);
+      p.drawEllipse(QRectF(3, 3, 84, 84));
+    }
+    QVERIFY(mask.save(dir.filePath(QStringLiteral("mask.png"))));
+    QVERIFY(noise(100, 100, 1).save(dir.filePath(QStringLiteral("a.png"))));
+    QVERIFY(noise(100, 100, 2).save(dir.filePath(QStringLiteral("b.png"))));
+
+    const QSizeF larger = size * 1.5;
+    const Color tint(0.9, 0.4, 0.2);
+    auto make = [&](const QString& file, const QSizeF& s) {
+      auto image = std::make_unique<Image>(nullptr, file, Folder::Temporary, s.width(), s.height());
+      image->setMaskImage(QStringLiteral("mask.png"), Folder::Temporary);
+      return image;
+    };
+    auto render = [&](DisplayObject* object) {
+      QImage out(480, 480, QImage::Format_ARGB32_Premultiplied);
+      out.fill(QColor(30, 40, 50));
+      QPainter p(&out);
+      p.setTransform(QTransform::fromTranslate(230.3, 240.7).scale(scale, scale));
+      object->paint(&p, nullptr, nullptr);
+      return out;
+    };
+    // Each drawn once by an object of its own, with nothing kept.
+    auto fresh = [&](const QString& file, const QSizeF& s, bool tinted) {
+      Image::clearCache();
+      auto image = make(file, s);
+      if (tinted) image->setTint(tint);
+      return render(image.get());
+    };
+    const QImage a = fresh(QStringLiteral("a.png"), size, false);
+    const QImage b = fresh(QStringLiteral("b.png"), size, false);
+    const QImage aLarger = fresh(QStringLiteral("a.png"), larger, false);
+    const QImage aTinted = fresh(QStringLiteral("a.png"), size, true);
+    QVERIFY(a != b && a != aLarger && a != aTinted);
+    Image::clearCache();
+
+    auto first = make(QStringLiteral("a.png"), size);
+    QCOMPARE(render(first.get()), a);
+    QCOMPARE(render(first.get()), a);
+    auto second = make(QStringLiteral("a.png"), size);
+    QCOMPARE(render(second.get()), a);
+    auto other = make(QStringLiteral("b.png"), size);
+    QCOMPARE(render(other.get()), b);
+    auto bigger = make(QStringLiteral("a.png"), larger);
+    QCOMPARE(render(bigger.get()), aLarger);
+    first->setTint(tint);
+    QCOMPARE(render(first.get()), aTinted);
   }
 };
 
