@@ -21,14 +21,14 @@ constexpr double kAboveKeyboard = 66;
 constexpr double kSlideTime = 200;
 const QString kUserPicture = QStringLiteral("userPicture.png");
 
-struct FieldSpec {
+struct FieldLayout {
   const char* id;
   const char* placeholder;
   bool signupOnly;
   bool secure;
   const char* inputType;
 };
-constexpr FieldSpec kFields[] = {
+constexpr FieldLayout kFields[] = {
     {"username", "Username", false, false, "default"},
     {"name", "Display Name", false, false, "default"},
     {"email", "Email", false, false, "email"},
@@ -81,11 +81,11 @@ void signUp::build() {
 
   double y = 0.25 * a.H + 118 / 2.0 + 45;
   double last = y;
-  for (const FieldSpec& spec : kFields) {
-    if (spec.signupOnly && mode != QLatin1String("Signup")) continue;
-    AppTextField* f = addField(QString::fromLatin1(spec.id), QString::fromLatin1(spec.placeholder), y);
-    f->setSecure(spec.secure);
-    f->setInputType(QString::fromLatin1(spec.inputType));
+  for (const FieldLayout& layout : kFields) {
+    if (layout.signupOnly && mode != QLatin1String("Signup")) continue;
+    AppTextField* f = addField(QString::fromLatin1(layout.id), QString::fromLatin1(layout.placeholder), y);
+    f->setSecure(layout.secure);
+    f->setInputType(QString::fromLatin1(layout.inputType));
     f->setReturnKey(QStringLiteral("next"));
     last = y;
     y += kFieldStep;
