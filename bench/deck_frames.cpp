@@ -40,6 +40,7 @@
 #include "platform/display.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
+#include "frames.h"
 #include "study_app.h"
 #include "support.h"
 #include "utilities/updateData.h"
@@ -89,14 +90,7 @@ void leave() {
 }
 
 void report(benchmark::State& state, std::vector<double> samples) {
-  if (samples.empty()) return;
-  std::sort(samples.begin(), samples.end());
-  const double median = samples[samples.size() / 2];
-  const double p99 = samples[std::min(samples.size() - 1, size_t(0.99 * double(samples.size())))];
-  state.counters["median_ms"] = median;
-  state.counters["p99_ms"] = p99;
-  state.counters["p99_of_budget"] = p99 / kBudgetMs;
-  state.counters["frames"] = double(samples.size());
+  bench::reportFrames(state, std::move(samples), kBudgetMs);
 }
 
 template <class Open>

@@ -26,6 +26,7 @@
 #include "modules/matchLists.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"
+#include "frames.h"
 #include "study_app.h"
 #include "support.h"
 #include "utilities/skylet.h"
@@ -96,13 +97,7 @@ lists::List* loaded(lists::Kind kind) {
 }
 
 void report(benchmark::State& state, std::vector<double> samples) {
-  if (samples.empty()) return;
-  std::sort(samples.begin(), samples.end());
-  state.counters["median_ms"] = samples[samples.size() / 2];
-  const double p99 = samples[std::min(samples.size() - 1, size_t(0.99 * double(samples.size())))];
-  state.counters["p99_ms"] = p99;
-  state.counters["p99_of_budget"] = p99 / kBudgetMs;
-  state.counters["frames"] = double(samples.size());
+  bench::reportFrames(state, std::move(samples), kBudgetMs);
 }
 
 void scroll(benchmark::State& state, lists::Kind kind) {
