@@ -31,9 +31,9 @@
 
 #include "app.h"
 #include "entry.h"
-#include "ifc/AppScene.h"
-#include "ifc/Learning.h"
-#include "ifc/Quiz.h"
+#include "screens/AppScene.h"
+#include "screens/Learning.h"
+#include "screens/Quiz.h"
 #include "modules/learning.h"
 #include "modules/quiz.h"
 #include "platform/composer.h"

@@ -20,8 +20,8 @@
 
 #include "app.h"
 #include "entry.h"
-#include "ifc/Learning.h"
-#include "ifc/Quiz.h"
+#include "screens/Learning.h"
+#include "screens/Quiz.h"
 #include "modules/learning.h"
 #include "modules/quiz.h"
 #include "platform/composer.h"

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app.h"
-#include "ifc/AppScene.h"
+#include "screens/AppScene.h"
 #include "modules/matchLists.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"

@@ -13,7 +13,7 @@
 #include <cstdio>
 
 #include "app.h"
-#include "ifc/AppScene.h"
+#include "screens/AppScene.h"
 #include "modules/matchLists.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"

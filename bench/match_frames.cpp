@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "app.h"
-#include "ifc/AppScene.h"
-#include "ifc/Match.h"
+#include "screens/AppScene.h"
+#include "screens/Match.h"
 #include "modules/match.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"

@@ -15,7 +15,7 @@
 
 #include "app.h"
 #include "config.h"
-#include "ifc/MatchResult.h"
+#include "screens/MatchResult.h"
 #include "platform/composer.h"
 #include "platform/network.h"
 #include "platform/runtime.h"

@@ -38,9 +38,9 @@
 #include <vector>
 
 #include "app.h"
-#include "ifc/AppScene.h"
-#include "ifc/BookmarkWord.h"
-#include "ifc/Search.h"
+#include "screens/AppScene.h"
+#include "screens/BookmarkWord.h"
+#include "screens/Search.h"
 #include "modules/wordLookup.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"

@@ -29,8 +29,8 @@
 
 #include "app.h"
 #include "entry.h"
-#include "ifc/Profile.h"
-#include "ifc/Setting.h"
+#include "screens/Profile.h"
+#include "screens/Setting.h"
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/log.h"

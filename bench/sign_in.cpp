@@ -18,7 +18,7 @@
 
 #include "app.h"
 #include "config.h"
-#include "ifc/SignIn.h"
+#include "screens/SignIn.h"
 #include "platform/composer.h"
 #include "platform/log.h"
 #include "platform/runtime.h"

@@ -19,7 +19,7 @@
 
 #include "app.h"
 #include "config.h"
-#include "ifc/Profile.h"
+#include "screens/Profile.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"
 #include "study_app.h"

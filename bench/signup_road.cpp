@@ -14,7 +14,7 @@
 
 #include "app.h"
 #include "entry.h"
-#include "ifc/Signup.h"
+#include "screens/Signup.h"
 #include "platform/composer.h"
 #include "platform/log.h"
 #include "platform/runtime.h"

@@ -11,8 +11,8 @@
 
 #include "app.h"
 #include "config.h"
-#include "ifc/MainMenu.h"
-#include "ifc/Match.h"
+#include "screens/MainMenu.h"
+#include "screens/Match.h"
 #include "modules/RandomFindingAnimation.h"
 #include "modules/match.h"
 #include "platform/composer.h"

@@ -6,8 +6,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app.h"
-#include "ifc/BookMark.h"
-#include "ifc/BookmarkWord.h"
+#include "screens/BookMark.h"
+#include "screens/BookmarkWord.h"
 #include "modules/learning.h"
 #include "modules/wordLookup.h"
 #include "platform/composer.h"

@@ -8,10 +8,10 @@
 #include <QLineEdit>
 
 #include "app.h"
-#include "ifc/BeforeChallenge.h"
-#include "ifc/Chapters.h"
-#include "ifc/FriendList.h"
-#include "ifc/Lessons.h"
+#include "screens/BeforeChallenge.h"
+#include "screens/Chapters.h"
+#include "screens/FriendList.h"
+#include "screens/Lessons.h"
 #include "modules/challengeModule.h"
 #include "modules/facebookFriends.h"
 #include "modules/typeMessage.h"

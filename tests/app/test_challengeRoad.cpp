@@ -8,10 +8,10 @@
 #include <QJsonArray>
 #include <QLineEdit>
 
-#include "ifc/BeforeChallenge.h"
-#include "ifc/Chapters.h"
-#include "ifc/FriendList.h"
-#include "ifc/Lessons.h"
+#include "screens/BeforeChallenge.h"
+#include "screens/Chapters.h"
+#include "screens/FriendList.h"
+#include "screens/Lessons.h"
 #include "match_fixtures.h"
 #include "modules/matchRecord.h"
 #include "modules/typeMessage.h"

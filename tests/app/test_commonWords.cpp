@@ -4,10 +4,10 @@
 #include <QtTest>
 
 #include "app.h"
-#include "ifc/CWLearning.h"
-#include "ifc/CWQuiz.h"
-#include "ifc/CWQuizResult.h"
-#include "ifc/MainMenu.h"
+#include "screens/CWLearning.h"
+#include "screens/CWQuiz.h"
+#include "screens/CWQuizResult.h"
+#include "screens/MainMenu.h"
 #include "modules/commonWords.h"
 #include "modules/learning.h"
 #include "modules/quiz.h"

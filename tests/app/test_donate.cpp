@@ -5,7 +5,7 @@
 
 #include "app.h"
 #include "app/study_fixtures.h"
-#include "ifc/Donate.h"
+#include "screens/Donate.h"
 #include "modules/IAPModule.h"
 #include "modules/LocalStore.h"
 #include "platform/composer.h"

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 
 #include "app.h"
-#include "ifc/AddNewFriend.h"
-#include "ifc/FriendList.h"
+#include "screens/AddNewFriend.h"
+#include "screens/FriendList.h"
 #include "modules/facebookFriends.h"
 #include "platform/composer.h"
 #include "platform/network.h"

@@ -9,8 +9,8 @@
 
 #include "app.h"
 #include "config.h"
-#include "ifc/AppScene.h"
-#include "ifc/MainMenu.h"
+#include "screens/AppScene.h"
+#include "screens/MainMenu.h"
 #include "modules/NotificationCountAndBar.h"
 #include "modules/RandomFindingAnimation.h"
 #include "modules/menuPanel.h"

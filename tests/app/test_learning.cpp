@@ -5,7 +5,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app.h"
-#include "ifc/Learning.h"
+#include "screens/Learning.h"
 #include "modules/learning.h"
 #include "platform/composer.h"
 #include "platform/media.h"

@@ -6,7 +6,7 @@
 #include <QDirIterator>
 
 #include "app.h"
-#include "ifc/Lessons.h"
+#include "screens/Lessons.h"
 #include "modules/lessonDownloads.h"
 #include "platform/composer.h"
 #include "platform/network.h"

@@ -8,9 +8,9 @@
 #include <QSet>
 
 #include "app.h"
-#include "ifc/ChallengeNotifications.h"
-#include "ifc/History.h"
-#include "ifc/ResultsNotifications.h"
+#include "screens/ChallengeNotifications.h"
+#include "screens/History.h"
+#include "screens/ResultsNotifications.h"
 #include "modules/matchLists.h"
 #include "platform/composer.h"
 #include "platform/network.h"

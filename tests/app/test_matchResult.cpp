@@ -8,8 +8,8 @@
 
 #include "app.h"
 #include "config.h"
-#include "ifc/MatchResult.h"
-#include "ifc/Match.h"
+#include "screens/MatchResult.h"
+#include "screens/Match.h"
 #include "modules/RandomFindingAnimation.h"
 #include "modules/SharingHandler.h"
 #include "modules/match.h"

@@ -5,8 +5,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app.h"
-#include "ifc/Chapters.h"
-#include "ifc/Lessons.h"
+#include "screens/Chapters.h"
+#include "screens/Lessons.h"
 #include "utilities/percentageDial.h"
 #include "modules/lessonDownloads.h"
 #include "platform/composer.h"

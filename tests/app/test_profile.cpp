@@ -7,8 +7,8 @@
 
 #include "app.h"
 #include "app/study_fixtures.h"
-#include "ifc/MainMenu.h"
-#include "ifc/Profile.h"
+#include "screens/MainMenu.h"
+#include "screens/Profile.h"
 #include "platform/composer.h"
 #include "support/backendUsers.h"
 #include "support/driver.h"

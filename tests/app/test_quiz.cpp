@@ -9,7 +9,7 @@
 #include <set>
 
 #include "app.h"
-#include "ifc/Quiz.h"
+#include "screens/Quiz.h"
 #include "modules/quiz.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"

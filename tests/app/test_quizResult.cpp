@@ -5,8 +5,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app.h"
-#include "ifc/Quiz.h"
-#include "ifc/QuizResult.h"
+#include "screens/Quiz.h"
+#include "screens/QuizResult.h"
 #include "modules/quiz.h"
 #include "platform/composer.h"
 #include "study_fixtures.h"

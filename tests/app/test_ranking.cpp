@@ -6,7 +6,7 @@
 #include <QJsonArray>
 
 #include "app.h"
-#include "ifc/Ranking.h"
+#include "screens/Ranking.h"
 #include "modules/rankingList.h"
 #include "platform/composer.h"
 #include "platform/network.h"

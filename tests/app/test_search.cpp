@@ -12,8 +12,8 @@
 
 #include "app.h"
 #include "config.h"
-#include "ifc/Search.h"
-#include "ifc/SearchWord.h"
+#include "screens/Search.h"
+#include "screens/SearchWord.h"
 #include "modules/lessonDownloads.h"
 #include "modules/wordLookup.h"
 #include "platform/composer.h"

@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "app.h"
-#include "ifc/MainMenu.h"
+#include "screens/MainMenu.h"
 #include "platform/composer.h"
 #include "support/backendUsers.h"
 #include "support/driver.h"

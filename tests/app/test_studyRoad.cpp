@@ -6,8 +6,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app.h"
-#include "ifc/Learning.h"
-#include "ifc/Quiz.h"
+#include "screens/Learning.h"
+#include "screens/Quiz.h"
 #include "modules/learning.h"
 #include "modules/quiz.h"
 #include "platform/composer.h"

@@ -9,8 +9,8 @@
 #include <QImage>
 
 #include "app.h"
-#include "ifc/Learning.h"
-#include "ifc/Quiz.h"
+#include "screens/Learning.h"
+#include "screens/Quiz.h"
 #include "modules/learning.h"
 #include "modules/quiz.h"
 #include "platform/composer.h"

@@ -5,8 +5,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app.h"
-#include "ifc/BookMark.h"
-#include "ifc/Search.h"
+#include "screens/BookMark.h"
+#include "screens/Search.h"
 #include "platform/composer.h"
 #include "study_fixtures.h"
 #include "support/driver.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <initializer_list>
 
-#include "ifc/AppScene.h"
+#include "screens/AppScene.h"
 #include "platform/composer.h"
 #include "platform/display.h"
 

@@ -1,0 +1,24 @@
+#pragma once
+#include <QPointer>
+
+#include "screens/AppScene.h"
+#include "modules/loginButtonsHandler.h"
+#include "platform/display.h"
+
+namespace varnelle {
+
+class NavBar;
+
+// The guest entry screen: the ways to sign in or up, and the way on as a guest.
+class Registration : public AppScene {
+  Q_OBJECT
+ public:
+  static void registerScreen();
+  void create(const platform::SceneEvent& e) override;
+
+  QPointer<NavBar> bar;
+  QPointer<platform::Text> invitation;
+  QPointer<loginButtonsHandler::Group> buttons;
+};
+
+}  // namespace varnelle
