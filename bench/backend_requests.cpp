@@ -16,8 +16,8 @@
 
 #include "config.h"
 #include "platform/log.h"
-#include "support.h"
 #include "platform/storage.h"
+#include "support.h"
 #include "utilities/skylet.h"
 
 namespace {
@@ -87,19 +87,21 @@ int main(int argc, char** argv) {
   g_client = &client;
   client.init(varnelle::config::applicationId(), varnelle::config::restApiKey());
   client.appVerisionNo = varnelle::config::appVersionNo();
-  if (const QByteArray url = qgetenv("VARNELLE_BACKEND_URL"); !url.isEmpty()) client.setEndpoint(QString::fromUtf8(url));
+  if (const QByteArray url = qgetenv("VARNELLE_BACKEND_URL"); !url.isEmpty())
+    client.setEndpoint(QString::fromUtf8(url));
 
   // A user of its own, so that getMe and the cloud function have a session.
   g_username = QStringLiteral("bench") + QString::number(QRandomGenerator::global()->generate64(), 36);
   bool signedUp = false, answered = false;
   QString userId;
-  client.createUser({{QStringLiteral("username"), g_username}, {QStringLiteral("password"), QStringLiteral("bench-pass")}},
-                    [&](const varnelle::ResponseEvent& e) {
-                      answered = true;
-                      signedUp = !e.failed();
-                      userId = e.response.toObject().value(QStringLiteral("objectId")).toString();
-                      if (e.failed()) std::fprintf(stderr, "sign-up failed: %s\n", qPrintable(*e.error));
-                    });
+  client.createUser(
+      {{QStringLiteral("username"), g_username}, {QStringLiteral("password"), QStringLiteral("bench-pass")}},
+      [&](const varnelle::ResponseEvent& e) {
+        answered = true;
+        signedUp = !e.failed();
+        userId = e.response.toObject().value(QStringLiteral("objectId")).toString();
+        if (e.failed()) std::fprintf(stderr, "sign-up failed: %s\n", qPrintable(*e.error));
+      });
   if (!bench::waitFor([&] { return answered; }, 15000) || !signedUp) {
     std::fprintf(stderr, "no backend at %s (bash scripts/backend-start)\n", qPrintable(client.endpoint()));
     return 1;

@@ -31,8 +31,8 @@
 #include "config.h"
 #include "platform/log.h"
 #include "platform/storage.h"
-#include "utilities/dbBootstrap.h"
 #include "support.h"
+#include "utilities/dbBootstrap.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -77,9 +77,14 @@ bool sqlite3Run(const std::string& path, bool fill, bool empty) {
   sqlite3* db = nullptr;
   bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
   if (ok && !empty) {
-    ok = sqliteExec(db, "CREATE TABLE IF NOT EXISTS Bookmark (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID, UrduMeaning, ArabicMeaning, Part, Surah)") &&
-         sqliteExec(db, "CREATE TABLE IF NOT EXISTS CommonWords (ID INTEGER PRIMARY KEY AUTOINCREMENT, Category, UrduMeaning, EnglishMeaning)") &&
-         sqliteExec(db, "CREATE TABLE IF NOT EXISTS CommonCategoies (ID INTEGER PRIMARY KEY AUTOINCREMENT, English, Urdu)");
+    ok = sqliteExec(db,
+                    "CREATE TABLE IF NOT EXISTS Bookmark (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID, UrduMeaning, "
+                    "ArabicMeaning, Part, Surah)") &&
+         sqliteExec(db,
+                    "CREATE TABLE IF NOT EXISTS CommonWords (ID INTEGER PRIMARY KEY AUTOINCREMENT, Category, "
+                    "UrduMeaning, EnglishMeaning)") &&
+         sqliteExec(db,
+                    "CREATE TABLE IF NOT EXISTS CommonCategoies (ID INTEGER PRIMARY KEY AUTOINCREMENT, English, Urdu)");
     sqlite3_stmt* look = nullptr;
     ok = ok && sqlite3_prepare_v2(db, "SELECT 1 FROM CommonWords LIMIT 1", -1, &look, nullptr) == SQLITE_OK;
     const bool found = ok && sqlite3_step(look) == SQLITE_ROW;
@@ -88,9 +93,10 @@ bool sqlite3Run(const std::string& path, bool fill, bool empty) {
       const Fill& rows = fillRows();
       sqlite3_stmt *word = nullptr, *category = nullptr;
       ok = sqliteExec(db, "BEGIN") &&
-           sqlite3_prepare_v2(db, "INSERT INTO CommonWords (Category, UrduMeaning, EnglishMeaning) VALUES (?, ?, ?)", -1, &word,
-                              nullptr) == SQLITE_OK &&
-           sqlite3_prepare_v2(db, "INSERT INTO CommonCategoies (English, Urdu) VALUES (?, ?)", -1, &category, nullptr) == SQLITE_OK;
+           sqlite3_prepare_v2(db, "INSERT INTO CommonWords (Category, UrduMeaning, EnglishMeaning) VALUES (?, ?, ?)",
+                              -1, &word, nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v2(db, "INSERT INTO CommonCategoies (English, Urdu) VALUES (?, ?)", -1, &category,
+                              nullptr) == SQLITE_OK;
       for (size_t i = 0; ok && i < rows.words.size(); ++i) {
         const Fill::Word& w = rows.words[i];
         sqlite3_bind_int(word, 1, w.category);
@@ -138,7 +144,8 @@ void appStart(benchmark::State& state, bool first) {
     varnelle::closeDatabase();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     SQLite::Database check(r.db().toStdString());
-    if (check.execAndGet("SELECT count(*) FROM CommonWords").getInt() != 344) state.SkipWithError("the fill did not land");
+    if (check.execAndGet("SELECT count(*) FROM CommonWords").getInt() != 344)
+      state.SkipWithError("the fill did not land");
   }
 }
 
@@ -154,7 +161,8 @@ void sqlite3Start(benchmark::State& state, bool first, bool empty = false) {
     if (!sqlite3Run(r.db().toStdString(), first, empty)) state.SkipWithError("sqlite3 failed");
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     SQLite::Database check(r.db().toStdString());
-    if (check.execAndGet("SELECT count(*) FROM CommonWords").getInt() != 344) state.SkipWithError("the fill did not land");
+    if (check.execAndGet("SELECT count(*) FROM CommonWords").getInt() != 344)
+      state.SkipWithError("the fill did not land");
   }
 }
 
@@ -164,7 +172,13 @@ void BM_LaterStart_App(benchmark::State& s) { appStart(s, false); }
 void BM_LaterStart_Sqlite3(benchmark::State& s) { sqlite3Start(s, false); }
 void BM_Sqlite3_NoStatements(benchmark::State& s) { sqlite3Start(s, false, true); }
 
-#define STARTS(fn) BENCHMARK(fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true)
+#define STARTS(fn)                    \
+  BENCHMARK(fn)                       \
+      ->UseManualTime()               \
+      ->Unit(benchmark::kMillisecond) \
+      ->Iterations(1)                 \
+      ->Repetitions(15)               \
+      ->ReportAggregatesOnly(true)
 STARTS(BM_FirstStart_App);
 STARTS(BM_FirstStart_Sqlite3);
 STARTS(BM_LaterStart_App);

@@ -119,8 +119,10 @@ int main(int argc, char** argv) {
   std::string config = std::getenv("VARNELLE_CONFIG") ? std::getenv("VARNELLE_CONFIG") : "";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--config" && i + 1 < argc) config = argv[++i];
+    if (a == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--config" && i + 1 < argc)
+      config = argv[++i];
     else {
       std::fprintf(stderr, "usage: cold_start [--runs N] [--config FILE]\n");
       return 2;
@@ -169,7 +171,8 @@ int main(int argc, char** argv) {
               appPeak.median, appPeak.low, appPeak.high);
   std::printf("%-26s%10.1f%10.1f-%-7.1f%12.1f%10.1f-%-7.1f\n", "reference (first_frame)", refPaint.median, refPaint.low,
               refPaint.high, refPeak.median, refPeak.low, refPeak.high);
-  std::printf("%-26s%10.2f%30.2f\n", "ratio (medians)", appPaint.median / refPaint.median, appPeak.median / refPeak.median);
+  std::printf("%-26s%10.2f%30.2f\n", "ratio (medians)", appPaint.median / refPaint.median,
+              appPeak.median / refPeak.median);
   std::printf("\nstart-up profile, ms from the spawn, medians\n");
   std::printf("%-44s%10s%12s\n", "mark", "varnelle", "reference");
   const char* const marks[][2] = {{"main", "main() entered"},
@@ -185,8 +188,10 @@ int main(int argc, char** argv) {
     auto cell = [](const std::vector<Run>& rs, const char* name, double v) {
       const bool any = std::any_of(rs.begin(), rs.end(), [&](const Run& r) { return r.marksMs.count(name) > 0; });
       char out[32];
-      if (any) std::snprintf(out, sizeof out, "%.1f", v);
-      else std::snprintf(out, sizeof out, "-");
+      if (any)
+        std::snprintf(out, sizeof out, "%.1f", v);
+      else
+        std::snprintf(out, sizeof out, "-");
       return std::string(out);
     };
     std::printf("%-44s%10s%12s\n", m[1], cell(appRuns, m[0], a.median).c_str(), cell(refRuns, m[0], r.median).c_str());

@@ -31,16 +31,16 @@
 
 #include "app.h"
 #include "entry.h"
-#include "screens/AppScene.h"
-#include "screens/Learning.h"
-#include "screens/Quiz.h"
+#include "frames.h"
 #include "modules/learning.h"
 #include "modules/quiz.h"
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
-#include "frames.h"
+#include "screens/AppScene.h"
+#include "screens/Learning.h"
+#include "screens/Quiz.h"
 #include "study_app.h"
 #include "support.h"
 #include "utilities/updateData.h"
@@ -59,7 +59,9 @@ class Park : public varnelle::AppScene {};
 
 // The app, started once for every benchmark, on the home screen.
 struct App : bench::StudyApp {
-  App() : StudyApp(g_config) { composer::registerScene("Park", [] { return new Park; }); }
+  App() : StudyApp(g_config) {
+    composer::registerScene("Park", [] { return new Park; });
+  }
 };
 
 // One frame of the app: its timers and tweens, then the whole screen drawn.
@@ -154,17 +156,20 @@ void touch(Runtime& rt, varnelle::learning::Deck* deck, double dx) {
 
 void BM_SlideFrame(benchmark::State& state) {
   // Forth and back between cards 1 and 2: every slide brings a card in.
-  motionFrames(state, [](Runtime& rt, varnelle::learning::Deck* deck, int n) { touch(rt, deck, n % 2 == 0 ? -80 : 80); },
-               24, 900);
+  motionFrames(
+      state, [](Runtime& rt, varnelle::learning::Deck* deck, int n) { touch(rt, deck, n % 2 == 0 ? -80 : 80); }, 24,
+      900);
 }
 
 void BM_FlipFrame(benchmark::State& state) {
   // A flip is two 400 ms halves; the card takes the next tap after its 1400 ms wait.
-  motionFrames(state, [](Runtime& rt, varnelle::learning::Deck* deck, int) { touch(rt, deck, 0); }, 48, 1500);
+  motionFrames(
+      state, [](Runtime& rt, varnelle::learning::Deck* deck, int) { touch(rt, deck, 0); }, 48, 1500);
 }
 
 void BM_StillFrame(benchmark::State& state) {
-  motionFrames(state, [](Runtime&, varnelle::learning::Deck*, int) {}, 48, 0);
+  motionFrames(
+      state, [](Runtime&, varnelle::learning::Deck*, int) {}, 48, 0);
 }
 
 // The frames of a question's change: the answering touch (down and up in one frame), the
@@ -210,15 +215,28 @@ void BM_QuizFrame(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DeckEntry)->Arg(1)->Arg(0)->ArgName("firstOfRun")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_DeckEntry)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("firstOfRun")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 BENCHMARK(BM_SlideFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(24 * 40);
 BENCHMARK(BM_FlipFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(48 * 20);
-BENCHMARK(BM_QuizEntry)->Arg(1)->Arg(0)->ArgName("firstOfRun")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_QuizEntry)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgName("firstOfRun")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
 BENCHMARK(BM_QuizFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(29 * 40);
 BENCHMARK(BM_StillFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(48 * 20);
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication qapp(argc, argv);
   g_config = bench::configPath(argc, argv);
   benchmark::Initialize(&argc, argv);

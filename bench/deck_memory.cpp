@@ -20,13 +20,13 @@
 
 #include "app.h"
 #include "entry.h"
-#include "screens/Learning.h"
-#include "screens/Quiz.h"
 #include "modules/learning.h"
 #include "modules/quiz.h"
 #include "platform/composer.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
+#include "screens/Learning.h"
+#include "screens/Quiz.h"
 #include "study_app.h"
 #include "support.h"
 #include "utilities/updateData.h"
@@ -99,7 +99,8 @@ void walkQuiz() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication qapp(argc, argv);
   const QString config = bench::configPath(argc, argv);
   const bool quiz = argc > 1 && std::strcmp(argv[1], "quiz") == 0;
@@ -112,8 +113,8 @@ int main(int argc, char** argv) {
     walkDeck();
   const double open = statusMb("VmRSS");
   const double peak = statusMb("VmHWM");
-  std::printf("{\"walk\": \"%s\", \"home_mb\": %.1f, \"open_mb\": %.1f, \"peak_mb\": %.1f}\n", quiz ? "quiz" : "deck", home,
-              open, peak);
+  std::printf("{\"walk\": \"%s\", \"home_mb\": %.1f, \"open_mb\": %.1f, \"peak_mb\": %.1f}\n", quiz ? "quiz" : "deck",
+              home, open, peak);
   std::fflush(stdout);
   return 0;
 }

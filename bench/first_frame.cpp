@@ -44,7 +44,8 @@ class Window : public QWidget {
     p.setFont(font_);
     p.setPen(QColor(103, 29, 29));
     const QFontMetricsF fm(font_);
-    p.drawText(QRectF(0, kTitleY - fm.height() / 2, kContentW, fm.height()), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Home"));
+    p.drawText(QRectF(0, kTitleY - fm.height() / 2, kContentW, fm.height()), Qt::AlignHCenter | Qt::AlignTop,
+               QStringLiteral("Home"));
     p.end();
     if (done_) return;
     done_ = true;

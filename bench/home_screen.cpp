@@ -116,8 +116,13 @@ void BM_DrawFrame(benchmark::State& s) {
   }
 }
 
-#define RUNS(fn, n) \
-  BENCHMARK(fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(n)->Repetitions(15)->ReportAggregatesOnly(true)
+#define RUNS(fn, n)                   \
+  BENCHMARK(fn)                       \
+      ->UseManualTime()               \
+      ->Unit(benchmark::kMillisecond) \
+      ->Iterations(n)                 \
+      ->Repetitions(15)               \
+      ->ReportAggregatesOnly(true)
 RUNS(BM_FirstEntry, 1);
 RUNS(BM_LaterEntry, 10);
 RUNS(BM_DrawFrame, 20);
@@ -125,7 +130,8 @@ RUNS(BM_DrawFrame, 20);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication qapp(argc, argv);
   g_config = bench::configPath(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -38,7 +38,8 @@ void BM_Lesson_App(benchmark::State& state) {
     QDir(folder).removeRecursively();
     state.ResumeTiming();
     if (!varnelle::lessonDownloads::downloadLesson(kLesson) ||
-        !bench::waitFor([] { return !varnelle::lessonDownloads::isDownloading(kLesson); }) || !varnelle::utils::isLessonPresent(kLesson)) {
+        !bench::waitFor([] { return !varnelle::lessonDownloads::isDownloading(kLesson); }) ||
+        !varnelle::utils::isLessonPresent(kLesson)) {
       state.SkipWithError("the app did not bring the lesson");
       return;
     }
@@ -54,7 +55,8 @@ void BM_Lesson_Curl(benchmark::State& state) {
     state.PauseTiming();
     QDir(QString::fromStdString(out)).removeRecursively();
     state.ResumeTiming();
-    if (bench::runProcess({"curl", "-s", "-f", "-o", zip, url}) != 0 || bench::runProcess({"unzip", "-q", "-o", zip, "-d", out}) != 0) {
+    if (bench::runProcess({"curl", "-s", "-f", "-o", zip, url}) != 0 ||
+        bench::runProcess({"unzip", "-q", "-o", zip, "-d", out}) != 0) {
       state.SkipWithError("curl or unzip failed");
       return;
     }

@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "app.h"
-#include "screens/AppScene.h"
+#include "frames.h"
 #include "modules/matchLists.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"
-#include "frames.h"
+#include "screens/AppScene.h"
 #include "study_app.h"
 #include "support.h"
 #include "utilities/skylet.h"

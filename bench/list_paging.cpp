@@ -13,10 +13,10 @@
 #include <cstdio>
 
 #include "app.h"
-#include "screens/AppScene.h"
 #include "modules/matchLists.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"
+#include "screens/AppScene.h"
 #include "study_app.h"
 #include "support.h"
 #include "utilities/skylet.h"

@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "app.h"
-#include "screens/AppScene.h"
-#include "screens/Match.h"
+#include "frames.h"
 #include "modules/match.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"
-#include "frames.h"
+#include "screens/AppScene.h"
+#include "screens/Match.h"
 #include "study_app.h"
 #include "support.h"
 #include "utilities/skylet.h"

@@ -15,10 +15,10 @@
 
 #include "app.h"
 #include "config.h"
-#include "screens/MatchResult.h"
 #include "platform/composer.h"
 #include "platform/network.h"
 #include "platform/runtime.h"
+#include "screens/MatchResult.h"
 #include "study_app.h"
 #include "support.h"
 #include "utilities/skylet.h"
@@ -33,7 +33,8 @@ struct Account {
 };
 
 Account signUp(const QString& name) {
-  const QString username = QStringLiteral("benchresult") + QString::number(QRandomGenerator::global()->generate64(), 36);
+  const QString username =
+      QStringLiteral("benchresult") + QString::number(QRandomGenerator::global()->generate64(), 36);
   const auto [made, user] =
       bench::backendCall("POST", "users", {{"username", username}, {"password", "bench-pass"}, {"name", name}});
   if (made != 201) return {};
@@ -62,7 +63,8 @@ varnelle::MatchResult* shown() { return varnelle::MatchResult::current(); }
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication qapp(argc, argv);
   const QString config = bench::loadConfig(argc, argv);
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
@@ -75,20 +77,24 @@ int main(int argc, char** argv) {
   bench::StudyApp app(config);
   Runtime& rt = Runtime::instance();
   bench::framesUntil([] { return composer::getSceneName("current") == QLatin1String("MainMenu"); });
-  varnelle::app().parse->saveUserCredentials(
-      {{"sessionToken", QString::fromUtf8(me.session)}, {"userObjId", me.id}, {"username", "ayesha"}, {"name", "Ayesha Rahman"}});
+  varnelle::app().parse->saveUserCredentials({{"sessionToken", QString::fromUtf8(me.session)},
+                                              {"userObjId", me.id},
+                                              {"username", "ayesha"},
+                                              {"name", "Ayesha Rahman"}});
   // The user's pushes come to this app, as an Android binding leaves the account.
   bench::backendCall("PUT", "users/" + me.id,
-                     {{"userDevice", "android"}, {"deviceToken", varnelle::config::simulatorDeviceToken()}}, me.session);
+                     {{"userDevice", "android"}, {"deviceToken", varnelle::config::simulatorDeviceToken()}},
+                     me.session);
 
   const QJsonArray words{3, 1, 4, 15, 9, 2, 6, 5, 13, 25};
   std::vector<double> times;
   for (int i = 0; i <= count; ++i) {
-    const QString matchId = cloudAs(me, "createChallengeMatch",
-                                    {{"categoryName", "Vocabulary"}, {"player2Id", other.id}, {"chapterNo", 1}, {"data", words}})
-                                .toObject()
-                                .value("objectId")
-                                .toString();
+    const QString matchId =
+        cloudAs(me, "createChallengeMatch",
+                {{"categoryName", "Vocabulary"}, {"player2Id", other.id}, {"chapterNo", 1}, {"data", words}})
+            .toObject()
+            .value("objectId")
+            .toString();
     cloudAs(me, "setMyScore", {{"matchId", matchId}, {"matchScore", 80}});
     cloudAs(other, "joinChallengeMatch", {{"matchId", matchId}});
     // The user's result screen of the match, waiting for the opponent's total.

@@ -38,13 +38,13 @@
 #include <vector>
 
 #include "app.h"
-#include "screens/AppScene.h"
-#include "screens/BookmarkWord.h"
-#include "screens/Search.h"
 #include "modules/wordLookup.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"
 #include "platform/storage.h"
+#include "screens/AppScene.h"
+#include "screens/BookmarkWord.h"
+#include "screens/Search.h"
 #include "study_app.h"
 #include "support.h"
 #include "utilities/updateData.h"

@@ -18,10 +18,10 @@
 
 #include "app.h"
 #include "config.h"
-#include "screens/SignIn.h"
 #include "platform/composer.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
+#include "screens/SignIn.h"
 #include "study_app.h"
 #include "support.h"
 #include "utilities/skylet.h"
@@ -39,13 +39,15 @@ varnelle::SignIn* signInScreen() { return qobject_cast<varnelle::SignIn*>(compos
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication qapp(argc, argv);
   const QString config = bench::loadConfig(argc, argv);
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
 
   // The account, made straight at the backend.
-  const QString username = QStringLiteral("benchsignin") + QString::number(QRandomGenerator::global()->generate64(), 36);
+  const QString username =
+      QStringLiteral("benchsignin") + QString::number(QRandomGenerator::global()->generate64(), 36);
   const QString password = QStringLiteral("bench-pass");
   const auto [made, user] = bench::backendCall("POST", "users", {{"username", username}, {"password", password}});
   if (made != 201) {

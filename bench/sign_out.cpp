@@ -19,9 +19,9 @@
 
 #include "app.h"
 #include "config.h"
-#include "screens/Profile.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"
+#include "screens/Profile.h"
 #include "study_app.h"
 #include "support.h"
 #include "utilities/ActivityIndicator.h"
@@ -38,12 +38,14 @@ bool current(const char* scene) { return composer::getSceneName("current") == QL
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication qapp(argc, argv);
   const QString config = bench::loadConfig(argc, argv);
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
 
-  const QString username = QStringLiteral("benchsignout") + QString::number(QRandomGenerator::global()->generate64(), 36);
+  const QString username =
+      QStringLiteral("benchsignout") + QString::number(QRandomGenerator::global()->generate64(), 36);
   const QString password = QStringLiteral("bench-pass");
   const auto [made, user] =
       bench::backendCall("POST", "users", {{"username", username}, {"password", password}, {"name", "Bench Out"}});
@@ -78,8 +80,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     rt.advance(400);  // the rest of the screen's transition
-    const double ms =
-        bench::timedTap(profileScreen()->logoutButton->contentBounds().center(), [] { return current("Registration"); });
+    const double ms = bench::timedTap(profileScreen()->logoutButton->contentBounds().center(),
+                                      [] { return current("Registration"); });
     if (ms < 0) {
       std::fprintf(stderr, "sign_out: sign-out %d did not reach the guest's screen\n", i + 1);
       return 1;

@@ -14,10 +14,10 @@
 
 #include "app.h"
 #include "entry.h"
-#include "screens/Signup.h"
 #include "platform/composer.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
+#include "screens/Signup.h"
 #include "support.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/skylet.h"

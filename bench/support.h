@@ -2,9 +2,9 @@
 // What the in-process benchmarks share: the configuration they run under, a wait on the
 // event loop that sleeps between events, and a child process run to its end.
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QEventLoop>
 #include <QString>
 #include <QTimer>
 

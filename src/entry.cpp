@@ -10,21 +10,21 @@
 
 #include "app.h"
 #include "config.h"
-#include "screens/AppScene.h"
-#include "screens/MainMenu.h"
-#include "screens/pushRouting.h"
-#include "screens/screens.h"
 #include "modules/RandomFindingAnimation.h"
-#include "modules/lessonDownloads.h"
 #include "modules/TEST.h"
+#include "modules/lessonDownloads.h"
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/log.h"
 #include "platform/push.h"
-#include "platform/social.h"
 #include "platform/runtime.h"
+#include "platform/social.h"
 #include "platform/storage.h"
 #include "screenNames.h"
+#include "screens/AppScene.h"
+#include "screens/MainMenu.h"
+#include "screens/pushRouting.h"
+#include "screens/screens.h"
 #include "utilities/NotificationsController.h"
 #include "utilities/dbBootstrap.h"
 #include "utilities/updateData.h"
@@ -75,13 +75,19 @@ bool parseCommandLine(const QStringList& args, LaunchOptions& o, QString* error)
       return true;
     };
     QString v;
-    if (a == QLatin1String("--documents")) { if (!next(o.documents)) return false; }
-    else if (a == QLatin1String("--temporary")) { if (!next(o.temporary)) return false; }
-    else if (a == QLatin1String("--resources")) { if (!next(o.resources)) return false; }
-    else if (a == QLatin1String("--config")) { if (!next(o.config)) return false; }
-    else if (a == QLatin1String("--model")) { if (!next(o.model)) return false; }
-    else if (a == QLatin1String("--notification")) { if (!next(o.notificationFile)) return false; }
-    else if (a == QLatin1String("--environment")) {
+    if (a == QLatin1String("--documents")) {
+      if (!next(o.documents)) return false;
+    } else if (a == QLatin1String("--temporary")) {
+      if (!next(o.temporary)) return false;
+    } else if (a == QLatin1String("--resources")) {
+      if (!next(o.resources)) return false;
+    } else if (a == QLatin1String("--config")) {
+      if (!next(o.config)) return false;
+    } else if (a == QLatin1String("--model")) {
+      if (!next(o.model)) return false;
+    } else if (a == QLatin1String("--notification")) {
+      if (!next(o.notificationFile)) return false;
+    } else if (a == QLatin1String("--environment")) {
       if (!next(o.environment)) return false;
       if (o.environment != QLatin1String("simulator") && o.environment != QLatin1String("device")) {
         if (error) *error = QStringLiteral("--environment is simulator or device");
@@ -143,7 +149,8 @@ void runMain(const QVariantMap& launchArgs) {
     return m && m->animator && m->animator->isFindingAnimPlaying();
   };
   menuScene.getMyMatches = [] { MainMenu::getMyMatches(); };
-  a.notification = ownService(NotificationsController::load(a.launchArgs, menuScene, pushRouting::notificationListener));
+  a.notification =
+      ownService(NotificationsController::load(a.launchArgs, menuScene, pushRouting::notificationListener));
   showSplash();
 }
 
@@ -155,9 +162,14 @@ bool startApp(const LaunchOptions& options) {
   }
   // A device logs nothing, not even what the start routine says before it turns logging off.
   log::setEnabled(options.environment != QLatin1String("device"));
-  storage::setFolder(Folder::Documents, options.documents.isEmpty() ? standardFolder(QStandardPaths::AppDataLocation, QString()) : options.documents);
-  storage::setFolder(Folder::Temporary, options.temporary.isEmpty() ? standardFolder(QStandardPaths::TempLocation, QStringLiteral("varnelle")) : options.temporary);
-  storage::setFolder(Folder::Resource, options.resources.isEmpty() ? QStringLiteral(VARNELLE_DEFAULT_RESOURCES) : options.resources);
+  storage::setFolder(Folder::Documents, options.documents.isEmpty()
+                                            ? standardFolder(QStandardPaths::AppDataLocation, QString())
+                                            : options.documents);
+  storage::setFolder(Folder::Temporary, options.temporary.isEmpty()
+                                            ? standardFolder(QStandardPaths::TempLocation, QStringLiteral("varnelle"))
+                                            : options.temporary);
+  storage::setFolder(Folder::Resource,
+                     options.resources.isEmpty() ? QStringLiteral(VARNELLE_DEFAULT_RESOURCES) : options.resources);
 
   RuntimeOptions ro;
   ro.model = options.model;

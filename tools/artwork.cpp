@@ -363,15 +363,15 @@ void drawSplash(QPainter& painter, const QSizeF& size) {
 
 }  // namespace
 
-const std::vector<Picture>& kitPictures();     // artwork_kit.cpp: the widget kit
-const std::vector<Picture>& homePictures();    // artwork_home.cpp: home screen, side menu
-const std::vector<Picture>& studyPictures();   // artwork_study.cpp: the word-study screens
-const std::vector<Picture>& avatarPictures();  // artwork_avatars.cpp: avatars, question timer
-const std::vector<Picture>& friendPictures();  // artwork_friends.cpp: the friend list and its search
-const std::vector<Picture>& signupPictures();  // artwork_signup.cpp: picture control, crop, avatars
+const std::vector<Picture>& kitPictures();             // artwork_kit.cpp: the widget kit
+const std::vector<Picture>& homePictures();            // artwork_home.cpp: home screen, side menu
+const std::vector<Picture>& studyPictures();           // artwork_study.cpp: the word-study screens
+const std::vector<Picture>& avatarPictures();          // artwork_avatars.cpp: avatars, question timer
+const std::vector<Picture>& friendPictures();          // artwork_friends.cpp: the friend list and its search
+const std::vector<Picture>& signupPictures();          // artwork_signup.cpp: picture control, crop, avatars
 const std::vector<const char*>& byteCopiedPictures();  // artwork_signup.cpp
-const std::vector<Picture>& searchPictures();  // artwork_search.cpp: the random-opponent search
-const std::vector<Picture>& chatPictures();    // artwork_chat.cpp: the result screen's chat
+const std::vector<Picture>& searchPictures();          // artwork_search.cpp: the random-opponent search
+const std::vector<Picture>& chatPictures();            // artwork_chat.cpp: the result screen's chat
 
 const std::vector<Picture>& pictures() {
   static const std::vector<Picture> table = [] {

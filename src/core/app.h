@@ -21,7 +21,7 @@
 namespace SQLite {
 class Database;
 class Statement;
-}
+}  // namespace SQLite
 namespace platform {
 class Image;
 }

@@ -88,13 +88,17 @@ QString facebookAppLink() { return value(QStringLiteral("facebook.appLink")).toS
 QString shareLink() { return value(QStringLiteral("shareLink")).toString(); }
 QString feedbackEmail() { return value(QStringLiteral("feedbackEmail")).toString(); }
 QString storePage(const QString& platform) {
-  return value(platform == QLatin1String("ios") ? QStringLiteral("store.appPageApple") : QStringLiteral("store.appPageGoogle")).toString();
+  return value(platform == QLatin1String("ios") ? QStringLiteral("store.appPageApple")
+                                                : QStringLiteral("store.appPageGoogle"))
+      .toString();
 }
 
 QString otherAppPage(const QString& name, const QString& platform) {
   for (const QJsonValue& app : value(QStringLiteral("store.otherApps")).toArray())
     if (app.toObject().value(QStringLiteral("name")).toString() == name)
-      return app.toObject().value(platform == QLatin1String("ios") ? QStringLiteral("apple") : QStringLiteral("google")).toString();
+      return app.toObject()
+          .value(platform == QLatin1String("ios") ? QStringLiteral("apple") : QStringLiteral("google"))
+          .toString();
   return {};
 }
 

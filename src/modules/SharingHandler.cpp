@@ -32,13 +32,17 @@ void cannotShare(const QString& service) {
                            QStringLiteral("Sharing is not supported in the simulator. Please try it on a device."));
     return;
   }
-  utils::showCustomAlert(QStringLiteral("Varnelle"),
-                         QStringLiteral("Cannot send %1 message.Please setup your %1 account or check your network connection.").arg(service),
-                         QStringList{QStringLiteral("OK")});
+  utils::showCustomAlert(
+      QStringLiteral("Varnelle"),
+      QStringLiteral("Cannot send %1 message.Please setup your %1 account or check your network connection.")
+          .arg(service),
+      QStringList{QStringLiteral("OK")});
 }
 }  // namespace
 
-QString SharingHandler::shareText() { return QStringLiteral("Check out this amazing Varnelle app for learning Tehmar"); }
+QString SharingHandler::shareText() {
+  return QStringLiteral("Check out this amazing Varnelle app for learning Tehmar");
+}
 
 SharingHandler* SharingHandler::create(const Options& options) {
   auto* h = new SharingHandler(nullptr);

@@ -17,7 +17,9 @@ std::optional<Row> read(int absoluteChapter) {
     if (!q.executeStep()) return std::nullopt;
     return Row{q.getColumn(0).getInt(), q.getColumn(1).getInt()};
   } catch (const std::exception& e) {
-    platform::print(QStringLiteral("the result of chapter %1 cannot be read: %2").arg(absoluteChapter).arg(QString::fromUtf8(e.what())));
+    platform::print(QStringLiteral("the result of chapter %1 cannot be read: %2")
+                        .arg(absoluteChapter)
+                        .arg(QString::fromUtf8(e.what())));
   }
   return std::nullopt;
 }
@@ -32,7 +34,9 @@ bool keepBest(int absoluteChapter, int score, int attempts) {
     u.bind(3, absoluteChapter);
     return u.exec() == 1;
   } catch (const std::exception& e) {
-    platform::print(QStringLiteral("the result of chapter %1 cannot be stored: %2").arg(absoluteChapter).arg(QString::fromUtf8(e.what())));
+    platform::print(QStringLiteral("the result of chapter %1 cannot be stored: %2")
+                        .arg(absoluteChapter)
+                        .arg(QString::fromUtf8(e.what())));
   }
   return false;
 }

@@ -36,7 +36,10 @@ QList<Word> read(int lesson, int chapter) {
       out << w;
     }
   } catch (const std::exception& e) {
-    print(QStringLiteral("the words of lesson %1 chapter %2 cannot be read: %3").arg(lesson).arg(chapter).arg(QString::fromUtf8(e.what())));
+    print(QStringLiteral("the words of lesson %1 chapter %2 cannot be read: %3")
+              .arg(lesson)
+              .arg(chapter)
+              .arg(QString::fromUtf8(e.what())));
     out.clear();
   }
   return out;
@@ -89,7 +92,8 @@ bool hasVariant(const QString& fullPath) {
   if (!Runtime::exists() || Runtime::instance().imageSuffix().isEmpty()) return false;
   const QFileInfo fi(fullPath);
   for (const auto& variant : Runtime::instance().options().imageSuffixes)
-    if (QFileInfo::exists(fi.path() + QLatin1Char('/') + fi.completeBaseName() + variant.first + QLatin1Char('.') + fi.suffix()))
+    if (QFileInfo::exists(fi.path() + QLatin1Char('/') + fi.completeBaseName() + variant.first + QLatin1Char('.') +
+                          fi.suffix()))
       return true;
   return false;
 }
@@ -98,7 +102,8 @@ bool hasVariant(const QString& fullPath) {
 Image* newWordPicture(Group* parent, const QString& path, Folder base) {
   const QString full = storage::pathForFile(path, base);
   const QSize size = hasVariant(full) ? QSize() : QImageReader(full).size();
-  auto* picture = size.isValid() ? new Image(parent, path, base, size.width(), size.height()) : new Image(parent, path, base);
+  auto* picture =
+      size.isValid() ? new Image(parent, path, base, size.width(), size.height()) : new Image(parent, path, base);
   fitWordPicture(picture);
   return picture;
 }

@@ -11,7 +11,7 @@ class DisplayObject;
 class Group;
 class Image;
 class Text;
-}
+}  // namespace platform
 
 namespace varnelle::chapterWords {
 

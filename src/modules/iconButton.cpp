@@ -3,15 +3,15 @@
 #include <QPointer>
 
 #include "app.h"
-#include "platform/composer.h"
 #include "modules/SharingHandler.h"
+#include "platform/composer.h"
 #include "utilities/colors.h"
 
 namespace varnelle {
 using namespace platform;
 
-utils::TouchButton* newIconButton(Group* parent, const QString& picture, double width, double height, const Color& normal,
-                                  const Color& pressed) {
+utils::TouchButton* newIconButton(Group* parent, const QString& picture, double width, double height,
+                                  const Color& normal, const Color& pressed) {
   auto* b = new utils::TouchButton(parent);
   auto* n = new Image(b, picture, Folder::Resource, width, height);
   n->setTint(normal);
@@ -32,8 +32,10 @@ utils::TouchButton* newShareButton(Group* owner, double y, double captureBottom,
   b->onRelease = [self, captureBottom, previewY](Event&) {
     // The panel goes into the whole screen, so that its backdrop dims the top bar too.
     Group* screen = self;
-    while (screen && screen->parentGroup() && screen->parentGroup() != composer::stageGroup()) screen = screen->parentGroup();
-    if (screen) SharingHandler::shareScreen(screen, {std::nullopt, std::nullopt, std::nullopt, captureBottom}, previewY);
+    while (screen && screen->parentGroup() && screen->parentGroup() != composer::stageGroup())
+      screen = screen->parentGroup();
+    if (screen)
+      SharingHandler::shareScreen(screen, {std::nullopt, std::nullopt, std::nullopt, captureBottom}, previewY);
     return true;
   };
   return b;

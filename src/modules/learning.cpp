@@ -5,12 +5,12 @@
 #include <optional>
 
 #include "app.h"
+#include "modules/iconButton.h"
 #include "platform/composer.h"
 #include "platform/log.h"
 #include "platform/media.h"
 #include "platform/runtime.h"
 #include "platform/storage.h"
-#include "modules/iconButton.h"
 #include "screenNames.h"
 #include "settingsKeys.h"
 #include "utilities/colors.h"
@@ -30,9 +30,7 @@ struct DeckRun {
 };
 DeckRun& deckRun() { return app().featureState<DeckRun>(); }
 
-int setting(QLatin1String key, int absent) {
-  return app().updateData->getValue(key).toInt(absent);
-}
+int setting(QLatin1String key, int absent) { return app().updateData->getValue(key).toInt(absent); }
 
 const Color kGrey = Palette::of(128, 128, 128);
 }  // namespace
@@ -165,7 +163,8 @@ void Deck::preloadPictures() {
   QStringList own{QStringLiteral("assets/images/card.png")};
   if (kind_ != Kind::Bookmarks) own << QStringLiteral("assets/images/question-circal.png");
   if (kind_ == Kind::Lesson) own << QStringLiteral("assets/images/bookmark-icon.png");
-  if (kind_ != Kind::CommonWords) own << QStringLiteral("assets/images/sound-icon.png") << QStringLiteral("assets/images/share-icon.png");
+  if (kind_ != Kind::CommonWords)
+    own << QStringLiteral("assets/images/sound-icon.png") << QStringLiteral("assets/images/share-icon.png");
   if (kind_ != Kind::CommonWords && !cards_.empty())
     own << QStringLiteral("assets/images/parahs/%1.png").arg(cards_[size_t(index_ - 1)].word.Part)
         << QStringLiteral("assets/images/surahs/%1.png").arg(cards_[size_t(index_ - 1)].word.Sura);
@@ -208,7 +207,8 @@ void Deck::buildCounter() {
 void Deck::buildHint() {
   const AppState& a = app();
   TextOptions ho;
-  ho.text = kind_ == Kind::Bookmarks ? QStringLiteral("Swipe for next bookmarked card") : QStringLiteral("Tap to flip. Swipe for next card");
+  ho.text = kind_ == Kind::Bookmarks ? QStringLiteral("Swipe for next bookmarked card")
+                                     : QStringLiteral("Tap to flip. Swipe for next card");
   ho.font = a.FONT2;
   ho.fontSize = 16;
   if (kind_ == Kind::Bookmarks) {
@@ -231,7 +231,10 @@ void Deck::placeCards() {
     c.group->name = QStringLiteral("card");
     // The bookmark deck opens on its chosen card, with those before it off to the left.
     const int away = i + 1 - index_;
-    c.group->setPosition(away == 0 ? a.w : away > 0 ? 1.5 * a.W : -1.5 * a.W, (kind_ == Kind::Bookmarks ? 0.37 : 0.38) * a.H);
+    c.group->setPosition(away == 0  ? a.w
+                         : away > 0 ? 1.5 * a.W
+                                    : -1.5 * a.W,
+                         (kind_ == Kind::Bookmarks ? 0.37 : 0.38) * a.H);
   }
   keepNear();
 }
@@ -318,7 +321,8 @@ void Deck::buildCard(Card& c) {
 
 void Deck::unbuildCard(Card& c) {
   if (c.back) {
-    for (DisplayObject* o : std::initializer_list<DisplayObject*>{c.back, c.arabicWord, c.sound, c.urdu, c.english}) o->removeSelf();
+    for (DisplayObject* o : std::initializer_list<DisplayObject*>{c.back, c.arabicWord, c.sound, c.urdu, c.english})
+      o->removeSelf();
     c.back = c.arabicWord = nullptr;
     c.sound = nullptr;
     c.urdu = c.english = nullptr;
@@ -367,12 +371,12 @@ void Deck::showPictures() {
   if (!c) return;
   // The bookmark deck's pictures stand at the edges: from 5 % and to 95 % of the width.
   const double side = kind_ == Kind::Bookmarks ? 0.2 : 0.15;
-  partPicture = new Image(this, QStringLiteral("assets/images/parahs/%1.png").arg(c->word.Part), Folder::Resource, 0.3 * a.W,
-                          0.1 * a.H);
+  partPicture = new Image(this, QStringLiteral("assets/images/parahs/%1.png").arg(c->word.Part), Folder::Resource,
+                          0.3 * a.W, 0.1 * a.H);
   partPicture->name = QStringLiteral("part");
   partPicture->setPosition(side * a.W, 0.15 * a.H);
-  surahPicture = new Image(this, QStringLiteral("assets/images/surahs/%1.png").arg(c->word.Sura), Folder::Resource, 0.3 * a.W,
-                           0.1 * a.H);
+  surahPicture = new Image(this, QStringLiteral("assets/images/surahs/%1.png").arg(c->word.Sura), Folder::Resource,
+                           0.3 * a.W, 0.1 * a.H);
   surahPicture->name = QStringLiteral("surah");
   surahPicture->setPosition((1 - side) * a.W, 0.15 * a.H);
 }
@@ -380,7 +384,8 @@ void Deck::showPictures() {
 // --- Touches ------------------------------------------------------------------------
 
 void Deck::scheduleGuardClear() {
-  guardClears_.erase(std::remove_if(guardClears_.begin(), guardClears_.end(), [](const TimerHandle& t) { return !timer::isActive(t); }),
+  guardClears_.erase(std::remove_if(guardClears_.begin(), guardClears_.end(),
+                                    [](const TimerHandle& t) { return !timer::isActive(t); }),
                      guardClears_.end());
   QPointer<Deck> self(this);
   guardClears_.push_back(timer::after(kGuardMs, [self] {

@@ -29,8 +29,8 @@ struct Running {
 // Lesson → its download or extraction; a lesson leaves the table when its extraction ends
 // or its download fails.
 std::map<int, Running> g_running;
-int g_queueLesson = 0;       // the queue's lesson under way
-unsigned g_generation = 1;   // replies of an earlier run of the app are dropped
+int g_queueLesson = 0;      // the queue's lesson under way
+unsigned g_generation = 1;  // replies of an earlier run of the app are dropped
 Display g_display;
 
 UpdateData* store() { return app().updateData; }
@@ -76,9 +76,10 @@ void downloadFailed(int lesson) {
   const bool fromQueue = g_running[lesson].fromQueue;
   g_running.erase(lesson);
   stopBusyOverlay();
-  utils::showCustomAlert(QStringLiteral("Downloading Failed"),
-                         QStringLiteral("Please download the lesson again after checking internet connectivity as it seems to be down"),
-                         QStringList{QStringLiteral("OK")});
+  utils::showCustomAlert(
+      QStringLiteral("Downloading Failed"),
+      QStringLiteral("Please download the lesson again after checking internet connectivity as it seems to be down"),
+      QStringList{QStringLiteral("OK")});
   if (fromQueue && flag(keys::allDownloadInProgress)) {
     cancelAllDownloading(lesson);
   } else {
@@ -122,12 +123,15 @@ void zipListener(int lesson, const archive::Result& result) {
   const bool ok = !result.isError && placeLesson(lesson);
   if (result.isError) storage::removeTree(incomingFolder(lesson));
   if (!ok) {
-    print(QStringLiteral("lesson %1: extraction failed: %2").arg(lesson).arg(result.isError ? result.error : QStringLiteral("words missing")));
+    print(QStringLiteral("lesson %1: extraction failed: %2")
+              .arg(lesson)
+              .arg(result.isError ? result.error : QStringLiteral("words missing")));
     if (fromQueue && flag(keys::allDownloadInProgress))
       cancelAllDownloading(lesson);
     else
       clearOnPicker(lesson);
-    utils::showCustomAlert(QStringLiteral("Error"), QStringLiteral("There is some error in extracting Zip file for lesson %1").arg(lesson));
+    utils::showCustomAlert(QStringLiteral("Error"),
+                           QStringLiteral("There is some error in extracting Zip file for lesson %1").arg(lesson));
   } else if (const Display* d = picker()) {
     d->setPercentofLesson(lesson, 100);
   }
@@ -215,7 +219,9 @@ QString contentUrl(const QString& path) {
 
 QString archiveUrl(int lesson) { return contentUrl(QStringLiteral("/uploads/zips/lesson%1.zip").arg(lesson)); }
 
-QString archiveFile(int lesson) { return storage::pathForFile(QStringLiteral("lesson%1.zip").arg(lesson), Folder::Temporary); }
+QString archiveFile(int lesson) {
+  return storage::pathForFile(QStringLiteral("lesson%1.zip").arg(lesson), Folder::Temporary);
+}
 
 bool isLessonEntry(int lesson, const QString& name) {
   const QString folder = QStringLiteral("lesson%1/").arg(lesson);

@@ -154,7 +154,9 @@ QJsonObject resultsQuery() {
           {QStringLiteral("order"), QStringLiteral("-updatedAt")}};
 }
 
-int queryResults(ResponseCallback callback) { return app().parse->getObjects(className, resultsQuery(), std::move(callback)); }
+int queryResults(ResponseCallback callback) {
+  return app().parse->getObjects(className, resultsQuery(), std::move(callback));
+}
 
 namespace {
 int update(const QString& matchId, const QJsonObject& fields, ResponseCallback callback) {

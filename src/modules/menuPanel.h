@@ -25,7 +25,7 @@ struct RowOptions {
   std::optional<double> width;  // 0.9 × _W
   double height = 40;
   Icon icon;
-  bool notification = false;  // a counter at the end of the label, for a signed-in user
+  bool notification = false;     // a counter at the end of the label, for a signed-in user
   platform::Listener onRelease;  // logs "function not present" when not given
 };
 
@@ -55,7 +55,7 @@ class Row : public utils::TouchButton {
 Row* newRow(platform::Group* parent, const RowOptions& options);
 
 struct Options {
-  std::optional<double> width;  // _W
+  std::optional<double> width;    // _W
   platform::Listener onComplete;  // gets the touched row's button event
 };
 

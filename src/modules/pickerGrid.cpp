@@ -63,7 +63,8 @@ Cell newCell(widget::ScrollView* scroll, int index, const QString& buttonFile, b
   scroll->insert(c.group);
   const QPointF centre = cellCentre(index);
   c.group->setPosition(centre.x(), centre.y());
-  if (withRing) c.ring = new Image(c.group, QStringLiteral("assets/images/lesson_btn_outline.png"), Folder::Resource, 74, 74);
+  if (withRing)
+    c.ring = new Image(c.group, QStringLiteral("assets/images/lesson_btn_outline.png"), Folder::Resource, 74, 74);
   c.button = new Image(c.group, buttonFile, Folder::Resource, 66, 66);
   TextOptions to;
   to.text = label;
@@ -76,7 +77,8 @@ Cell newCell(widget::ScrollView* scroll, int index, const QString& buttonFile, b
   return c;
 }
 
-void onTap(DisplayObject* object, widget::ScrollView* scroll, std::function<void()> fn, std::function<void(bool)> pressed) {
+void onTap(DisplayObject* object, widget::ScrollView* scroll, std::function<void()> fn,
+           std::function<void(bool)> pressed) {
   QPointer<widget::ScrollView> view(scroll);
   auto holding = std::make_shared<bool>(false);
   object->addEventListener(QStringLiteral("touch"), [object, view, holding, fn, pressed](Event& e) {

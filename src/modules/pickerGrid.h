@@ -39,13 +39,14 @@ platform::widget::ScrollView* newScroll(platform::Group* view);
 QPointF cellCentre(int index);
 
 struct Cell {
-  platform::Group* group = nullptr;  // at the cell's centre
-  platform::Image* ring = nullptr;   // the 74 × 74 ring, when asked for
-  platform::Image* button = nullptr; // 66 × 66
-  platform::Text* label = nullptr;   // below the button
+  platform::Group* group = nullptr;   // at the cell's centre
+  platform::Image* ring = nullptr;    // the 74 × 74 ring, when asked for
+  platform::Image* button = nullptr;  // 66 × 66
+  platform::Text* label = nullptr;    // below the button
 };
 // The items of one cell. The ring (or whatever the caller puts there) lies under the button.
-Cell newCell(platform::widget::ScrollView* scroll, int index, const QString& buttonFile, bool withRing, const QString& label);
+Cell newCell(platform::widget::ScrollView* scroll, int index, const QString& buttonFile, bool withRing,
+             const QString& label);
 
 // Calls onTap when a touch that began on the object ends on it; a vertical move of more
 // than 10 units before that hands the touch to the scroll view, and nothing is chosen.

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "app.h"
+#include "modules/iconButton.h"
 #include "platform/composer.h"
 #include "platform/log.h"
-#include "modules/iconButton.h"
 #include "screenNames.h"
 #include "settingsKeys.h"
 #include "utilities/colors.h"
@@ -19,7 +19,8 @@ using namespace platform;
 QList<int> questionIds(int lesson, int chapter, bool wrongAnswersOnly, const QList<int>& wrongList) {
   QList<int> ids;
   if (lesson < 1 || lesson > words::kLessons || chapter < 1 || chapter > 10) return ids;
-  const int first = words::localId(lesson, chapter, 1), last = words::localId(lesson, chapter, words::wordsPerChapter(lesson));
+  const int first = words::localId(lesson, chapter, 1),
+            last = words::localId(lesson, chapter, words::wordsPerChapter(lesson));
   if (!wrongAnswersOnly) {
     for (int id = first; id <= last; ++id) ids << id;
     return ids;
@@ -174,7 +175,8 @@ void Quiz::buildSlots() {
     slot.urdu = new Text(slot.group, answerText(false));
     slot.urdu->setTextColor(COLORS.skin);
     slot.urdu->setVisible(!english_);
-    slot.row->addEventListener(QStringLiteral("touch"), [self, s](Event& e) { return self ? self->onRow(s + 1, e) : false; });
+    slot.row->addEventListener(QStringLiteral("touch"),
+                               [self, s](Event& e) { return self ? self->onRow(s + 1, e) : false; });
   }
 }
 
@@ -185,7 +187,8 @@ void Quiz::buildCounter() {
   const double cardTop = 0.38 * a.H - 0.16 * a.H;
   constexpr double kCircle = 74, kBarHeight = 37;
   const double circleY = std::max(cardTop - 40, kBarHeight + kCircle / 2 + 1);
-  auto* circle = new Image(this, QStringLiteral("assets/images/lesson_btn_outline.png"), Folder::Resource, kCircle, kCircle);
+  auto* circle =
+      new Image(this, QStringLiteral("assets/images/lesson_btn_outline.png"), Folder::Resource, kCircle, kCircle);
   circle->name = QStringLiteral("counterCircle");
   circle->setPosition(a.w, circleY);
   TextOptions lo;

@@ -16,7 +16,7 @@ struct Content {
   int correct = 0;
   int outOf = 25;
   int attempts = 1;
-  QString place;              // instead of "In Chapter <chapter>" when given
+  QString place;  // instead of "In Chapter <chapter>" when given
   bool showAttempts = true;
 };
 

@@ -73,8 +73,7 @@ void Preview::hide(bool remove) {
   Tween t;
   t.y = start_.value_or(-400);
   t.time = 250;
-  if (remove)
-    t.onComplete = [](DisplayObject* o) { o->removeSelf(); };
+  if (remove) t.onComplete = [](DisplayObject* o) { o->removeSelf(); };
   move_ = transition::to(this, t);
 }
 

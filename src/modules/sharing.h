@@ -29,7 +29,8 @@ class Preview : public platform::Group {
   platform::TweenHandle move_;
 };
 
-// Builds the preview in the parent from the capture and saves "share.png" beside it; nothing when there is no capture or it cannot be saved.
+// Builds the preview in the parent from the capture and saves "share.png" beside it; nothing when there is no capture
+// or it cannot be saved.
 Preview* create(platform::Group* parent = nullptr);
 
 }  // namespace varnelle::sharing

@@ -19,7 +19,8 @@ namespace platform::archive {
 namespace {
 
 bool safeName(const QString& name) {
-  if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QChar(0)))
+  if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+      name.contains(QChar(0)))
     return false;
   for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts))
     if (part == QLatin1String("..") || part == QLatin1String(".")) return false;
@@ -75,7 +76,8 @@ Result extractNow(const QString& zipPath, const QString& targetDir, const EntryF
   QDir().mkpath(staging);
   QStringList written, tops;
   const qint64 n = z->count();
-  if (const QString problem = declaredSizeProblem(*z, n, targetDir, limits); !problem.isEmpty()) return fail(staging, problem);
+  if (const QString problem = declaredSizeProblem(*z, n, targetDir, limits); !problem.isEmpty())
+    return fail(staging, problem);
   qint64 total = 0;
   for (qint64 i = 0; i < n; ++i) {
     const QString name = z->name(i);
@@ -126,7 +128,8 @@ Result extractNow(const QString& zipPath, const QString& targetDir, const EntryF
       QDir(dst).removeRecursively();
     else if (existing.exists() || existing.isSymLink())
       QFile::remove(dst);
-    if (!storage::renameFile(staging + QLatin1Char('/') + top, dst)) return fail(staging, QStringLiteral("cannot move \"%1\" into place").arg(top));
+    if (!storage::renameFile(staging + QLatin1Char('/') + top, dst))
+      return fail(staging, QStringLiteral("cannot move \"%1\" into place").arg(top));
   }
   QDir(staging).removeRecursively();
   Result r;
@@ -136,7 +139,8 @@ Result extractNow(const QString& zipPath, const QString& targetDir, const EntryF
 
 void setFreeSpaceReserve(qint64 bytes) { g_reserve = bytes >= 0 ? bytes : kFreeSpaceReserve; }
 
-void extract(const QString& zipPath, const QString& targetDir, EntryFilter filter, std::function<void(const Result&)> onComplete) {
+void extract(const QString& zipPath, const QString& targetDir, EntryFilter filter,
+             std::function<void(const Result&)> onComplete) {
   extract(zipPath, targetDir, std::move(filter), Limits{}, std::move(onComplete));
 }
 
@@ -147,7 +151,12 @@ void extract(const QString& zipPath, const QString& targetDir, EntryFilter filte
   std::thread([zipPath, targetDir, filter = std::move(filter), limits, onComplete = std::move(onComplete), app] {
     const Result r = extractNow(zipPath, targetDir, filter, limits);
     if (!app) return;
-    QMetaObject::invokeMethod(app, [onComplete, r] { if (onComplete) onComplete(r); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app,
+        [onComplete, r] {
+          if (onComplete) onComplete(r);
+        },
+        Qt::QueuedConnection);
   }).detach();
 }
 

@@ -33,10 +33,12 @@ struct Limits {
 // the app thread.
 void extract(const QString& zipPath, const QString& targetDir, EntryFilter filter, Limits limits,
              std::function<void(const Result&)> onComplete);
-void extract(const QString& zipPath, const QString& targetDir, EntryFilter filter, std::function<void(const Result&)> onComplete);
+void extract(const QString& zipPath, const QString& targetDir, EntryFilter filter,
+             std::function<void(const Result&)> onComplete);
 
 // The same, at once, on the calling thread.
-Result extractNow(const QString& zipPath, const QString& targetDir, const EntryFilter& filter, const Limits& limits = {});
+Result extractNow(const QString& zipPath, const QString& targetDir, const EntryFilter& filter,
+                  const Limits& limits = {});
 
 // What the unpacking leaves free on the target's disk at the least; kFreeSpaceReserve
 // unless set.

@@ -53,7 +53,8 @@ void setBlocking(bool on) {
   if (on) {
     if (!s.blocker) {
       const Runtime& rt = Runtime::instance();
-      s.blocker = new Rect(nullptr, rt.contentWidth() / 2, rt.contentHeight() / 2, rt.contentWidth(), rt.contentHeight());
+      s.blocker =
+          new Rect(nullptr, rt.contentWidth() / 2, rt.contentHeight() / 2, rt.contentWidth(), rt.contentHeight());
       s.blocker->setFill(Paint::none());
       s.blocker->setHitTestable(true);
       s.blocker->addEventListener(QStringLiteral("touch"), [](Event&) { return true; });
@@ -252,7 +253,8 @@ bool showOverlay(const QString& name, const Options& options) {
   s.overlay = name;
   if (options.isModal) {
     const Runtime& rt = Runtime::instance();
-    auto* shield = new Rect(nullptr, rt.contentWidth() / 2, rt.contentHeight() / 2, rt.contentWidth(), rt.contentHeight());
+    auto* shield =
+        new Rect(nullptr, rt.contentWidth() / 2, rt.contentHeight() / 2, rt.contentWidth(), rt.contentHeight());
     shield->setFill(Paint::none());
     shield->setHitTestable(true);
     shield->addEventListener(QStringLiteral("touch"), [](Event&) { return true; });

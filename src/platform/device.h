@@ -5,9 +5,9 @@
 
 namespace platform::device {
 
-QString model();        // "iPhone", "iPad", "Android", …
-QString environment();  // "simulator" or "device"
-QString platformName(); // "ios" or "android", from the model
+QString model();         // "iPhone", "iPad", "Android", …
+QString environment();   // "simulator" or "device"
+QString platformName();  // "ios" or "android", from the model
 QSize pixelSize();
 
 }  // namespace platform::device

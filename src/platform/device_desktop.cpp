@@ -8,10 +8,13 @@ namespace platform::device {
 QString model() { return Runtime::exists() ? Runtime::instance().options().model : QStringLiteral("Android"); }
 
 QString environment() {
-  return (!Runtime::exists() || Runtime::instance().options().simulator) ? QStringLiteral("simulator") : QStringLiteral("device");
+  return (!Runtime::exists() || Runtime::instance().options().simulator) ? QStringLiteral("simulator")
+                                                                         : QStringLiteral("device");
 }
 
-QString platformName() { return model().startsWith(QLatin1String("iP")) ? QStringLiteral("ios") : QStringLiteral("android"); }
+QString platformName() {
+  return model().startsWith(QLatin1String("iP")) ? QStringLiteral("ios") : QStringLiteral("android");
+}
 
 QSize pixelSize() { return Runtime::exists() ? Runtime::instance().options().screenPixels : QSize(720, 1280); }
 

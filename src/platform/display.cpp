@@ -1,27 +1,27 @@
 #include "platform/display.h"
 
+#include <QBuffer>
 #include <QCache>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QHash>
-#include <QSet>
 #include <QLinearGradient>
-#include <QBuffer>
 #include <QPainter>
-#include <QStyleOptionGraphicsItem>
 #include <QRegularExpression>
+#include <QSet>
+#include <QStyleOptionGraphicsItem>
 
+#include <QImageReader>
+#include <QPaintEngine>
+#include <QTextLayout>
+#include <QTextOption>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <future>
 #include <mutex>
 #include <thread>
-#include <QImageReader>
-#include <QPaintEngine>
-#include <QTextLayout>
-#include <QTextOption>
 
 #include "platform/log.h"
 #include "platform/marks.h"
@@ -34,8 +34,14 @@ QBrush Paint::brush(const QRectF& r) const {
   if (kind == Kind::Gradient) {
     QPointF a = r.topLeft(), b = r.bottomLeft();
     if (direction == Direction::Up) std::swap(a, b);
-    if (direction == Direction::Right) { a = r.topLeft(); b = r.topRight(); }
-    if (direction == Direction::Left) { a = r.topRight(); b = r.topLeft(); }
+    if (direction == Direction::Right) {
+      a = r.topLeft();
+      b = r.topRight();
+    }
+    if (direction == Direction::Left) {
+      a = r.topRight();
+      b = r.topLeft();
+    }
     QLinearGradient g(a, b);
     g.setColorAt(0, color.toQColor());
     g.setColorAt(1, color2.toQColor());
@@ -46,9 +52,7 @@ QBrush Paint::brush(const QRectF& r) const {
 
 // ---------------------------------------------------------------------------
 
-DisplayObject::DisplayObject(Group* parent) : QGraphicsObject(parent) {
-  fill_ = Paint::solid(Color(1, 1, 1));
-}
+DisplayObject::DisplayObject(Group* parent) : QGraphicsObject(parent) { fill_ = Paint::solid(Color(1, 1, 1)); }
 
 DisplayObject::~DisplayObject() = default;
 
@@ -166,7 +170,9 @@ struct MaskedKey {
   double x = 0, y = 0, w = 0, h = 0, scale = 0;
   bool operator==(const MaskedKey& o) const = default;
 };
-size_t qHash(const MaskedKey& k, size_t seed = 0) { return qHashMulti(seed, k.content, k.mask, k.x, k.y, k.w, k.h, k.scale); }
+size_t qHash(const MaskedKey& k, size_t seed = 0) {
+  return qHashMulti(seed, k.content, k.mask, k.x, k.y, k.w, k.h, k.scale);
+}
 
 QCache<MaskedKey, QImage>& maskedDrawings() {
   static QCache<MaskedKey, QImage> cache(32 * 1024 * 1024);  // bytes
@@ -206,7 +212,8 @@ void DisplayObject::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
       return;
     }
   }
-  QImage layer(QSize(int(std::ceil(r.width() * sx)), int(std::ceil(r.height() * sx))), QImage::Format_ARGB32_Premultiplied);
+  QImage layer(QSize(int(std::ceil(r.width() * sx)), int(std::ceil(r.height() * sx))),
+               QImage::Format_ARGB32_Premultiplied);
   if (layer.isNull()) return;
   layer.fill(Qt::transparent);
   {
@@ -541,8 +548,10 @@ QPixmap Image::load(const QString& fullPath, double* factor) {
   const QPixmap p = QPixmap::fromImage(std::move(img), Qt::NoOpaqueDetection);
   if (!p.isNull()) {
     cache.insert(chosen, p);
-    if (within.isValid()) reducedPictures().insert(chosen);
-    else reducedPictures().remove(chosen);
+    if (within.isValid())
+      reducedPictures().insert(chosen);
+    else
+      reducedPictures().remove(chosen);
   }
   return p;
 }
@@ -595,9 +604,11 @@ Image::Image(Group* parent, const QString& path, Folder base, double w, double h
   double factor = 1;
   const QString chosen = resolveVariant(fullPath_, &factor);
   QSizeF natural;
-  if (const auto it = pixmapCache().constFind(chosen); it != pixmapCache().constEnd() && !reducedPictures().contains(chosen))
+  if (const auto it = pixmapCache().constFind(chosen);
+      it != pixmapCache().constEnd() && !reducedPictures().contains(chosen))
     natural = it->size();
-  else natural = headerSize(chosen);
+  else
+    natural = headerSize(chosen);
   if (natural.isEmpty()) {
     takePixels(&factor);
     natural = pixmap_.size();
@@ -685,7 +696,8 @@ void drawAtDeviceSize(QPainter* painter, const QRectF& rect, const QPixmap& pict
   const QRectF dev = t.mapRect(rect);
   const QPoint whole(int(std::floor(dev.left())), int(std::floor(dev.top())));
   auto q = [](double v) { return int(std::lround(v * 64)); };
-  const DeviceCopy::Key key{picture.cacheKey(), q(dev.width()), q(dev.height()), q(dev.left() - whole.x()), q(dev.top() - whole.y())};
+  const DeviceCopy::Key key{picture.cacheKey(), q(dev.width()), q(dev.height()), q(dev.left() - whole.x()),
+                            q(dev.top() - whole.y())};
   if (!(state.copy.isNull() ? false : state.key == key)) {
     state.drop();
     // A picture seen at a place for the first time is drawn scaled, as it comes: one that
@@ -769,18 +781,29 @@ class OutlineBounds : public QPaintDevice {
     static const QImage like(1, 1, QImage::Format_Alpha8);
     switch (m) {
       case PdmWidth:
-      case PdmHeight: return 1 << 20;
+      case PdmHeight:
+        return 1 << 20;
       case PdmWidthMM:
-      case PdmHeightMM: return int(double(1 << 20) * 25.4 / like.logicalDpiX());
-      case PdmDpiX: return like.logicalDpiX();
-      case PdmDpiY: return like.logicalDpiY();
-      case PdmPhysicalDpiX: return like.physicalDpiX();
-      case PdmPhysicalDpiY: return like.physicalDpiY();
-      case PdmNumColors: return 256;
-      case PdmDepth: return 8;
-      case PdmDevicePixelRatio: return 1;
-      case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-      default: return 0;
+      case PdmHeightMM:
+        return int(double(1 << 20) * 25.4 / like.logicalDpiX());
+      case PdmDpiX:
+        return like.logicalDpiX();
+      case PdmDpiY:
+        return like.logicalDpiY();
+      case PdmPhysicalDpiX:
+        return like.physicalDpiX();
+      case PdmPhysicalDpiY:
+        return like.physicalDpiY();
+      case PdmNumColors:
+        return 256;
+      case PdmDepth:
+        return 8;
+      case PdmDevicePixelRatio:
+        return 1;
+      case PdmDevicePixelRatioScaled:
+        return int(devicePixelRatioFScale());
+      default:
+        return 0;
     }
   }
 
@@ -812,7 +835,8 @@ class OutlineBounds : public QPaintDevice {
 QRectF paintedInk(const QFont& font, const QRectF& box, int flags, const QString& text) {
   static QHash<QString, QRectF> cache;
   const QString key = font.key() + QLatin1Char('|') + QString::number(box.width()) + QLatin1Char('|') +
-                      QString::number(box.height()) + QLatin1Char('|') + QString::number(flags) + QLatin1Char('|') + text;
+                      QString::number(box.height()) + QLatin1Char('|') + QString::number(flags) + QLatin1Char('|') +
+                      text;
   if (const auto it = cache.constFind(key); it != cache.constEnd()) return *it;
   OutlineBounds device;
   {
@@ -834,7 +858,8 @@ QSizeF Text::measure(const QString& text, const QString& font, double size) {
   const QFontMetricsF fm(f);
   const double w = fm.horizontalAdvance(text);
   if (inArabicScript(text)) {
-    const QRectF ink = paintedInk(f, QRectF(0, 0, w, fm.height()), Qt::AlignTop | Qt::AlignLeft | Qt::TextDontClip, text);
+    const QRectF ink =
+        paintedInk(f, QRectF(0, 0, w, fm.height()), Qt::AlignTop | Qt::AlignLeft | Qt::TextDontClip, text);
     if (!ink.isNull()) return QSizeF(w, ink.height());
   }
   return QSizeF(w, fm.height());
@@ -914,9 +939,12 @@ int Text::drawFlags() const {
   // past its line box), and a text cut to its box loses them.
   int flags = Qt::AlignTop | Qt::TextDontClip;
   if (options_.width > 0) flags |= Qt::TextWordWrap;
-  if (options_.align == Align::Center) flags |= Qt::AlignHCenter;
-  else if (options_.align == Align::Right) flags |= Qt::AlignRight;
-  else flags |= Qt::AlignLeft;
+  if (options_.align == Align::Center)
+    flags |= Qt::AlignHCenter;
+  else if (options_.align == Align::Right)
+    flags |= Qt::AlignRight;
+  else
+    flags |= Qt::AlignLeft;
   return flags;
 }
 
@@ -1005,7 +1033,8 @@ QImage blurPass(const QImage& in, const std::vector<float>& k, bool across) {
 }
 }  // namespace
 
-QImage gaussianBlur(const QImage& image, int horizontalSize, double horizontalSigma, int verticalSize, double verticalSigma) {
+QImage gaussianBlur(const QImage& image, int horizontalSize, double horizontalSigma, int verticalSize,
+                    double verticalSigma) {
   if (image.isNull()) return image;
   const QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const QImage across = blurPass(src, gaussianKernel(horizontalSize, horizontalSigma), true);
@@ -1049,8 +1078,9 @@ QImage renderObject(const DisplayObject* object, double pixelsPerUnit) {
   if (!object) return {};
   const QRectF bounds = object->mapRectToScene(object->boundingRect() | object->childrenBoundingRect());
   const double k = pixelsPerUnit > 0 ? pixelsPerUnit : 1;
-  QImage img(QSize(std::max(1, int(std::lround(bounds.width() * k))), std::max(1, int(std::lround(bounds.height() * k)))),
-             QImage::Format_ARGB32_Premultiplied);
+  QImage img(
+      QSize(std::max(1, int(std::lround(bounds.width() * k))), std::max(1, int(std::lround(bounds.height() * k)))),
+      QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);

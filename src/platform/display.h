@@ -360,7 +360,7 @@ class Text : public DisplayObject {
 
  private:
   bool byInk_ = false;
-  QRectF ink_;             // the letters, in the line box laid out from (0, 0)
+  QRectF ink_;  // the letters, in the line box laid out from (0, 0)
   double lineBoxHeight_ = 0;
 };
 
@@ -380,7 +380,8 @@ class EmbossedText : public Text {
 
 // A Gaussian blur: a kernel of `size` taps with the spread `sigma` (both in pixels of the
 // image), run across and then down; the edges repeat their outermost pixels.
-QImage gaussianBlur(const QImage& image, int horizontalSize, double horizontalSigma, int verticalSize, double verticalSigma);
+QImage gaussianBlur(const QImage& image, int horizontalSize, double horizontalSigma, int verticalSize,
+                    double verticalSigma);
 
 // Renders an object and everything it holds, and nothing else, on a transparent ground
 // at the given pixels per content unit; the picture covers the object's bounds. The

@@ -12,4 +12,4 @@ void print(const QString& line);
 
 namespace platform {
 inline void print(const QString& line) { log::print(line); }
-}
+}  // namespace platform

@@ -1,13 +1,13 @@
 #include "platform/marks.h"
 
+#include <time.h>
+#include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <mutex>
 #include <set>
 #include <string>
-#include <time.h>
-#include <unistd.h>
 
 namespace platform::marks {
 namespace {

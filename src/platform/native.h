@@ -9,7 +9,6 @@
 
 #include "platform/display.h"
 
-
 namespace platform {
 
 struct TextFieldOptions {

@@ -31,23 +31,23 @@ struct Pending {
   // be cut alone: Qt's own connections from the reply carry its abort and its clean-up to
   // the connection that serves it, which would otherwise stay taken for good.
   QObject* listening = nullptr;
-  QTimer* stall = nullptr;           // child of the reply
-  QTimer* pace = nullptr;            // child of the reply
-  QTimer* deadline = nullptr;        // child of the reply
-  std::unique_ptr<QSaveFile> out;    // the response file being written
+  QTimer* stall = nullptr;         // child of the reply
+  QTimer* pace = nullptr;          // child of the reply
+  QTimer* deadline = nullptr;      // child of the reply
+  std::unique_ptr<QSaveFile> out;  // the response file being written
   QString responseFile;
-  QByteArray errorBody;              // a non-2xx body of a download
+  QByteArray errorBody;  // a non-2xx body of a download
   bool began = false;
   Stop stop = Stop::None;
   QString stopText;
   QElapsedTimer clock;
-  qint64 sent = 0;                   // bytes sent and received so far
+  qint64 sent = 0;  // bytes sent and received so far
   qint64 received = 0;
   qint64 moved() const { return sent + received; }
   std::deque<std::pair<qint64, qint64>> samples;  // (ms since the reply began, moved)
   bool writeFailed = false;
   qint64 written = 0;
-  qint64 reported = 0;               // the bytes of the last download progress report
+  qint64 reported = 0;  // the bytes of the last download progress report
 };
 
 QPointer<QNetworkAccessManager> g_manager;
@@ -270,8 +270,9 @@ int request(const Request& r, Listener listener) {
   // Qt refuses a redirect from https to http itself. It would send the caller's headers
   // (keys, session tokens) on to wherever a redirect points, so a request that carries
   // any gets the redirect reply itself.
-  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, r.headers.isEmpty() ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                                                 : QNetworkRequest::ManualRedirectPolicy);
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, r.headers.isEmpty()
+                                                                 ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                 : QNetworkRequest::ManualRedirectPolicy);
   req.setMaximumRedirectsAllowed(kMaxRedirects);
 
   std::unique_ptr<QFile> in;
@@ -311,7 +312,8 @@ int request(const Request& r, Listener listener) {
   p->stall->setSingleShot(true);
   QObject::connect(p->stall, &QTimer::timeout, reply, [id] {
     if (auto q = find(id))
-      stopTransfer(q, Stop::Stalled, QStringLiteral("Nothing moved for %1 ms; the transfer was stopped").arg(g_transferLimit));
+      stopTransfer(q, Stop::Stalled,
+                   QStringLiteral("Nothing moved for %1 ms; the transfer was stopped").arg(g_transferLimit));
   });
   restartStall(p);
   p->pace = new QTimer(reply);

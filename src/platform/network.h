@@ -24,14 +24,14 @@ struct Request {
   QString method = QStringLiteral("GET");  // GET, POST, PUT, DELETE, or any other verb
   QString url;                             // already encoded (see encodeComponent)
   QList<QPair<QByteArray, QByteArray>> headers;
-  QByteArray body;                         // sent when not empty
-  QString bodyFile;                        // a file sent as the body in place of `body`
-  QString responseFile;                    // the reply body is written to this file
-  Progress progress = Progress::None;      // which direction reports "progress" events
+  QByteArray body;                     // sent when not empty
+  QString bodyFile;                    // a file sent as the body in place of `body`
+  QString responseFile;                // the reply body is written to this file
+  Progress progress = Progress::None;  // which direction reports "progress" events
 };
 
 struct Event {
-  QString phase;            // "began" (reply headers arrived), "progress", "ended"
+  QString phase;  // "began" (reply headers arrived), "progress", "ended"
   int requestId = 0;
   // The HTTP status of the reply; 0 when no HTTP reply came; -1 when no connection could
   // be made (no network, connection refused, unknown host).
@@ -39,9 +39,9 @@ struct Event {
   // The transfer failed (no connection, the peer went away, the transfer limit, TLS).
   // An HTTP error status with a complete reply is not a transfer failure.
   bool isError = false;
-  QString errorText;        // set when isError
-  QByteArray response;      // the reply body ("ended", when no responseFile was given)
-  QString responseFile;     // the file that holds the body ("ended", status 200 to 299)
+  QString errorText;     // set when isError
+  QByteArray response;   // the reply body ("ended", when no responseFile was given)
+  QString responseFile;  // the file that holds the body ("ended", status 200 to 299)
   qint64 bytesTransferred = 0;
   qint64 bytesEstimated = 0;  // -1 when unknown
 };

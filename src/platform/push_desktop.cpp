@@ -5,13 +5,13 @@
 // frame is acknowledged, and an id that was already handled is acknowledged and dropped.
 #include "platform/push.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QCoreApplication>
 #include <QTimer>
 #include <QUrl>
 #include <QWebSocket>

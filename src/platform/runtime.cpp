@@ -10,9 +10,9 @@
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWheelEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 
 #include <cmath>
@@ -248,7 +248,8 @@ void collectHits(DisplayObject* obj, const QPointF& scenePt, std::vector<Display
   const auto kids = obj->childItems();
   for (auto it = kids.rbegin(); it != kids.rend(); ++it)
     if (auto* d = dynamic_cast<DisplayObject*>(*it)) collectHits(d, scenePt, out);
-  if (!(obj->flags() & QGraphicsItem::ItemHasNoContents) && obj->contains(obj->mapFromScene(scenePt))) out.push_back(obj);
+  if (!(obj->flags() & QGraphicsItem::ItemHasNoContents) && obj->contains(obj->mapFromScene(scenePt)))
+    out.push_back(obj);
 }
 }  // namespace
 
@@ -420,7 +421,8 @@ void Runtime::showFirstFrame() {
 QImage Runtime::renderScreen(QSize pixels) const {
   if (!pixels.isValid()) pixels = options_.screenPixels;
   const QSize own(std::max(1, int(std::lround(width_ * scale_))), std::max(1, int(std::lround(height_ * scale_))));
-  if (pixels != own) return renderRegion(QRectF(0, 0, width_, height_)).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  if (pixels != own)
+    return renderRegion(QRectF(0, 0, width_, height_)).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (frame_.size() != own || !frame_.isDetached()) {
     // A new buffer, or the last frame is still held elsewhere: start a buffer of our own.
     frame_ = QImage(own, QImage::Format_ARGB32_Premultiplied);
@@ -437,8 +439,9 @@ QImage Runtime::renderScreen(QSize pixels) const {
 
 QImage Runtime::renderRegion(const QRectF& contentRect) const {
   const QRectF r = contentRect.intersected(QRectF(0, 0, width_, height_));
-  QImage img(QSize(std::max(1, int(std::lround(r.width() * scale_))), std::max(1, int(std::lround(r.height() * scale_)))),
-             QImage::Format_ARGB32_Premultiplied);
+  QImage img(
+      QSize(std::max(1, int(std::lround(r.width() * scale_))), std::max(1, int(std::lround(r.height() * scale_)))),
+      QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::black);
   QPainter p(&img);
   p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
@@ -461,8 +464,9 @@ void Runtime::drawStage(QPainter& p, const QRectF& r, const QRectF& target) cons
     const QRectF cr = w->property("contentRect").toRectF();
     if (!cr.intersects(r)) continue;
     const QPixmap shot = w->grab();
-    p.drawPixmap(QRectF((cr.x() - r.x()) * scale_, (cr.y() - r.y()) * scale_, cr.width() * scale_, cr.height() * scale_), shot,
-                 QRectF(shot.rect()));
+    p.drawPixmap(
+        QRectF((cr.x() - r.x()) * scale_, (cr.y() - r.y()) * scale_, cr.width() * scale_, cr.height() * scale_), shot,
+        QRectF(shot.rect()));
   }
 }
 

@@ -32,9 +32,9 @@ struct RuntimeOptions {
   QString model = QStringLiteral("Android");
   bool simulator = true;
   QSize screenPixels{720, 1280};
-  double contentWidth = 320;  // the content height follows the screen's aspect ratio
+  double contentWidth = 320;                              // the content height follows the screen's aspect ratio
   std::vector<std::pair<QString, double>> imageSuffixes;  // ("@2x", 1.5), ("@4x", 3)
-  bool manualClock = false;  // tests step the clock with advance()
+  bool manualClock = false;                               // tests step the clock with advance()
   bool showWindow = true;
   QString windowTitle;  // the app's name, from its configuration
   // The window opens at showFirstFrame() rather than at once, so that its first frame is

@@ -8,7 +8,7 @@ namespace platform::share {
 struct SocialRequest {
   QString service;  // "facebook", "twitter"
   QString message;
-  QString image;    // a full path
+  QString image;  // a full path
   QString url;
 };
 

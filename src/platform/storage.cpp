@@ -6,12 +6,12 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 
 #include "platform/log.h"
 
@@ -32,9 +32,15 @@ QString folder(Folder f) {
   QString& p = g_folders[index(f)];
   if (p.isEmpty()) {
     switch (f) {
-      case Folder::Resource: p = QDir::currentPath(); break;
-      case Folder::Documents: p = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); break;
-      case Folder::Temporary: p = QStandardPaths::writableLocation(QStandardPaths::TempLocation); break;
+      case Folder::Resource:
+        p = QDir::currentPath();
+        break;
+      case Folder::Documents:
+        p = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        break;
+      case Folder::Temporary:
+        p = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+        break;
     }
     QDir().mkpath(p);
   }
@@ -97,7 +103,9 @@ bool renameFile(const QString& from, const QString& to) {
 namespace {
 const QLatin1String kTemporarySuffix(".tmp");
 
-QByteArray temporaryFor(const QByteArray& target) { return target + kTemporarySuffix.data() + QByteArray::number(qint64(::getpid())); }
+QByteArray temporaryFor(const QByteArray& target) {
+  return target + kTemporarySuffix.data() + QByteArray::number(qint64(::getpid()));
+}
 }  // namespace
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, bool ownerOnly) {
@@ -139,7 +147,8 @@ void removeStaleTemporaries(const QString& path) {
     // under way while that process lives.
     const bool writerLives = pid != qint64(::getpid()) && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
     if (writerLives) continue;
-    if (QFile::remove(dir.filePath(name))) print(QStringLiteral("removed %1, left by a write that was cut off").arg(name));
+    if (QFile::remove(dir.filePath(name)))
+      print(QStringLiteral("removed %1, left by a write that was cut off").arg(name));
   }
 }
 
@@ -226,7 +235,8 @@ bool Box::load() {
   if (aside.isEmpty())
     print(QStringLiteral("box %1 cannot be read (%2) nor set aside; starting empty").arg(name_, fault));
   else
-    print(QStringLiteral("box %1 cannot be read (%2); set aside as %3; starting empty").arg(name_, fault, QFileInfo(aside).fileName()));
+    print(QStringLiteral("box %1 cannot be read (%2); set aside as %3; starting empty")
+              .arg(name_, fault, QFileInfo(aside).fileName()));
   return false;
 }
 

@@ -36,35 +36,60 @@ double clockNow() { return Runtime::exists() ? Runtime::instance().now() : 0; }
 
 double get(DisplayObject* o, int p) {
   switch (p) {
-    case X: return o->x();
-    case Y: return o->y();
-    case Alpha: return o->alpha();
-    case XScale: return o->xScale();
-    case YScale: return o->yScale();
-    case Rotation: return o->rotation();
-    case Width: return o->width();
-    case Height: return o->height();
+    case X:
+      return o->x();
+    case Y:
+      return o->y();
+    case Alpha:
+      return o->alpha();
+    case XScale:
+      return o->xScale();
+    case YScale:
+      return o->yScale();
+    case Rotation:
+      return o->rotation();
+    case Width:
+      return o->width();
+    case Height:
+      return o->height();
   }
   return 0;
 }
 
 void set(DisplayObject* o, int p, double v) {
   switch (p) {
-    case X: o->setX(v); break;
-    case Y: o->setY(v); break;
-    case Alpha: o->setAlpha(std::clamp(v, 0.0, 1.0)); break;
-    case XScale: o->setXScale(v); break;
-    case YScale: o->setYScale(v); break;
-    case Rotation: o->setRotation(v); break;
-    case Width: o->setWidth(v); break;
-    case Height: o->setHeight(v); break;
+    case X:
+      o->setX(v);
+      break;
+    case Y:
+      o->setY(v);
+      break;
+    case Alpha:
+      o->setAlpha(std::clamp(v, 0.0, 1.0));
+      break;
+    case XScale:
+      o->setXScale(v);
+      break;
+    case YScale:
+      o->setYScale(v);
+      break;
+    case Rotation:
+      o->setRotation(v);
+      break;
+    case Width:
+      o->setWidth(v);
+      break;
+    case Height:
+      o->setHeight(v);
+      break;
   }
 }
 
 void capture(const TweenHandle& h) {
   DisplayObject* o = h->object;
   const Tween& t = h->tween;
-  const std::optional<double>* values[] = {&t.x, &t.y, &t.alpha, &t.xScale, &t.yScale, &t.rotation, &t.width, &t.height};
+  const std::optional<double>* values[] = {&t.x,      &t.y,        &t.alpha, &t.xScale,
+                                           &t.yScale, &t.rotation, &t.width, &t.height};
   for (int p = 0; p < 8; ++p)
     if (values[p]->has_value()) {
       const double from = get(o, p);
@@ -74,22 +99,38 @@ void capture(const TweenHandle& h) {
 
 QEasingCurve::Type curveFor(Easing easing) {
   static const std::pair<Easing, QEasingCurve::Type> table[] = {
-      {Easing::Linear, QEasingCurve::Linear},         {Easing::InQuad, QEasingCurve::InQuad},
-      {Easing::OutQuad, QEasingCurve::OutQuad},       {Easing::InOutQuad, QEasingCurve::InOutQuad},
-      {Easing::OutInQuad, QEasingCurve::OutInQuad},   {Easing::InCubic, QEasingCurve::InCubic},
-      {Easing::OutCubic, QEasingCurve::OutCubic},     {Easing::InOutCubic, QEasingCurve::InOutCubic},
-      {Easing::InQuart, QEasingCurve::InQuart},       {Easing::OutQuart, QEasingCurve::OutQuart},
-      {Easing::InOutQuart, QEasingCurve::InOutQuart}, {Easing::InQuint, QEasingCurve::InQuint},
-      {Easing::OutQuint, QEasingCurve::OutQuint},     {Easing::InOutQuint, QEasingCurve::InOutQuint},
-      {Easing::InSine, QEasingCurve::InSine},         {Easing::OutSine, QEasingCurve::OutSine},
-      {Easing::InOutSine, QEasingCurve::InOutSine},   {Easing::InExpo, QEasingCurve::InExpo},
-      {Easing::OutExpo, QEasingCurve::OutExpo},       {Easing::InOutExpo, QEasingCurve::InOutExpo},
-      {Easing::InCirc, QEasingCurve::InCirc},         {Easing::OutCirc, QEasingCurve::OutCirc},
-      {Easing::InOutCirc, QEasingCurve::InOutCirc},   {Easing::InBack, QEasingCurve::InBack},
-      {Easing::OutBack, QEasingCurve::OutBack},       {Easing::InOutBack, QEasingCurve::InOutBack},
-      {Easing::InElastic, QEasingCurve::InElastic},   {Easing::OutElastic, QEasingCurve::OutElastic},
-      {Easing::InOutElastic, QEasingCurve::InOutElastic}, {Easing::InBounce, QEasingCurve::InBounce},
-      {Easing::OutBounce, QEasingCurve::OutBounce},   {Easing::InOutBounce, QEasingCurve::InOutBounce},
+      {Easing::Linear, QEasingCurve::Linear},
+      {Easing::InQuad, QEasingCurve::InQuad},
+      {Easing::OutQuad, QEasingCurve::OutQuad},
+      {Easing::InOutQuad, QEasingCurve::InOutQuad},
+      {Easing::OutInQuad, QEasingCurve::OutInQuad},
+      {Easing::InCubic, QEasingCurve::InCubic},
+      {Easing::OutCubic, QEasingCurve::OutCubic},
+      {Easing::InOutCubic, QEasingCurve::InOutCubic},
+      {Easing::InQuart, QEasingCurve::InQuart},
+      {Easing::OutQuart, QEasingCurve::OutQuart},
+      {Easing::InOutQuart, QEasingCurve::InOutQuart},
+      {Easing::InQuint, QEasingCurve::InQuint},
+      {Easing::OutQuint, QEasingCurve::OutQuint},
+      {Easing::InOutQuint, QEasingCurve::InOutQuint},
+      {Easing::InSine, QEasingCurve::InSine},
+      {Easing::OutSine, QEasingCurve::OutSine},
+      {Easing::InOutSine, QEasingCurve::InOutSine},
+      {Easing::InExpo, QEasingCurve::InExpo},
+      {Easing::OutExpo, QEasingCurve::OutExpo},
+      {Easing::InOutExpo, QEasingCurve::InOutExpo},
+      {Easing::InCirc, QEasingCurve::InCirc},
+      {Easing::OutCirc, QEasingCurve::OutCirc},
+      {Easing::InOutCirc, QEasingCurve::InOutCirc},
+      {Easing::InBack, QEasingCurve::InBack},
+      {Easing::OutBack, QEasingCurve::OutBack},
+      {Easing::InOutBack, QEasingCurve::InOutBack},
+      {Easing::InElastic, QEasingCurve::InElastic},
+      {Easing::OutElastic, QEasingCurve::OutElastic},
+      {Easing::InOutElastic, QEasingCurve::InOutElastic},
+      {Easing::InBounce, QEasingCurve::InBounce},
+      {Easing::OutBounce, QEasingCurve::OutBounce},
+      {Easing::InOutBounce, QEasingCurve::InOutBounce},
   };
   for (const auto& [e, type] : table)
     if (e == easing) return type;
@@ -106,8 +147,10 @@ TweenHandle to(DisplayObject* object, const Tween& tween) {
   h->object = object;
   h->tween = tween;
   h->start = clockNow() + std::max(0.0, tween.delay);
-  if (object) tweens().push_back(h);
-  else h->done = true;
+  if (object)
+    tweens().push_back(h);
+  else
+    h->done = true;
   return h;
 }
 
@@ -115,9 +158,10 @@ TweenHandle from(DisplayObject* object, const Tween& tween) {
   if (!object) return to(nullptr, tween);
   // Swap: remember where the object is, put it at the given values, tween back.
   Tween back = tween;
-  const std::optional<double> cur[] = {object->x(), object->y(), object->alpha(), object->xScale(),
+  const std::optional<double> cur[] = {object->x(),      object->y(),        object->alpha(), object->xScale(),
                                        object->yScale(), object->rotation(), object->width(), object->height()};
-  std::optional<double>* targets[] = {&back.x, &back.y, &back.alpha, &back.xScale, &back.yScale, &back.rotation, &back.width, &back.height};
+  std::optional<double>* targets[] = {&back.x,      &back.y,        &back.alpha, &back.xScale,
+                                      &back.yScale, &back.rotation, &back.width, &back.height};
   for (int p = 0; p < 8; ++p)
     if (targets[p]->has_value()) {
       set(object, p, **targets[p]);

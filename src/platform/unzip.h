@@ -24,8 +24,8 @@ class Zip {
   virtual qint64 count() = 0;
   // The name and the size entry `i` declares; false where it declares none.
   virtual bool declared(qint64 i, QString* name, qint64* size) = 0;
-  virtual QString name(qint64 i) = 0;  // empty where it has none
-  virtual bool isLink(qint64 i) = 0;   // a Unix symbolic link
+  virtual QString name(qint64 i) = 0;                    // empty where it has none
+  virtual bool isLink(qint64 i) = 0;                     // a Unix symbolic link
   virtual std::unique_ptr<ZipEntry> open(qint64 i) = 0;  // null where it cannot be read
 };
 

@@ -2,9 +2,9 @@
 // extraction loads it at its first archive.
 #include <QFile>
 
-#include <limits>
 #include <sys/stat.h>
 #include <zip.h>
+#include <limits>
 
 #include "platform/unzip.h"
 

@@ -21,9 +21,7 @@ ScrollView::ScrollView(Group* parent, const ScrollViewOptions& o) : Container(pa
 
 QPointF ScrollView::contentPosition() const { return content()->pos(); }
 
-double ScrollView::scrollWidth() const {
-  return std::max(width(), content()->childrenBoundingRect().right());
-}
+double ScrollView::scrollWidth() const { return std::max(width(), content()->childrenBoundingRect().right()); }
 
 double ScrollView::scrollHeight() const {
   return std::max(height(), content()->childrenBoundingRect().bottom() + options_.bottomPadding);

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "screens/AppScene.h"
 #include "modules/friendRows.h"
 #include "platform/widget.h"
+#include "screens/AppScene.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/skylet.h"
 #include "utilities/textField.h"

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "screens/AppScene.h"
 #include "platform/display.h"
+#include "screens/AppScene.h"
 #include "utilities/CircledAvatar.h"
 #include "utilities/newButton.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <QPointer>
 
-#include "screens/AppScene.h"
 #include "platform/widget.h"
+#include "screens/AppScene.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/textField.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <QPointer>
 
-#include "screens/AppScene.h"
 #include "modules/learning.h"
+#include "screens/AppScene.h"
 #include "utilities/NavBar.h"
 
 namespace varnelle {

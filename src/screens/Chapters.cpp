@@ -36,10 +36,12 @@ void Chapters::create(const SceneEvent& e) {
   bar_ = frame.bar;
 
   // In "Results" mode each chapter shows its stored result.
-  const QString buttonFile = results ? QStringLiteral("assets/images/chapter_btn.png") : QStringLiteral("assets/images/lesson_btn.png");
+  const QString buttonFile =
+      results ? QStringLiteral("assets/images/chapter_btn.png") : QStringLiteral("assets/images/lesson_btn.png");
   for (int c = 1; c <= 10; ++c) {
     const int absolute = words::absoluteChapter(lesson_, c);
-    const pickerGrid::Cell cell = pickerGrid::newCell(scroll_, c - 1, buttonFile, true, QStringLiteral("Chapter %1").arg(absolute));
+    const pickerGrid::Cell cell =
+        pickerGrid::newCell(scroll_, c - 1, buttonFile, true, QStringLiteral("Chapter %1").arg(absolute));
     Item& it = items_[c];
     it.button = cell.button;
     it.ring = cell.ring;

@@ -4,9 +4,9 @@
 
 #include <map>
 
-#include "screens/AppScene.h"
 #include "modules/pictureCrop.h"
 #include "platform/display.h"
+#include "screens/AppScene.h"
 
 namespace varnelle {
 

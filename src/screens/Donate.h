@@ -2,8 +2,8 @@
 #include <QList>
 #include <QPointer>
 
-#include "screens/AppScene.h"
 #include "platform/display.h"
+#include "screens/AppScene.h"
 #include "utilities/newButton.h"
 
 namespace varnelle {

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "screens/AppScene.h"
 #include "platform/display.h"
+#include "screens/AppScene.h"
 #include "utilities/newButton.h"
 #include "utilities/skylet.h"
 #include "utilities/textField.h"

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "screens/AppScene.h"
 #include "modules/facebookFriends.h"
 #include "modules/friendRows.h"
 #include "platform/display.h"
 #include "platform/transition.h"
 #include "platform/widget.h"
+#include "screens/AppScene.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/newButton.h"
 #include "utilities/skylet.h"

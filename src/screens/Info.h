@@ -1,8 +1,8 @@
 #pragma once
 #include <QPointer>
 
-#include "screens/AppScene.h"
 #include "platform/display.h"
+#include "screens/AppScene.h"
 #include "utilities/newButton.h"
 
 namespace varnelle {

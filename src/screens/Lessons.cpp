@@ -51,8 +51,9 @@ void Lessons::create(const SceneEvent& e) {
 
   // In practice mode each lesson carries a dial of its download.
   for (int lesson = 1; lesson <= words::kLessons; ++lesson) {
-    const pickerGrid::Cell cell = pickerGrid::newCell(scroll_, lesson - 1, QStringLiteral("assets/images/lesson_btn.png"),
-                                                      !practice, QStringLiteral("Lesson %1").arg(lesson));
+    const pickerGrid::Cell cell =
+        pickerGrid::newCell(scroll_, lesson - 1, QStringLiteral("assets/images/lesson_btn.png"), !practice,
+                            QStringLiteral("Lesson %1").arg(lesson));
     Item& it = items_[lesson];
     it.button = cell.button;
     it.ring = cell.ring;
@@ -196,19 +197,22 @@ void Lessons::offerDownload(int lesson) {
     return;
   }
   if (!connection::test()) {
-    utils::showCustomAlert(QStringLiteral("Oops!"), QStringLiteral("Please check your internet connectivity as it seems to be down"));
+    utils::showCustomAlert(QStringLiteral("Oops!"),
+                           QStringLiteral("Please check your internet connectivity as it seems to be down"));
     return;
   }
   if (!connection::link(config::contentHost())) {
-    utils::showCustomAlert(QStringLiteral("Oops!"), QStringLiteral("The server is temporarily down, Please contact the vender."));
+    utils::showCustomAlert(QStringLiteral("Oops!"),
+                           QStringLiteral("The server is temporarily down, Please contact the vender."));
     return;
   }
-  utils::showCustomAlert(QStringLiteral("Download"), QStringLiteral("Do you want to download the Lesson %1").arg(lesson),
-                         QStringList{QStringLiteral("Yes"), QStringLiteral("No")}, [lesson](const utils::AlertEvent& e) {
-                           if (e.index != 1) return;
-                           app().activityIndicator->play(true, QStringLiteral("Preparing downloading"));
-                           if (!lessonDownloads::downloadLesson(lesson)) app().activityIndicator->stop();
-                         });
+  utils::showCustomAlert(
+      QStringLiteral("Download"), QStringLiteral("Do you want to download the Lesson %1").arg(lesson),
+      QStringList{QStringLiteral("Yes"), QStringLiteral("No")}, [lesson](const utils::AlertEvent& e) {
+        if (e.index != 1) return;
+        app().activityIndicator->play(true, QStringLiteral("Preparing downloading"));
+        if (!lessonDownloads::downloadLesson(lesson)) app().activityIndicator->stop();
+      });
 }
 
 void Lessons::goBack() {

@@ -3,10 +3,10 @@
 #include <QPointer>
 #include <QVariantMap>
 
-#include "screens/AppScene.h"
 #include "modules/pickerGrid.h"
 #include "platform/display.h"
 #include "platform/widget.h"
+#include "screens/AppScene.h"
 
 namespace varnelle {
 

@@ -44,10 +44,12 @@ void setting(QLatin1String key, const QJsonValue& value) { app().updateData->set
 void MainMenu::registerScreen() {
   composer::registerScene(screens::mainMenu, [] { return new MainMenu; });
   // The home screen follows the splash: its pictures are decoded while the splash shows.
-  Image::preload({QStringLiteral("assets/images/MainMenuScreen/menu-btn.png"), QStringLiteral("assets/images/MainMenuScreen/menu-btn-outline.png"),
-                  QStringLiteral("assets/images/NavBar/menu-icon.png"), QStringLiteral("assets/images/NavBar/search-icon.png"),
-                  QStringLiteral("assets/images/MenuPanel/leftPanel_bookmark.png"), QStringLiteral("assets/images/MenuPanel/leftPanel_setting.png"),
-                  QStringLiteral("assets/images/brisvane.png")});
+  Image::preload(
+      {QStringLiteral("assets/images/MainMenuScreen/menu-btn.png"),
+       QStringLiteral("assets/images/MainMenuScreen/menu-btn-outline.png"),
+       QStringLiteral("assets/images/NavBar/menu-icon.png"), QStringLiteral("assets/images/NavBar/search-icon.png"),
+       QStringLiteral("assets/images/MenuPanel/leftPanel_bookmark.png"),
+       QStringLiteral("assets/images/MenuPanel/leftPanel_setting.png"), QStringLiteral("assets/images/brisvane.png")});
 }
 
 MainMenu* MainMenu::current() {
@@ -183,8 +185,10 @@ RoundButton* MainMenu::makeRoundButton(Group* group, const QString& id, const QS
   b->id = id;
   b->name = QStringLiteral("roundButton:") + id;
   b->setPosition(a.w, y);
-  b->circle = new Image(b, QStringLiteral("assets/images/MainMenuScreen/menu-btn.png"), Folder::Resource, kCircle, kCircle);
-  b->ring = new Image(b, QStringLiteral("assets/images/MainMenuScreen/menu-btn-outline.png"), Folder::Resource, kRing, kRing);
+  b->circle =
+      new Image(b, QStringLiteral("assets/images/MainMenuScreen/menu-btn.png"), Folder::Resource, kCircle, kCircle);
+  b->ring =
+      new Image(b, QStringLiteral("assets/images/MainMenuScreen/menu-btn-outline.png"), Folder::Resource, kRing, kRing);
   auto text = [&](const Color& colour) {
     TextOptions to;
     to.text = label;
@@ -264,7 +268,8 @@ void MainMenu::roundButtonAction(const QString& id) {
         print(QStringLiteral("the random-opponent search is not part of this build"));
       }
     } else {
-      utils::showCustomAlert(QStringLiteral("Varnelle"), QStringLiteral("Download all lessons first before playing with random users."));
+      utils::showCustomAlert(QStringLiteral("Varnelle"),
+                             QStringLiteral("Download all lessons first before playing with random users."));
     }
   } else if (id == QLatin1String("ranking")) {
     composer::Options o;
@@ -327,18 +332,28 @@ void MainMenu::sideMenuAction(const QString& id) {
   actionTimer_ = timer::after(250, [self, id] {
     if (!self || self->left_ || NavBar::quitQuestionOpen()) return;
     if (self->backgroundCopy) self->backgroundCopy->hide();
-    static const QStringList needAccount{QStringLiteral("challenges"), QStringLiteral("results"), QStringLiteral("profile"),
-                                         QStringLiteral("friends"), QStringLiteral("history")};
+    static const QStringList needAccount{QStringLiteral("challenges"), QStringLiteral("results"),
+                                         QStringLiteral("profile"), QStringLiteral("friends"),
+                                         QStringLiteral("history")};
     if (needAccount.contains(id) && app().parse->isGuestUserAlert()) return;
-    if (id == QLatin1String("challenges")) utils::goForward(screens::challengeNotifications);
-    else if (id == QLatin1String("results")) utils::goForward(screens::resultsNotifications);
-    else if (id == QLatin1String("profile")) utils::goForward(screens::profile);
-    else if (id == QLatin1String("friends")) utils::goForward(screens::friendList);
-    else if (id == QLatin1String("history")) utils::goForward(screens::history);
-    else if (id == QLatin1String("bookmark")) utils::goForward(screens::bookMark);
-    else if (id == QLatin1String("setting")) utils::goForward(screens::setting);
-    else if (id == QLatin1String("donation")) utils::goForward(screens::donate);
-    else if (id == QLatin1String("logout")) utils::logoutMyUser();
+    if (id == QLatin1String("challenges"))
+      utils::goForward(screens::challengeNotifications);
+    else if (id == QLatin1String("results"))
+      utils::goForward(screens::resultsNotifications);
+    else if (id == QLatin1String("profile"))
+      utils::goForward(screens::profile);
+    else if (id == QLatin1String("friends"))
+      utils::goForward(screens::friendList);
+    else if (id == QLatin1String("history"))
+      utils::goForward(screens::history);
+    else if (id == QLatin1String("bookmark"))
+      utils::goForward(screens::bookMark);
+    else if (id == QLatin1String("setting"))
+      utils::goForward(screens::setting);
+    else if (id == QLatin1String("donation"))
+      utils::goForward(screens::donate);
+    else if (id == QLatin1String("logout"))
+      utils::logoutMyUser();
     else if (id == QLatin1String("Gellomir") || id == QLatin1String("Brisvane"))
       native::openURL(config::otherAppPage(id, device().isApple ? QStringLiteral("ios") : QStringLiteral("android")));
     else
@@ -362,12 +377,14 @@ void MainMenu::firstLaunchOffer() {
   if (CustomPopUp::isOpen()) return;
   utils::showCustomAlert(
       QStringLiteral("Download"),
-      QStringLiteral("Do you want to download all lessons while app is running in the background. You can check the status from "
-                     "lessons screen in vocabulary section."),
+      QStringLiteral(
+          "Do you want to download all lessons while app is running in the background. You can check the status from "
+          "lessons screen in vocabulary section."),
       QStringList{QStringLiteral("Yes"), QStringLiteral("No")}, [](const utils::AlertEvent& e) {
         if (e.index != 1) return;
         if (!network::isConnected()) {
-          utils::showCustomAlert(QStringLiteral("Oops!"), QStringLiteral("Please check your internet connectivity as it seems to be down"));
+          utils::showCustomAlert(QStringLiteral("Oops!"),
+                                 QStringLiteral("Please check your internet connectivity as it seems to be down"));
           return;
         }
         app().updateData->setValue(keys::fromMenu, keys::practiceMode);
@@ -418,7 +435,8 @@ void MainMenu::getMyMatches() {
 void MainMenu::renewNotifications() {
   cloud::getNotificationCounts([](const ResponseEvent& e) {
     // A failed reply, or one without the counts, counts as none.
-    const QJsonObject result = e.failed() ? QJsonObject() : e.response.toObject().value(QStringLiteral("result")).toObject();
+    const QJsonObject result =
+        e.failed() ? QJsonObject() : e.response.toObject().value(QStringLiteral("result")).toObject();
     auto count = [&](const char* field) { return result.value(QLatin1String(field)).toInt(0); };
     const int challenges = count("challengeReceviedCount"), results = count("resultsCount");
     app().theirTurnCount = count("theirTurnCount");
@@ -453,19 +471,21 @@ void MainMenu::removeTimerAndGotoMatchScene(const QString& matchId, const QStrin
       QStringList{QStringLiteral("PLAY"), QStringLiteral("LATER")}, [matchId](const utils::AlertEvent& e) {
         if (e.index != 1) return;
         app().activityIndicator->play(true, QStringLiteral("Preparing quiz"));
-        app().parse->run(QStringLiteral("getMatch"), QJsonObject{{QStringLiteral("matchId"), matchId}}, [](const ResponseEvent& r) {
-          app().activityIndicator->stop();
-          if (r.failed()) {
-            utils::showOffLineAndReqTimeOut(r);
-            return;
-          }
-          const QJsonValue match = r.response.toObject().value(QStringLiteral("result"));
-          if (match.isObject()) {
-            utils::goForward(screens::match, match.toObject().toVariantMap());
-          } else {
-            utils::showAlert(QStringLiteral("Varnelle"), QStringLiteral("Quiz not found. Plaese try again"), {QStringLiteral("OK")});
-          }
-        });
+        app().parse->run(
+            QStringLiteral("getMatch"), QJsonObject{{QStringLiteral("matchId"), matchId}}, [](const ResponseEvent& r) {
+              app().activityIndicator->stop();
+              if (r.failed()) {
+                utils::showOffLineAndReqTimeOut(r);
+                return;
+              }
+              const QJsonValue match = r.response.toObject().value(QStringLiteral("result"));
+              if (match.isObject()) {
+                utils::goForward(screens::match, match.toObject().toVariantMap());
+              } else {
+                utils::showAlert(QStringLiteral("Varnelle"), QStringLiteral("Quiz not found. Plaese try again"),
+                                 {QStringLiteral("OK")});
+              }
+            });
       });
 }
 

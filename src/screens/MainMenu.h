@@ -6,10 +6,10 @@
 #include <QMap>
 #include <QPointer>
 
-#include "screens/AppScene.h"
 #include "platform/display.h"
 #include "platform/timer.h"
 #include "platform/transition.h"
+#include "screens/AppScene.h"
 #include "utilities/utilsScreen.h"
 
 namespace varnelle {
@@ -62,7 +62,7 @@ class MainMenu : public AppScene {
   NavBar* navBar = nullptr;
   platform::Group* foregroundGroup = nullptr;  // everything but the side menu
   NotificationCountAndBar* notificationCountAndBar = nullptr;
-  platform::Rect* touchBlocker = nullptr;       // keeps touches off the side menu
+  platform::Rect* touchBlocker = nullptr;  // keeps touches off the side menu
   platform::Image* backgroundCopy = nullptr;
   platform::Group* practiceGroup = nullptr;
   platform::Group* multiplayerGroup = nullptr;

@@ -2,8 +2,8 @@
 #include <QJsonObject>
 #include <QPointer>
 
-#include "screens/AppScene.h"
 #include "modules/match.h"
+#include "screens/AppScene.h"
 
 namespace varnelle {
 

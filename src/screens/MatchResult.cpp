@@ -122,10 +122,10 @@ void MatchResult::create(const SceneEvent& e) {
   vo.y = no.height + 20;
   verdict = new Text(view, vo);
   verdict->name = QStringLiteral("verdict");
-  verdict->setTextColor(awaiting                            ? COLORS.graySkin
-                        : v == QLatin1String("You Win!")   ? COLORS.green
-                        : v == QLatin1String("Quiz Tie!")  ? COLORS.blue
-                                                           : COLORS.red);
+  verdict->setTextColor(awaiting                          ? COLORS.graySkin
+                        : v == QLatin1String("You Win!")  ? COLORS.green
+                        : v == QLatin1String("Quiz Tie!") ? COLORS.blue
+                                                          : COLORS.red);
 
   layout_ = layoutFor(a.H);
   const double playersY = no.height + layout_.playersGap;
@@ -156,7 +156,8 @@ void MatchResult::buildPlayers(double y) {
   CircledAvatar* other = CircledAvatar::create(view, theirs, photoOf(false, record_, layout_.avatarScale));
   other->setPosition(0.8 * a.W, y);
 
-  auto* icon = new Image(view, QStringLiteral("assets/images/FriendScene/challange_icon.png"), Folder::Resource, 11, 21);
+  auto* icon =
+      new Image(view, QStringLiteral("assets/images/FriendScene/challange_icon.png"), Folder::Resource, 11, 21);
   icon->setTint(COLORS.red);
   icon->setPosition(a.w, y);
 
@@ -232,7 +233,9 @@ void MatchResult::buildButtons() {
 double MatchResult::bubble(double y, bool mine, const QString& text, bool challenge) {
   const AppState& a = app();
   auto* g = new Group(chat);
-  g->name = challenge ? QStringLiteral("challengeBubble") : mine ? QStringLiteral("myBubble") : QStringLiteral("theirBubble");
+  g->name = challenge ? QStringLiteral("challengeBubble")
+            : mine    ? QStringLiteral("myBubble")
+                      : QStringLiteral("theirBubble");
   CircledAvatar* avatar = CircledAvatar::create(g, {}, photoOf(mine, record_, kBubbleAvatarScale));
   const double avatarWidth = 120 * kBubbleAvatarScale;
   TextOptions o;

@@ -7,9 +7,9 @@
 #include <QJsonObject>
 #include <QPointer>
 
-#include "screens/AppScene.h"
 #include "platform/display.h"
 #include "platform/timer.h"
+#include "screens/AppScene.h"
 
 namespace varnelle {
 

@@ -2,8 +2,8 @@
 #include <QJsonValue>
 #include <QPointer>
 
-#include "screens/AppScene.h"
 #include "platform/display.h"
+#include "screens/AppScene.h"
 #include "utilities/newButton.h"
 #include "utilities/percentageDial.h"
 #include "utilities/skylet.h"

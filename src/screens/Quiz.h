@@ -1,8 +1,8 @@
 #pragma once
 #include <QPointer>
 
-#include "screens/AppScene.h"
 #include "modules/quiz.h"
+#include "screens/AppScene.h"
 
 namespace varnelle {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <QPointer>
 
-#include "screens/AppScene.h"
 #include "modules/wordLookup.h"
 #include "platform/widget.h"
+#include "screens/AppScene.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/textField.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <QPointer>
 
-#include "screens/AppScene.h"
 #include "modules/chapterWords.h"
+#include "screens/AppScene.h"
 #include "utilities/utilsScreen.h"
 
 namespace varnelle {

@@ -1,11 +1,11 @@
 #include "screens/SignIn.h"
 
 #include "app.h"
-#include "screens/ForgotPassword.h"
 #include "platform/composer.h"
 #include "platform/log.h"
 #include "platform/native.h"
 #include "screenNames.h"
+#include "screens/ForgotPassword.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/NavBar.h"
 #include "utilities/colors.h"

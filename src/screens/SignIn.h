@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "screens/AppScene.h"
 #include "platform/display.h"
 #include "platform/timer.h"
+#include "screens/AppScene.h"
 #include "utilities/afterLogin.h"
 #include "utilities/newButton.h"
 #include "utilities/skylet.h"

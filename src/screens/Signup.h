@@ -1,9 +1,9 @@
 #pragma once
 #include <QPointer>
 
-#include "screens/AppScene.h"
 #include "modules/signUp.h"
 #include "platform/timer.h"
+#include "screens/AppScene.h"
 
 namespace varnelle {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <QPointer>
 
-#include "screens/AppScene.h"
 #include "platform/display.h"
 #include "platform/timer.h"
+#include "screens/AppScene.h"
 
 namespace varnelle {
 

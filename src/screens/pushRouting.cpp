@@ -5,15 +5,15 @@
 
 #include "app.h"
 #include "config.h"
-#include "screens/MainMenu.h"
-#include "screens/Match.h"
-#include "screens/MatchResult.h"
 #include "modules/RandomFindingAnimation.h"
 #include "modules/matchRecord.h"
 #include "platform/composer.h"
 #include "platform/log.h"
 #include "platform/timer.h"
 #include "screenNames.h"
+#include "screens/MainMenu.h"
+#include "screens/Match.h"
+#include "screens/MatchResult.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/CustomPopUp.h"
 #include "utilities/cloud.h"
@@ -212,7 +212,8 @@ void notificationListener(const QVariantMap& payload) {
   const QString text = textOf(payload, QStringLiteral("alert"));
   print(QStringLiteral("push: \"%1\" for match %2 (%3, %4)")
             .arg(condition, matchId.isEmpty() ? QStringLiteral("-") : matchId,
-                 custom.value(QStringLiteral("categoryName")).toString(), custom.value(QStringLiteral("code")).toString()));
+                 custom.value(QStringLiteral("categoryName")).toString(),
+                 custom.value(QStringLiteral("code")).toString()));
 
   // Rule 1: the home screen's running search takes nothing but the news of its match.
   if (const MainMenu* home = MainMenu::current();

@@ -28,12 +28,12 @@
 #include "screens/SearchWord.h"
 // The sign-up form and the overlays of its picture.
 #include "screens/Crop.h"
-#include "screens/Signup.h"
-#include "screens/avatarList.h"
 #include "screens/Donate.h"
 #include "screens/Info.h"
 #include "screens/Profile.h"
 #include "screens/Setting.h"
+#include "screens/Signup.h"
+#include "screens/avatarList.h"
 // The match lists.
 #include "screens/ChallengeNotifications.h"
 #include "screens/History.h"

@@ -2,4 +2,4 @@
 namespace varnelle {
 // Makes every screen of the app known to the scene manager by its name.
 void registerScreens();
-}
+}  // namespace varnelle

@@ -52,7 +52,9 @@ Spinner* ActivityIndicator::newSmall(Group* parent) {
   return s;
 }
 
-ActivityIndicator* ActivityIndicator::newBig(const BusyOverlayOptions& options) { return new ActivityIndicator(options); }
+ActivityIndicator* ActivityIndicator::newBig(const BusyOverlayOptions& options) {
+  return new ActivityIndicator(options);
+}
 
 ActivityIndicator::ActivityIndicator(const BusyOverlayOptions& options) : Group(nullptr), options_(options) {
   const AppState& a = app();

@@ -45,7 +45,8 @@ Counter* Counter::create(Group* parent, const Options& options) {
     });
   }
   c->tickTimer_ = timer::performWithDelay(
-      1000, [self](const TimerEvent& e) {
+      1000,
+      [self](const TimerEvent& e) {
         if (self) self->showCount(e.count);
       },
       4);

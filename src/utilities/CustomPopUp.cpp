@@ -45,8 +45,10 @@ void cutToHeight(Text* text, double maxHeight) {
   while (lo < hi) {
     const int mid = (lo + hi + 1) / 2;
     text->setText(shortened(mid));
-    if (text->height() <= maxHeight) lo = mid;
-    else hi = mid - 1;
+    if (text->height() <= maxHeight)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   text->setText(shortened(std::max(lo, 1)));
 }
@@ -322,7 +324,9 @@ void CustomPopUp::placeParts(int n) {
 
 bool CustomPopUp::isOpen() { return openFlag(); }
 
-CustomPopUp* CustomPopUp::current() { return g_last && !g_last->closing_ && !g_last->removed() ? g_last.data() : nullptr; }
+CustomPopUp* CustomPopUp::current() {
+  return g_last && !g_last->closing_ && !g_last->removed() ? g_last.data() : nullptr;
+}
 
 void CustomPopUp::close(int index, bool byBackKey) {
   if (closing_) return;

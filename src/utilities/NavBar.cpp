@@ -44,19 +44,20 @@ const BackAction& NavBar::quitConfirmation() {
   static const BackAction quit([] {
     // It acts only while it is itself the back key's action.
     if (!(app().globalBackButton == quitConfirmation())) return;
-    const QString message = downloadRunning() ? QStringLiteral("Download is in progress. Are you sure you want to quit?")
-                                              : QStringLiteral("Are you sure, you want to quit Varnelle?");
+    const QString message = downloadRunning()
+                                ? QStringLiteral("Download is in progress. Are you sure you want to quit?")
+                                : QStringLiteral("Are you sure, you want to quit Varnelle?");
     // A dialog that is already open takes no other (the question is dropped).
     const bool dropped = CustomPopUp::isOpen();
-    utils::showCustomAlert(QStringLiteral("Varnelle"), message, QStringList{QStringLiteral("Yes"), QStringLiteral("No")},
-                           [](const utils::AlertEvent& e) {
-                             if (e.index == 1)
-                               Runtime::instance().exitApp();
-                             // Only the home screen's back key asks to quit: another screen
-                             // that came up meanwhile keeps its own binding.
-                             else if (e.index == 2 && composer::getSceneName(QStringLiteral("current")) == screens::mainMenu)
-                               app().globalBackButton = quitConfirmation();
-                           });
+    utils::showCustomAlert(
+        QStringLiteral("Varnelle"), message, QStringList{QStringLiteral("Yes"), QStringLiteral("No")},
+        [](const utils::AlertEvent& e) {
+          if (e.index == 1) Runtime::instance().exitApp();
+          // Only the home screen's back key asks to quit: another screen
+          // that came up meanwhile keeps its own binding.
+          else if (e.index == 2 && composer::getSceneName(QStringLiteral("current")) == screens::mainMenu)
+            app().globalBackButton = quitConfirmation();
+        });
     if (!dropped) g_quitQuestion = CustomPopUp::current();
   });
   return quit;

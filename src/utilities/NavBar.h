@@ -23,10 +23,10 @@ class NavBar : public platform::Group {
   };
   struct Options {
     QString title = QStringLiteral("title");
-    QString titleFont;             // FONT3 when empty
-    std::optional<double> width;   // _W
+    QString titleFont;            // FONT3 when empty
+    std::optional<double> width;  // _W
     double height = 37;
-    bool isBack = false;           // a visible background in brightSkin
+    bool isBack = false;  // a visible background in brightSkin
     Button button;
     std::optional<Button> rightBtn;
   };

@@ -5,7 +5,9 @@
 namespace varnelle {
 
 struct Palette {
-  static constexpr platform::Color of(int r, int g, int b, double a = 1) { return {r / 255.0, g / 255.0, b / 255.0, a}; }
+  static constexpr platform::Color of(int r, int g, int b, double a = 1) {
+    return {r / 255.0, g / 255.0, b / 255.0, a};
+  }
   platform::Color red = of(103, 29, 29);
   platform::Color blue = of(63, 70, 89);
   platform::Color green = of(45, 103, 29);

@@ -34,8 +34,12 @@ std::vector<Row> embeddedTable(const char* name, std::vector<Row> (*read)(const 
 
 void createAppTables(SQLite::Database& db) {
   // Exactly these column lists; only ID carries a type.
-  db.exec("CREATE TABLE IF NOT EXISTS Bookmark (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID, UrduMeaning, ArabicMeaning, Part, Surah)");
-  db.exec("CREATE TABLE IF NOT EXISTS CommonWords (ID INTEGER PRIMARY KEY AUTOINCREMENT, Category, UrduMeaning, EnglishMeaning)");
+  db.exec(
+      "CREATE TABLE IF NOT EXISTS Bookmark (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID, UrduMeaning, ArabicMeaning, "
+      "Part, Surah)");
+  db.exec(
+      "CREATE TABLE IF NOT EXISTS CommonWords (ID INTEGER PRIMARY KEY AUTOINCREMENT, Category, UrduMeaning, "
+      "EnglishMeaning)");
   db.exec("CREATE TABLE IF NOT EXISTS CommonCategoies (ID INTEGER PRIMARY KEY AUTOINCREMENT, English, Urdu)");
 }
 
@@ -72,7 +76,8 @@ bool hasTable(SQLite::Database& db, const char* schema, const char* table) {
 // its words: it must have its first lesson and the results, and every page must be sound.
 bool isWhole(SQLite::Database& db) {
   try {
-    if (!hasTable(db, "main", words::lessonTable(1).toUtf8().constData()) || !hasTable(db, "main", "Result")) return false;
+    if (!hasTable(db, "main", words::lessonTable(1).toUtf8().constData()) || !hasTable(db, "main", "Result"))
+      return false;
     return db.execAndGet("PRAGMA quick_check").getString() == "ok";
   } catch (const std::exception& e) {
     print(QStringLiteral("the word database is damaged: %1").arg(QString::fromUtf8(e.what())));
@@ -97,11 +102,13 @@ void keepUserRows(SQLite::Database& db, const QString& damaged) {
     const char* what;
   };
   const Step steps[] = {
-      {"Bookmark", "INSERT INTO Bookmark (ID, CardID, UrduMeaning, ArabicMeaning, Part, Surah) "
-                   "SELECT ID, CardID, UrduMeaning, ArabicMeaning, Part, Surah FROM damaged.Bookmark",
+      {"Bookmark",
+       "INSERT INTO Bookmark (ID, CardID, UrduMeaning, ArabicMeaning, Part, Surah) "
+       "SELECT ID, CardID, UrduMeaning, ArabicMeaning, Part, Surah FROM damaged.Bookmark",
        "bookmarks"},
-      {"Result", "UPDATE Result SET ChapResult = old.ChapResult, Attempts = old.Attempts FROM damaged.Result AS old "
-                 "WHERE Result.ID = old.ID",
+      {"Result",
+       "UPDATE Result SET ChapResult = old.ChapResult, Attempts = old.Attempts FROM damaged.Result AS old "
+       "WHERE Result.ID = old.ID",
        "results"},
   };
   for (const Step& step : steps) {
@@ -112,7 +119,8 @@ void keepUserRows(SQLite::Database& db, const QString& damaged) {
       keep.commit();
       print(QStringLiteral("kept %1 %2 of the damaged word database").arg(rows).arg(QLatin1String(step.what)));
     } catch (const std::exception& e) {
-      print(QStringLiteral("the %1 of the damaged word database are lost: %2").arg(QLatin1String(step.what), QString::fromUtf8(e.what())));
+      print(QStringLiteral("the %1 of the damaged word database are lost: %2")
+                .arg(QLatin1String(step.what), QString::fromUtf8(e.what())));
     }
   }
   try {
@@ -133,7 +141,8 @@ std::unique_ptr<SQLite::Database> replaceDamagedCopy(std::unique_ptr<SQLite::Dat
   }
   for (const char* suffix : {"-journal", "-wal", "-shm"})
     if (storage::exists(path + QLatin1String(suffix))) storage::setAside(path + QLatin1String(suffix));
-  print(QStringLiteral("the word database was damaged; it is kept as %1 and a fresh copy replaces it").arg(QFileInfo(aside).fileName()));
+  print(QStringLiteral("the word database was damaged; it is kept as %1 and a fresh copy replaces it")
+            .arg(QFileInfo(aside).fileName()));
   if (ego::copyFile(name, Folder::Resource, name, Folder::Documents, false) != ego::CopyResult::Copied) return nullptr;
   std::unique_ptr<SQLite::Database> db = openCopy(path);
   if (!db) return nullptr;

@@ -7,8 +7,8 @@ namespace varnelle {
 struct Device {
   QString model;
   bool isSimulator = true;
-  bool isApple = false;    // the model name begins with "iP"
-  bool isAndroid = true;   // every other model
+  bool isApple = false;         // the model name begins with "iP"
+  bool isAndroid = true;        // every other model
   double keyboardHeight = 216;  // 107 when the model name begins with "iPad"
 };
 

@@ -21,7 +21,8 @@ bool safeName(const QString& name) {
   if (name.isEmpty() || name.startsWith(QLatin1Char('.'))) return false;
   for (QChar c : name) {
     const ushort u = c.unicode();
-    const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.' || u == '_' || u == '-';
+    const bool ok =
+        (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '.' || u == '_' || u == '-';
     if (!ok) return false;
   }
   return true;
@@ -31,7 +32,8 @@ bool safeName(const QString& name) {
 bool fetchable(const QString& address) {
   const QUrl url(address, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
-  return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+  return url.isValid() && !url.host().isEmpty() &&
+         (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 void startDownload(const Options& o) {
@@ -68,7 +70,8 @@ void startDownload(const Options& o) {
 QString cacheFileName(const QString& photoName) {
   const QString name = photoName.isEmpty() ? QStringLiteral("guest") : photoName;
   if (safeName(name)) return name;
-  return QStringLiteral("h-") + QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex());
+  return QStringLiteral("h-") +
+         QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
 QString cachePath(const QString& photoName) { return kCacheFolder + QLatin1Char('/') + cacheFileName(photoName); }

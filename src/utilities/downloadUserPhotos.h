@@ -28,11 +28,11 @@ struct Location {
 };
 
 struct Options {
-  std::optional<int> photoTag;  // none counts as 1
-  QString fileURL;              // the picture's address; empty when there is none
+  std::optional<int> photoTag;                  // none counts as 1
+  QString fileURL;                              // the picture's address; empty when there is none
   QString photoName = QStringLiteral("guest");  // the name it is cached under
   double width = 100, height = 100;
-  std::optional<double> size;  // both sides, and the default avatar as placeholder
+  std::optional<double> size;                       // both sides, and the default avatar as placeholder
   std::function<void(const Location&)> onComplete;  // after the picture is shown
 };
 
@@ -60,7 +60,7 @@ class PhotoGroup : public platform::Group {
 };
 
 struct Decision {
-  QString result;  // "found", "localImage", "not found", "url missing"
+  QString result;                    // "found", "localImage", "not found", "url missing"
   std::optional<Location> location;  // for "found" and "localImage"
 };
 

@@ -41,7 +41,8 @@ Button* create(Group* parent, const Options& o) {
   b->id = o.id;
   b->defaultFace = face(b, o, w, o.fillColorDefault.value_or(Paint::solid(COLORS.red)), labelDefault, &b->defaultRect,
                         &b->defaultLabel);
-  b->overFace = face(b, o, w, o.fillColorOver.value_or(Paint::solid(COLORS.blue)), labelOver, &b->overRect, &b->overLabel);
+  b->overFace =
+      face(b, o, w, o.fillColorOver.value_or(Paint::solid(COLORS.blue)), labelOver, &b->overRect, &b->overLabel);
   b->overFace->hide();
   b->onPress = o.onPress;
   b->onDrag = o.onDrag;

@@ -73,8 +73,8 @@ QString badSegment(const QString& s) { return QStringLiteral("\"%1\" cannot name
 // The content type of an upload: the first of these texts found anywhere in the name.
 QByteArray contentTypeOf(const QString& name) {
   static const std::pair<const char*, const char*> table[] = {
-      {".txt", "text/plain"}, {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"}, {".png", "image/png"},
-      {".mov", "video/quicktime"}, {".mp4", "video/mp4"}, {".m4v", "video/x-m4v"},
+      {".txt", "text/plain"},      {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"}, {".png", "image/png"},
+      {".mov", "video/quicktime"}, {".mp4", "video/mp4"},  {".m4v", "video/x-m4v"},
   };
   const QString lower = name.toLower();
   for (const auto& [text, type] : table)
@@ -159,7 +159,8 @@ int Skylet::updateObject(const QString& className, const QString& objectId, cons
   const auto id = segment(objectId);
   if (!cls) return refuse(badSegment(className), std::move(callback));
   if (!id) return refuse(badSegment(objectId), std::move(callback));
-  return send(QStringLiteral("PUT"), "classes/" + *cls + '/' + *id, QStringLiteral("classes"), &fields, std::move(callback));
+  return send(QStringLiteral("PUT"), "classes/" + *cls + '/' + *id, QStringLiteral("classes"), &fields,
+              std::move(callback));
 }
 
 int Skylet::createUser(const QJsonObject& fields, ResponseCallback callback) {
@@ -210,7 +211,8 @@ int Skylet::updateInstallation(const QString& installationId, const QJsonObject&
 }
 
 int Skylet::uploadFile(const UploadOptions& options, ResponseCallback callback) {
-  if (options.filename.isEmpty()) return refuse(QStringLiteral("A filename is required in the meta table"), std::move(callback));
+  if (options.filename.isEmpty())
+    return refuse(QStringLiteral("A filename is required in the meta table"), std::move(callback));
   static const QRegularExpression folderPart(QStringLiteral("[A-Za-z0-9]+/"));
   QString name = options.filename;
   name.remove(folderPart);

@@ -25,20 +25,20 @@ namespace varnelle {
 struct ResponseEvent {
   QString name;
   int requestId = 0;
-  QString requestType;           // the request's path word; "ERROR" for a failed reply
+  QString requestType;                         // the request's path word; "ERROR" for a failed reply
   QJsonValue response{QJsonValue::Undefined};  // the decoded body of a success
-  std::optional<int> code;       // a failure: the body's `code`; offline: -1
-  std::optional<QString> error;  // set exactly when the call failed, never empty then
+  std::optional<int> code;                     // a failure: the body's `code`; offline: -1
+  std::optional<QString> error;                // set exactly when the call failed, never empty then
   QJsonValue results{QJsonValue::Undefined};   // a success body's `results`, when it has them
-  int status = 0;                // progress events: the status as the network gives it
-  qint64 bytesTransferred = 0;   // progress events: bytes sent so far
+  int status = 0;                              // progress events: the status as the network gives it
+  qint64 bytesTransferred = 0;                 // progress events: bytes sent so far
   bool failed() const { return error.has_value(); }
 };
 using ResponseCallback = std::function<void(const ResponseEvent&)>;
 
 struct UploadOptions {
-  QString filename;                          // folder parts are dropped
-  std::optional<platform::Folder> baseDir;   // the temporary folder when not given
+  QString filename;                         // folder parts are dropped
+  std::optional<platform::Folder> baseDir;  // the temporary folder when not given
 };
 
 class Skylet : public QObject {
@@ -82,7 +82,8 @@ class Skylet : public QObject {
   // response event. A call that breaks a precondition sends nothing, returns 0, and its
   // callback gets a failure event with the refusal text.
   int getObjects(const QString& className, const QJsonObject& query, ResponseCallback callback);
-  int updateObject(const QString& className, const QString& objectId, const QJsonObject& fields, ResponseCallback callback);
+  int updateObject(const QString& className, const QString& objectId, const QJsonObject& fields,
+                   ResponseCallback callback);
   int createUser(const QJsonObject& fields, ResponseCallback callback);
   // With `authData`: the social-network login (POST users); else user name and password.
   int loginUser(const QJsonObject& credentials, ResponseCallback callback);
@@ -148,7 +149,7 @@ class Skylet : public QObject {
   // The steps of onResponse.
   void onProgress(const platform::network::Event& e);
   QJsonValue decodeBody(const platform::network::Event& e) const;  // undefined unless the body is JSON
-  std::optional<RequestEntry> takeEntry(int requestId);              // out of the queue
+  std::optional<RequestEntry> takeEntry(int requestId);            // out of the queue
   // The event for the callback; a success's session token is sent from now on.
   ResponseEvent responseEvent(const platform::network::Event& e, const QJsonValue& body, const QString& requestType);
   static QString failureText(const platform::network::Event& e, const QJsonValue& body);

@@ -12,8 +12,8 @@
 namespace varnelle {
 
 struct TextFieldBackground {
-  bool isSearch = false;  // a search bar instead of the picture background
-  bool hide = false;      // build the picture background hidden
+  bool isSearch = false;                      // a search bar instead of the picture background
+  bool hide = false;                          // build the picture background hidden
   std::optional<double> x, y, width, height;  // _w; 0.5 × _H (search) or 0.45 × _H; _W or 293; 27 or 35
 };
 

@@ -28,7 +28,8 @@ Stopwatch::~Stopwatch() {
 }
 
 void Stopwatch::show() {
-  text->setText(QStringLiteral("%1:%2").arg(seconds_, 2, 10, QLatin1Char('0')).arg(hundredths_, 2, 10, QLatin1Char('0')));
+  text->setText(
+      QStringLiteral("%1:%2").arg(seconds_, 2, 10, QLatin1Char('0')).arg(hundredths_, 2, 10, QLatin1Char('0')));
 }
 
 void Stopwatch::start() {
@@ -39,7 +40,8 @@ void Stopwatch::start() {
   show();
   QPointer<Stopwatch> self(this);
   timer_ = timer::performWithDelay(
-      1, [self](const TimerEvent&) {
+      1,
+      [self](const TimerEvent&) {
         if (self) self->tick();
       },
       1000);

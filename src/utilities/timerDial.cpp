@@ -56,7 +56,8 @@ void TimerDial::start() {
   text->setText(QString::number(secondsLeft_));
   QPointer<TimerDial> self(this);
   timer_ = timer::performWithDelay(
-      1000, [self](const TimerEvent&) {
+      1000,
+      [self](const TimerEvent&) {
         if (self) self->tick();
       },
       utils::scoresPerQuestion);

@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
+#include "settingsKeys.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/NavBar.h"
 #include "utilities/dbBootstrap.h"
@@ -16,7 +17,6 @@
 #include "utilities/skylet.h"
 #include "utilities/textField.h"
 #include "utilities/utilsData.h"
-#include "settingsKeys.h"
 #include "utilities/wordNumbering.h"
 
 namespace varnelle {

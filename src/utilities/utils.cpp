@@ -8,12 +8,12 @@
 #include "platform/storage.h"
 #include "screenNames.h"
 #include "settingsKeys.h"
-#include "utilities/FacebookHandler.h"
 #include "utilities/ActivityIndicator.h"
+#include "utilities/FacebookHandler.h"
 #include "utilities/NotificationsController.h"
 #include "utilities/cloud.h"
-#include "utilities/skylet.h"
 #include "utilities/killedMatch.h"
+#include "utilities/skylet.h"
 #include "utilities/updateData.h"
 
 namespace varnelle::utils {
@@ -106,14 +106,16 @@ void donateNow() {
   AlertCheckBox never;
   never.text = QStringLiteral("Don't show this popup again");
   never.callback = [](bool ticked) { app().updateData->setValue(keys::neverDonate, ticked); };
-  showCustomAlert(QStringLiteral("Donate Us"), QStringLiteral("If you like this App please donate for this good cause. JazakAllah Khair"),
-                  QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")},
-                  [](const AlertEvent& e) {
-                    if (e.index != 1 && e.index != 2) return;
-                    app().updateData->setValue(keys::donateCounter, 0);
-                    if (e.index == 1) goForward(screens::donate);
-                  },
-                  std::nullopt, never);
+  showCustomAlert(
+      QStringLiteral("Donate Us"),
+      QStringLiteral("If you like this App please donate for this good cause. JazakAllah Khair"),
+      QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")},
+      [](const AlertEvent& e) {
+        if (e.index != 1 && e.index != 2) return;
+        app().updateData->setValue(keys::donateCounter, 0);
+        if (e.index == 1) goForward(screens::donate);
+      },
+      std::nullopt, never);
 }
 
 }  // namespace varnelle::utils

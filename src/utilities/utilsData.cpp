@@ -47,7 +47,10 @@ QList<int> draw(int candidates, int draws) {
 }
 
 QString age(qint64 count, const char* unit) {
-  return QStringLiteral("%1 %2%3 ago").arg(count).arg(QLatin1String(unit)).arg(count >= 2 ? QStringLiteral("s") : QString());
+  return QStringLiteral("%1 %2%3 ago")
+      .arg(count)
+      .arg(QLatin1String(unit))
+      .arg(count >= 2 ? QStringLiteral("s") : QString());
 }
 }  // namespace
 
@@ -85,8 +88,9 @@ void forgetLessonPresence() { app().featureState<LessonPresence>().known = false
 
 bool isChapterPresentAlert(int absoluteChapter) {
   if (isLessonPresent(words::lessonOfChapter(absoluteChapter))) return true;
-  showCustomAlert(QStringLiteral("Varnelle"),
-                  QStringLiteral("Chapter %1 is not downloaded, Please download it first to play quiz.").arg(absoluteChapter));
+  showCustomAlert(
+      QStringLiteral("Varnelle"),
+      QStringLiteral("Chapter %1 is not downloaded, Please download it first to play quiz.").arg(absoluteChapter));
   return false;
 }
 

@@ -79,8 +79,8 @@ bool buttonTouchHandle(TouchButton* button, Event& event) {
 // --- Alerts ---------------------------------------------------------------------
 
 void showCustomAlert(const std::optional<QString>& title, const std::optional<QString>& message,
-                     const std::optional<QStringList>& buttons, AlertListener listener, const std::optional<QString>& quote,
-                     const std::optional<AlertCheckBox>& checkBox) {
+                     const std::optional<QStringList>& buttons, AlertListener listener,
+                     const std::optional<QString>& quote, const std::optional<AlertCheckBox>& checkBox) {
   // One dialog at a time: a request made while one is open is dropped.
   if (CustomPopUp::isOpen()) return;
   CustomPopUp::create(title, message, buttons, std::move(listener), quote, checkBox);
@@ -101,15 +101,16 @@ void showAlert(const QString& message) {
   showCustomAlert(QStringLiteral("Alert"), message, QStringList{QStringLiteral("Ok")}, loggingListener());
 }
 
-void showAlert(const QString& title, const QString& message, const QStringList& buttons, std::function<void(int)> listener) {
-  AlertListener l = listener ? AlertListener([listener](const AlertEvent& e) { listener(e.index); }) : loggingListener();
+void showAlert(const QString& title, const QString& message, const QStringList& buttons,
+               std::function<void(int)> listener) {
+  AlertListener l =
+      listener ? AlertListener([listener](const AlertEvent& e) { listener(e.index); }) : loggingListener();
   showCustomAlert(title, message, buttons.isEmpty() ? QStringList{QStringLiteral("Ok")} : buttons, std::move(l));
 }
 
 // --- Modal layers ---------------------------------------------------------------
 
-ModalLayer::ModalLayer(Group* parent, Listener handler)
-    : Rect(parent, app().w, app().h, app().W, app().H) {
+ModalLayer::ModalLayer(Group* parent, Listener handler) : Rect(parent, app().w, app().h, app().W, app().H) {
   name = QStringLiteral("modalLayer");
   setFill(Color(0, 0, 0));
   setAlpha(0);
@@ -123,7 +124,9 @@ void ModalLayer::enable() { setHitTestable(true); }
 void ModalLayer::disable() { setHitTestable(false); }
 void ModalLayer::destroy() { removeSelf(); }
 
-ModalLayer* newModalLayer(Group* parent, Listener handler) { return new ModalLayer(stageOr(parent), std::move(handler)); }
+ModalLayer* newModalLayer(Group* parent, Listener handler) {
+  return new ModalLayer(stageOr(parent), std::move(handler));
+}
 
 void makeItModal(DisplayObject* object) {
   if (!object) return;
@@ -168,7 +171,9 @@ double shrinkWhile(Text* text, double max, double (DisplayObject::*extent)() con
 
 double stringFontSize(Text* text, double maxHeight) { return shrinkWhile(text, maxHeight, &DisplayObject::height); }
 
-double stringFontSizeFromWidth(Text* text, double maxWidth) { return shrinkWhile(text, maxWidth, &DisplayObject::width); }
+double stringFontSizeFromWidth(Text* text, double maxWidth) {
+  return shrinkWhile(text, maxWidth, &DisplayObject::width);
+}
 
 namespace {
 QHash<QString, TextFit>& textFits() {
@@ -179,8 +184,14 @@ QHash<QString, TextFit>& textFits() {
 
 const TextFit& fitText(const TextOptions& o, FitLimit limit, double max) {
   // Everything the layout reads but the position, and the limit.
-  const QString key = QStringList{o.text, o.font, QString::number(o.fontSize), QString::number(o.width), QString::number(o.height),
-                                  QString::number(int(o.align)), QString::number(int(limit)), QString::number(max)}
+  const QString key = QStringList{o.text,
+                                  o.font,
+                                  QString::number(o.fontSize),
+                                  QString::number(o.width),
+                                  QString::number(o.height),
+                                  QString::number(int(o.align)),
+                                  QString::number(int(limit)),
+                                  QString::number(max)}
                           .join(QChar(0x1f));
   auto it = textFits().find(key);
   if (it != textFits().end()) return it.value();
@@ -211,11 +222,12 @@ void warmStudyFonts() {
   const QString urdu = QStringLiteral("\u062C\u0632\u06CC\u0631\u06C1");
   const QString latin = QStringLiteral("Question 1/25 Tap to flip. Swipe for next card");
   const std::vector<std::tuple<QString, double, QString>> steps{
-      {a.FONT_Urdu, 20, QString()}, {a.FONT_Urdu, 20, urdu}, {a.FONT1, 20, latin}, {a.FONT1, 16, latin},
-      {a.FONT1, 13, latin},         {a.FONT1, 12, latin},    {a.FONT1, 11, latin}, {a.FONT1, 10, latin},
-      {a.FONT2, 16, latin}};
+      {a.FONT_Urdu, 20, QString()}, {a.FONT_Urdu, 20, urdu}, {a.FONT1, 20, latin},
+      {a.FONT1, 16, latin},         {a.FONT1, 13, latin},    {a.FONT1, 12, latin},
+      {a.FONT1, 11, latin},         {a.FONT1, 10, latin},    {a.FONT2, 16, latin}};
   Runtime& rt = Runtime::instance();
-  for (const auto& [font, size, sample] : steps) rt.callWhenIdle([font, size, sample] { Text::warm(font, size, sample); });
+  for (const auto& [font, size, sample] : steps)
+    rt.callWhenIdle([font, size, sample] { Text::warm(font, size, sample); });
 }
 
 // --- Sliding panel --------------------------------------------------------------
@@ -308,7 +320,8 @@ Panel* newPanel(const PanelOptions& options, Group* parent) { return new Panel(s
 
 // --- Pictures and the screen ----------------------------------------------------
 
-std::pair<double, double> scalingPorperties(double width, double height, double boxWidth, double boxHeight, bool enlarge) {
+std::pair<double, double> scalingPorperties(double width, double height, double boxWidth, double boxHeight,
+                                            bool enlarge) {
   if (width <= 0 || height <= 0) return {0, 0};
   double s = boxHeight / height;
   if (width * s > boxWidth) s = boxWidth / width;
@@ -324,7 +337,9 @@ void fitImage(DisplayObject* picture, double boxWidth, double boxHeight, bool en
   picture->setScales(s, s);
 }
 
-QString shareFileName(const QString& file) { return storage::userFolderName(QStringLiteral("varnelle-share")) + QLatin1Char('/') + file; }
+QString shareFileName(const QString& file) {
+  return storage::userFolderName(QStringLiteral("varnelle-share")) + QLatin1Char('/') + file;
+}
 
 QString shareFilePath(const QString& file) { return storage::pathForFile(shareFileName(file), Folder::Temporary); }
 
@@ -346,8 +361,8 @@ PixmapObject* screenShotWithEffect(const QString& effect) {
   Runtime& rt = Runtime::instance();
   // The copy is taken at content resolution, one pixel a unit; a blurred picture gains
   // nothing from more pixels.
-  QImage copy = rt.renderRegion(QRectF(0, 0, a.W, a.H)).scaled(QSize(int(a.W), int(std::lround(a.H))), Qt::IgnoreAspectRatio,
-                                                             Qt::SmoothTransformation);
+  QImage copy = rt.renderRegion(QRectF(0, 0, a.W, a.H))
+                    .scaled(QSize(int(a.W), int(std::lround(a.H))), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (effect == QLatin1String("blurGaussian")) copy = gaussianBlur(copy, 20, 140, 20, 140);
   auto* picture = new PixmapObject(rt.stage(), QPixmap::fromImage(copy), a.W, a.H);
   picture->setPosition(a.w, a.h);

@@ -61,7 +61,8 @@ struct AlertCheckBox {
 
 // Opens the alert dialog, unless one is open: then the request is dropped. Missing
 // arguments take the dialog's defaults.
-void showCustomAlert(const std::optional<QString>& title = std::nullopt, const std::optional<QString>& message = std::nullopt,
+void showCustomAlert(const std::optional<QString>& title = std::nullopt,
+                     const std::optional<QString>& message = std::nullopt,
                      const std::optional<QStringList>& buttons = std::nullopt, AlertListener listener = {},
                      const std::optional<QString>& quote = std::nullopt,
                      const std::optional<AlertCheckBox>& checkBox = std::nullopt);
@@ -160,7 +161,8 @@ Panel* newPanel(const PanelOptions& options = {}, platform::Group* parent = null
 // Scales the picture to fit the box; without enlarging, a picture that would grow stays.
 void fitImage(platform::DisplayObject* picture, double boxWidth, double boxHeight, bool enlarge);
 // The size a picture takes in the box; 200 × 200 when it would have to grow but may not.
-std::pair<double, double> scalingPorperties(double width, double height, double boxWidth, double boxHeight, bool enlarge);
+std::pair<double, double> scalingPorperties(double width, double height, double boxWidth, double boxHeight,
+                                            bool enlarge);
 
 struct CaptureBounds {
   std::optional<double> xMin, xMax, yMin, yMax;  // 0, _W, 0 and 0.6 × _H when not given

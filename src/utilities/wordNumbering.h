@@ -18,10 +18,14 @@ constexpr int wordsInChapter(int absoluteChapter) { return absoluteChapter <= 17
 // Absolute chapter 1..300 of chapter 1..10 of a lesson, and back.
 constexpr int absoluteChapter(int lesson, int chapter) { return 10 * (lesson - 1) + chapter; }
 constexpr int lessonOfChapter(int absoluteChapter) { return (absoluteChapter + 9) / 10; }
-constexpr int chapterInLesson(int absoluteChapter) { return absoluteChapter - 10 * (lessonOfChapter(absoluteChapter) - 1); }
+constexpr int chapterInLesson(int absoluteChapter) {
+  return absoluteChapter - 10 * (lessonOfChapter(absoluteChapter) - 1);
+}
 
 // Lesson-local id (the `ID` of a lesson table) of position 1..K of a chapter.
-constexpr int localId(int lesson, int chapter, int position) { return wordsPerChapter(lesson) * (chapter - 1) + position; }
+constexpr int localId(int lesson, int chapter, int position) {
+  return wordsPerChapter(lesson) * (chapter - 1) + position;
+}
 
 // Global word number 1..6850.
 constexpr int globalNumber(int lesson, int localId) {

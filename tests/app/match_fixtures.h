@@ -11,11 +11,11 @@
 
 #include "app.h"
 #include "config.h"
-#include "screens/MainMenu.h"
-#include "screens/Match.h"
 #include "modules/RandomFindingAnimation.h"
 #include "modules/match.h"
 #include "platform/composer.h"
+#include "screens/MainMenu.h"
+#include "screens/Match.h"
 #include "support/driver.h"
 #include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"

@@ -3,11 +3,11 @@
 // screens of other parts of the app stood in for when they are not there, and a screen
 // opened straight from the settings keys that its opener would have written.
 #include <QDir>
-#include <QImage>
-#include <QtTest>
 #include <QFile>
+#include <QImage>
 #include <QJsonObject>
 #include <QString>
+#include <QtTest>
 
 #include <functional>
 
@@ -37,7 +37,8 @@ inline void installLesson(const QString& documents, int lesson, const QList<int>
     if (mp3) QFile::copy(src + "mp3", dir + QStringLiteral("%1.mp3").arg(n));
   };
   for (int c : chapters)
-    for (int w = 1; w <= words::wordsPerChapter(lesson); ++w) put(words::globalNumber(lesson, words::localId(lesson, c, w)), true, true);
+    for (int w = 1; w <= words::wordsPerChapter(lesson); ++w)
+      put(words::globalNumber(lesson, words::localId(lesson, c, w)), true, true);
   put(words::lastWord(lesson), lastPicture, lastSound);
 }
 

@@ -81,11 +81,16 @@ class AlertTest : public QObject {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("buttons");
-    QTest::newRow("showCustomAlert without arguments") << 0 << "Alert" << "This is code generated text" << QStringList{"OK"};
-    QTest::newRow("showAlert without arguments") << 1 << "Alert" << "message is not provided" << QStringList{"Ok"};
-    QTest::newRow("showAlert with a message") << 2 << "Alert" << "No lesson yet." << QStringList{"Ok"};
-    QTest::newRow("showAlert with title and message") << 3 << "Oops!" << "No lesson yet." << QStringList{"Ok"};
-    QTest::newRow("showAlert with buttons") << 4 << "Oops!" << "No lesson yet." << QStringList{"Retry", "Cancel"};
+    QTest::newRow("showCustomAlert without arguments") << 0 << "Alert"
+                                                       << "This is code generated text" << QStringList{"OK"};
+    QTest::newRow("showAlert without arguments") << 1 << "Alert"
+                                                 << "message is not provided" << QStringList{"Ok"};
+    QTest::newRow("showAlert with a message") << 2 << "Alert"
+                                              << "No lesson yet." << QStringList{"Ok"};
+    QTest::newRow("showAlert with title and message") << 3 << "Oops!"
+                                                      << "No lesson yet." << QStringList{"Ok"};
+    QTest::newRow("showAlert with buttons") << 4 << "Oops!"
+                                            << "No lesson yet." << QStringList{"Retry", "Cancel"};
   }
   void defaultsAndShortForms() {
     QFETCH(int, form);
@@ -96,11 +101,21 @@ class AlertTest : public QObject {
     startHome(d);
     int index = 0;
     switch (form) {
-      case 0: utils::showCustomAlert(); break;
-      case 1: utils::showAlert(); break;
-      case 2: utils::showAlert("No lesson yet."); break;
-      case 3: utils::showAlert("Oops!", "No lesson yet."); break;
-      case 4: utils::showAlert("Oops!", "No lesson yet.", {"Retry", "Cancel"}, [&](int i) { index = i; }); break;
+      case 0:
+        utils::showCustomAlert();
+        break;
+      case 1:
+        utils::showAlert();
+        break;
+      case 2:
+        utils::showAlert("No lesson yet.");
+        break;
+      case 3:
+        utils::showAlert("Oops!", "No lesson yet.");
+        break;
+      case 4:
+        utils::showAlert("Oops!", "No lesson yet.", {"Retry", "Cancel"}, [&](int i) { index = i; });
+        break;
     }
     d.advance(300);
     CustomPopUp* p = alertOnStage(d);
@@ -128,7 +143,8 @@ class AlertTest : public QObject {
       utils::showAlert("Second", "two", {"OK"}, [&](int) { second = true; });
     });
     QVERIFY(CustomPopUp::isOpen());
-    utils::showCustomAlert("Dropped", "while popping in", QStringList{"OK"}, [&](const utils::AlertEvent&) { ++dropped; });
+    utils::showCustomAlert("Dropped", "while popping in", QStringList{"OK"},
+                           [&](const utils::AlertEvent&) { ++dropped; });
     d.advance(300);
     utils::showAlert("Dropped", "while open", {"OK"}, [&](int) { ++dropped; });
     QCOMPARE(d.findAll([](DisplayObject* o) { return o->name == "CustomPopUp"; }, false).size(), 1);
@@ -149,7 +165,10 @@ class AlertTest : public QObject {
     startHome(d);
     int below = 0;
     auto* under = new Rect(composer::currentScene()->view, 160, 40, 320, 40);
-    under->addEventListener("tap", [&](Event&) { ++below; return true; });
+    under->addEventListener("tap", [&](Event&) {
+      ++below;
+      return true;
+    });
     utils::showAlert("Alert", "Wait");
     d.advance(300);
     CustomPopUp* p = alertOnStage(d);
@@ -215,7 +234,10 @@ class AlertTest : public QObject {
     int backs = 0;
     openStandIn(d, "Kit", [&](Group* v) {
       NavBar::Options o;
-      o.button.onRelease = [&](Event&) { ++backs; return true; };
+      o.button.onRelease = [&](Event&) {
+        ++backs;
+        return true;
+      };
       NavBar::create(v, o);
       utils::showAlert("Download", "Lesson 3 could not be saved.");
     });
@@ -300,7 +322,8 @@ class AlertTest : public QObject {
     AppDriver d;
     startHome(d);
     QList<bool> ticks;
-    utils::showCustomAlert("Donate Us", "Help us keep Varnelle growing.", QStringList{"Donate", "Later"}, {}, std::nullopt,
+    utils::showCustomAlert("Donate Us", "Help us keep Varnelle growing.", QStringList{"Donate", "Later"}, {},
+                           std::nullopt,
                            utils::AlertCheckBox{"Don't show this popup again", [&](bool on) { ticks << on; }});
     d.advance(300);
     CustomPopUp* p = alertOnStage(d);
@@ -324,8 +347,8 @@ class AlertTest : public QObject {
   void quotedLine() {
     AppDriver d;
     startHome(d);
-    utils::showCustomAlert("Challenge", "Amina challenges you to lesson 3, chapter 2.", QStringList{"PLAY", "LATER"}, {},
-                           QString("Beat this if you can!"));
+    utils::showCustomAlert("Challenge", "Amina challenges you to lesson 3, chapter 2.", QStringList{"PLAY", "LATER"},
+                           {}, QString("Beat this if you can!"));
     d.advance(300);
     CustomPopUp* p = alertOnStage(d);
     QVERIFY(p);
@@ -456,7 +479,8 @@ class AlertTest : public QObject {
     QFETCH(QString, message);
     AppDriver d;
     startHome(d);
-    if (lesson) app().updateData->setLessonsDownloadingProgress(lesson, progress == "0" ? QJsonValue(0) : QJsonValue(progress));
+    if (lesson)
+      app().updateData->setLessonsDownloadingProgress(lesson, progress == "0" ? QJsonValue(0) : QJsonValue(progress));
     d.pressBack();
     d.advance(300);
     CustomPopUp* p = alertOnStage(d);

@@ -106,8 +106,11 @@ class AvatarsTest : public QObject {
     QVERIFY2(redURL_.startsWith("http://"), "the development backend must be running (scripts/backend-start)");
     missingURL_ = redURL_.left(redURL_.lastIndexOf('/') + 1) + "0123456789abcdef_missing.png";
     mover_ = std::make_unique<LocalServer>([this](LocalServer::Received& r) {
-      const QByteArray to = r.target == "/to-red" ? redURL_.toUtf8() : r.target == "/to-missing" ? missingURL_.toUtf8() : r.target;
-      LocalServer::send(r, "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      const QByteArray to = r.target == "/to-red"       ? redURL_.toUtf8()
+                            : r.target == "/to-missing" ? missingURL_.toUtf8()
+                                                        : r.target;
+      LocalServer::send(r,
+                        "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     });
   }
 
@@ -120,32 +123,49 @@ class AvatarsTest : public QObject {
 
   void photoTags_data() {
     QTest::addColumn<int>("tag");
-    QTest::addColumn<bool>("cached");  // a blue picture is in the cache under the name
+    QTest::addColumn<bool>("cached");      // a blue picture is in the cache under the name
     QTest::addColumn<QString>("address");  // "red", "missing" (a 404), "none", a path of the mover, or an address
     QTest::addColumn<QString>("decision");
     QTest::addColumn<bool>("fetches");
     QTest::addColumn<QString>("shown");  // what the group finally shows
     QTest::addColumn<bool>("spins");     // the spinner still turns at the end
 
-    QTest::newRow("1, cached") << 1 << true << "red" << "found" << false << "blue" << false;
-    QTest::newRow("1, not cached") << 1 << false << "red" << "not found" << true << "red" << false;
-    QTest::newRow("no tag, not cached") << kNoTag << false << "red" << "not found" << true << "red" << false;
-    QTest::newRow("no tag, cached") << kNoTag << true << "red" << "found" << false << "blue" << false;
-    QTest::newRow("0, cached: fetched all the same") << 0 << true << "red" << "not found" << true << "red" << false;
-    QTest::newRow("-1 is 0") << -1 << true << "red" << "not found" << true << "red" << false;
-    QTest::newRow("5: the default avatar") << 5 << false << "red" << "localImage" << false << "avatar" << false;
-    QTest::newRow("2, cached: the default avatar") << 2 << true << "none" << "localImage" << false << "avatar" << false;
-    QTest::newRow("0, no address") << 0 << false << "none" << "url missing" << false << "grey" << false;
-    QTest::newRow("1, no address, not cached") << 1 << false << "none" << "url missing" << false << "grey" << false;
-    QTest::newRow("-3 with an address") << -3 << false << "red" << "not found" << false << "grey" << true;
-    QTest::newRow("1, a 404") << 1 << false << "missing" << "not found" << true << "grey" << true;
-    QTest::newRow("0, a 404 over a cached picture") << 0 << true << "missing" << "not found" << true << "grey" << true;
-    QTest::newRow("1, moved with a 302") << 1 << false << "/to-red" << "not found" << true << "red" << false;
-    QTest::newRow("0, moved to a 404 over a cached picture") << 0 << true << "/to-missing" << "not found" << true << "grey"
-                                                             << true;
-    QTest::newRow("1, redirected for ever") << 1 << false << "/loop" << "not found" << true << "grey" << true;
-    QTest::newRow("a local file address") << 1 << false << "file:///etc/hostname" << "url missing" << false << "grey" << false;
-    QTest::newRow("another scheme") << 0 << false << "ftp://127.0.0.1/face.png" << "url missing" << false << "grey" << false;
+    QTest::newRow("1, cached") << 1 << true << "red"
+                               << "found" << false << "blue" << false;
+    QTest::newRow("1, not cached") << 1 << false << "red"
+                                   << "not found" << true << "red" << false;
+    QTest::newRow("no tag, not cached") << kNoTag << false << "red"
+                                        << "not found" << true << "red" << false;
+    QTest::newRow("no tag, cached") << kNoTag << true << "red"
+                                    << "found" << false << "blue" << false;
+    QTest::newRow("0, cached: fetched all the same") << 0 << true << "red"
+                                                     << "not found" << true << "red" << false;
+    QTest::newRow("-1 is 0") << -1 << true << "red"
+                             << "not found" << true << "red" << false;
+    QTest::newRow("5: the default avatar") << 5 << false << "red"
+                                           << "localImage" << false << "avatar" << false;
+    QTest::newRow("2, cached: the default avatar") << 2 << true << "none"
+                                                   << "localImage" << false << "avatar" << false;
+    QTest::newRow("0, no address") << 0 << false << "none"
+                                   << "url missing" << false << "grey" << false;
+    QTest::newRow("1, no address, not cached") << 1 << false << "none"
+                                               << "url missing" << false << "grey" << false;
+    QTest::newRow("-3 with an address") << -3 << false << "red"
+                                        << "not found" << false << "grey" << true;
+    QTest::newRow("1, a 404") << 1 << false << "missing"
+                              << "not found" << true << "grey" << true;
+    QTest::newRow("0, a 404 over a cached picture") << 0 << true << "missing"
+                                                    << "not found" << true << "grey" << true;
+    QTest::newRow("1, moved with a 302") << 1 << false << "/to-red"
+                                         << "not found" << true << "red" << false;
+    QTest::newRow("0, moved to a 404 over a cached picture") << 0 << true << "/to-missing"
+                                                             << "not found" << true << "grey" << true;
+    QTest::newRow("1, redirected for ever") << 1 << false << "/loop"
+                                            << "not found" << true << "grey" << true;
+    QTest::newRow("a local file address") << 1 << false << "file:///etc/hostname"
+                                          << "url missing" << false << "grey" << false;
+    QTest::newRow("another scheme") << 0 << false << "ftp://127.0.0.1/face.png"
+                                    << "url missing" << false << "grey" << false;
   }
   void photoTags() {
     QFETCH(int, tag);
@@ -350,11 +370,16 @@ class AvatarsTest : public QObject {
     QTest::addColumn<QVariant>("score");  // invalid: none
     QTest::addColumn<QString>("nameLine");
     QTest::addColumn<QString>("scoreLine");
-    QTest::newRow("no score") << QVariant("Amna") << QVariant() << "Amna" << "";
-    QTest::newRow("score 0") << QVariant("Amna") << QVariant(0.0) << "Amna" << "Score: 0";
-    QTest::newRow("score 70") << QVariant("Amna") << QVariant(70.0) << "Amna" << "Score: 70";
-    QTest::newRow("15 characters stay") << QVariant("Abcdefghijklmno") << QVariant() << "Abcdefghijklmno" << "";
-    QTest::newRow("20 characters are cut") << QVariant("Abcdefghijklmnopqrst") << QVariant() << "Abcdefghijkl..." << "";
+    QTest::newRow("no score") << QVariant("Amna") << QVariant() << "Amna"
+                              << "";
+    QTest::newRow("score 0") << QVariant("Amna") << QVariant(0.0) << "Amna"
+                             << "Score: 0";
+    QTest::newRow("score 70") << QVariant("Amna") << QVariant(70.0) << "Amna"
+                              << "Score: 70";
+    QTest::newRow("15 characters stay") << QVariant("Abcdefghijklmno") << QVariant() << "Abcdefghijklmno"
+                                        << "";
+    QTest::newRow("20 characters are cut") << QVariant("Abcdefghijklmnopqrst") << QVariant() << "Abcdefghijkl..."
+                                           << "";
   }
   void avatarLines() {
     QFETCH(QVariant, name);

@@ -6,13 +6,13 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app.h"
-#include "screens/BookMark.h"
-#include "screens/BookmarkWord.h"
 #include "modules/learning.h"
 #include "modules/wordLookup.h"
 #include "platform/composer.h"
 #include "platform/media.h"
 #include "platform/runtime.h"
+#include "screens/BookMark.h"
+#include "screens/BookmarkWord.h"
 #include "study_fixtures.h"
 #include "support/desktop.h"
 #include "support/driver.h"

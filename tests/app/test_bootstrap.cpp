@@ -61,7 +61,8 @@ void placeOldWord(const QString& docs, int n, bool picture = true, bool sound = 
 }
 
 bool inOldLayout(const QString& docs, int n) {
-  return QFile::exists(docs + QString("/words/%1.png").arg(n)) || QFile::exists(docs + QString("/sounds/%1.mp3").arg(n));
+  return QFile::exists(docs + QString("/words/%1.png").arg(n)) ||
+         QFile::exists(docs + QString("/sounds/%1.mp3").arg(n));
 }
 
 bool inLessonFolder(const QString& docs, int lesson, int n) {
@@ -89,7 +90,8 @@ class BootstrapTest : public QObject {
     expected[13] = 24;
     expected[16] = 20;
     expected[18] = 24;
-    SQLite::Statement q(*db, "SELECT Category, count(*), min(ID), max(ID) FROM CommonWords GROUP BY Category ORDER BY Category");
+    SQLite::Statement q(
+        *db, "SELECT Category, count(*), min(ID), max(ID) FROM CommonWords GROUP BY Category ORDER BY Category");
     int nextId = 1;
     QMap<int, int> found;
     while (q.executeStep()) {
@@ -127,7 +129,8 @@ class BootstrapTest : public QObject {
   void appTablesHaveTheirColumnLists_data() {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("columns");
-    QTest::newRow("Bookmark") << "Bookmark" << QStringList{"ID", "CardID", "UrduMeaning", "ArabicMeaning", "Part", "Surah"};
+    QTest::newRow("Bookmark") << "Bookmark"
+                              << QStringList{"ID", "CardID", "UrduMeaning", "ArabicMeaning", "Part", "Surah"};
     QTest::newRow("CommonWords") << "CommonWords" << QStringList{"ID", "Category", "UrduMeaning", "EnglishMeaning"};
     QTest::newRow("CommonCategoies") << "CommonCategoies" << QStringList{"ID", "English", "Urdu"};
   }
@@ -160,7 +163,9 @@ class BootstrapTest : public QObject {
     d.stop();
     {
       auto db = d.openDatabase();
-      db->exec("INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (4251, 'کتاب', 'book', 18, 23)");
+      db->exec(
+          "INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (4251, 'کتاب', 'book', 18, "
+          "23)");
       db->exec("DELETE FROM CommonWords WHERE ID = 344");
       db->exec("UPDATE Result SET ChapResult = 80, Attempts = 3 WHERE ID = 7");
     }
@@ -181,8 +186,11 @@ class BootstrapTest : public QObject {
     placeOlderCopy(d.documents());
     {
       SQLite::Database db((d.documents() + "/TehmarDictionary").toStdString(), SQLite::OPEN_READWRITE);
-      db.exec("CREATE TABLE Bookmark (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID, UrduMeaning, ArabicMeaning, Part, Surah)");
-      db.exec("INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (12, 'رحمت', 'mercy', 1, 2)");
+      db.exec(
+          "CREATE TABLE Bookmark (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID, UrduMeaning, ArabicMeaning, Part, "
+          "Surah)");
+      db.exec(
+          "INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (12, 'رحمت', 'mercy', 1, 2)");
       db.exec("UPDATE Result SET ChapResult = 96, Attempts = 2 WHERE ID = 1");
     }
     d.start();
@@ -253,8 +261,10 @@ class BootstrapTest : public QObject {
   void failedFillRunsAgainAtTheNextStart() {
     AppDriver d;
     const QString docs = d.documents();
-    placeOlderCopyWithTrigger(docs, "CREATE TRIGGER refuse BEFORE INSERT ON CommonCategoies WHEN NEW.English = 'Everyday Phrases' "
-                                    "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+    placeOlderCopyWithTrigger(
+        docs,
+        "CREATE TRIGGER refuse BEFORE INSERT ON CommonCategoies WHEN NEW.English = 'Everyday Phrases' "
+        "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
     for (int n = 251; n <= 500; ++n) placeOldWord(docs, n);
     d.start();
     QVERIFY(app().db);  // the app goes on with the database it has
@@ -280,8 +290,9 @@ class BootstrapTest : public QObject {
     AppDriver d;
     const QString docs = d.documents();
     // Holds the fill at its first category, long after the words went in.
-    placeOlderCopyWithTrigger(docs, "CREATE TRIGGER stall BEFORE INSERT ON CommonCategoies BEGIN "
-                                    "SELECT count(*) FROM Lesson01 a, Lesson01 b, Lesson01 c, Lesson01 e, Lesson01 f; END");
+    placeOlderCopyWithTrigger(docs,
+                              "CREATE TRIGGER stall BEFORE INSERT ON CommonCategoies BEGIN "
+                              "SELECT count(*) FROM Lesson01 a, Lesson01 b, Lesson01 c, Lesson01 e, Lesson01 f; END");
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -358,10 +369,15 @@ class BootstrapTest : public QObject {
     const QString path = d.documents() + "/TehmarDictionary";
     {
       auto db = d.openDatabase();
-      db->exec("INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (4251, 'کتاب', 'book', 18, 23)");
-      db->exec("INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (12, 'رحمت', 'mercy', 1, 2)");
+      db->exec(
+          "INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (4251, 'کتاب', 'book', 18, "
+          "23)");
+      db->exec(
+          "INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (12, 'رحمت', 'mercy', 1, 2)");
       db->exec("DELETE FROM Bookmark WHERE CardID = 4251");
-      db->exec("INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (4251, 'کتاب', 'book', 18, 23)");
+      db->exec(
+          "INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (4251, 'کتاب', 'book', 18, "
+          "23)");
       db->exec("UPDATE Result SET ChapResult = 80, Attempts = 3 WHERE ID = 7");
       if (damage == "noLesson01") db->exec("DROP TABLE Lesson01");
       if (damage == "noResult") db->exec("DROP TABLE Result");
@@ -398,8 +414,9 @@ class BootstrapTest : public QObject {
       QCOMPARE(count(*db, "SELECT count(*) FROM Bookmark"), bookmarksKept);
       if (bookmarksKept) {
         // Whole rows, with their ids, and new ones numbered after them.
-        QCOMPARE(count(*db, "SELECT ID FROM Bookmark WHERE CardID = 12 AND UrduMeaning = 'رحمت' AND ArabicMeaning = 'mercy' "
-                            "AND Part = 1 AND Surah = 2"),
+        QCOMPARE(count(*db,
+                       "SELECT ID FROM Bookmark WHERE CardID = 12 AND UrduMeaning = 'رحمت' AND ArabicMeaning = 'mercy' "
+                       "AND Part = 1 AND Surah = 2"),
                  2);
         QCOMPARE(count(*db, "SELECT ID FROM Bookmark WHERE CardID = 4251"), 3);
         db->exec("INSERT INTO Bookmark (CardID) VALUES (1)");
@@ -431,8 +448,9 @@ class BootstrapTest : public QObject {
     // The app ends itself: killing strace would leave the traced app running on its own.
     env.insert("VARNELLE_QUIT_AFTER_FIRST_FRAME", "1");
     app.setProcessEnvironment(env);
-    app.start(strace, {"-f", "-y", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", "-o", trace, VARNELLE_BUILD_DIR "/varnelle",
-                       "--documents", d.documents(), "--temporary", d.temporary(), "--resources", resourcesDir()});
+    app.start(strace, {"-f", "-y", "-e", "trace=fsync,fdatasync,rename,renameat,renameat2", "-o", trace,
+                       VARNELLE_BUILD_DIR "/varnelle", "--documents", d.documents(), "--temporary", d.temporary(),
+                       "--resources", resourcesDir()});
     QVERIFY(app.waitForStarted());
     const QString docs = QDir(d.documents()).canonicalPath();
     const QString renamed = QString("\"%1/TehmarDictionary.part\", \"%1/TehmarDictionary\"").arg(docs);
@@ -471,15 +489,20 @@ class BootstrapTest : public QObject {
     QTest::addColumn<bool>("overwrite");
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("line");
-    QTest::newRow("no source") << "nothing.db" << "copy.db" << false << false << int(varnelle::ego::CopyResult::SourceMissing)
+    QTest::newRow("no source") << "nothing.db"
+                               << "copy.db" << false << false << int(varnelle::ego::CopyResult::SourceMissing)
                                << "File does not exist: nothing.db";
-    QTest::newRow("kept") << "shipped.db" << "copy.db" << true << false << int(varnelle::ego::CopyResult::DestinationExists)
+    QTest::newRow("kept") << "shipped.db"
+                          << "copy.db" << true << false << int(varnelle::ego::CopyResult::DestinationExists)
                           << "File found: shipped.db";
-    QTest::newRow("replaced") << "shipped.db" << "copy.db" << true << true << int(varnelle::ego::CopyResult::Copied)
+    QTest::newRow("replaced") << "shipped.db"
+                              << "copy.db" << true << true << int(varnelle::ego::CopyResult::Copied)
                               << "File found: shipped.db";
-    QTest::newRow("made") << "shipped.db" << "copy.db" << false << false << int(varnelle::ego::CopyResult::Copied)
+    QTest::newRow("made") << "shipped.db"
+                          << "copy.db" << false << false << int(varnelle::ego::CopyResult::Copied)
                           << "File found: shipped.db";
-    QTest::newRow("cannot write") << "shipped.db" << "no/such/folder/copy.db" << false << false
+    QTest::newRow("cannot write") << "shipped.db"
+                                  << "no/such/folder/copy.db" << false << false
                                   << int(varnelle::ego::CopyResult::Failed) << "writeFileName open error!";
   }
   void copyFileResults() {

@@ -11,8 +11,8 @@
 
 using namespace testsupport;
 using namespace platform;
-using varnelle::app;
 using varnelle::ActivityIndicator;
+using varnelle::app;
 using varnelle::COLORS;
 using varnelle::InformationText;
 
@@ -34,7 +34,10 @@ class BusyTest : public QObject {
     int releases = 0, backs = 0;
     varnelle::newButton::Options o;
     o.label = "Sign In";
-    o.onRelease = [&](Event&) { ++releases; return true; };
+    o.onRelease = [&](Event&) {
+      ++releases;
+      return true;
+    };
     auto* b = varnelle::newButton::create(composer::currentScene()->view, o);
     b->setPosition(160, 300);
     app().globalBackButton = [&] { ++backs; };

@@ -8,14 +8,14 @@
 #include <QJsonArray>
 #include <QLineEdit>
 
-#include "screens/BeforeChallenge.h"
-#include "screens/Chapters.h"
-#include "screens/FriendList.h"
-#include "screens/Lessons.h"
 #include "match_fixtures.h"
 #include "modules/matchRecord.h"
 #include "modules/typeMessage.h"
 #include "platform/network.h"
+#include "screens/BeforeChallenge.h"
+#include "screens/Chapters.h"
+#include "screens/FriendList.h"
+#include "screens/Lessons.h"
 #include "support/backendUsers.h"
 #include "utilities/cloud.h"
 #include "utilities/utils.h"

@@ -4,14 +4,14 @@
 #include <QtTest>
 
 #include "app.h"
-#include "screens/CWLearning.h"
-#include "screens/CWQuiz.h"
-#include "screens/CWQuizResult.h"
-#include "screens/MainMenu.h"
 #include "modules/commonWords.h"
 #include "modules/learning.h"
 #include "modules/quiz.h"
 #include "platform/composer.h"
+#include "screens/CWLearning.h"
+#include "screens/CWQuiz.h"
+#include "screens/CWQuizResult.h"
+#include "screens/MainMenu.h"
 #include "study_fixtures.h"
 #include "support/driver.h"
 #include "utilities/NavBar.h"

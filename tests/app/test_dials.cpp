@@ -51,9 +51,12 @@ QString quarters(percentageDial::Dial* dial) {
     const double a = qDegreesToRadians(deg - 90);  // 0 degrees is straight up, clockwise
     const QPointF p(dial->x() + 25 * std::cos(a), dial->y() + 25 * std::sin(a));
     const QColor c = img.pixelColor(int((p.x() - area.left()) * k), int((p.y() - area.top()) * k));
-    if (c.red() > c.green() + 40 && c.red() < 200) out += 'F';
-    else if (c.red() > 200 && c.green() > 190) out += '-';
-    else out += '?';
+    if (c.red() > c.green() + 40 && c.red() < 200)
+      out += 'F';
+    else if (c.red() > 200 && c.green() > 190)
+      out += '-';
+    else
+      out += '?';
   }
   return out;
 }
@@ -101,7 +104,8 @@ class DialsTest : public QObject {
     startApp(d);
     auto* dial = makeDial(100, 100, 80);
     // Bottom to top, each half 40 × 80 and turning about the centre.
-    QCOMPARE(dial->children(), (std::vector<DisplayObject*>{dial->rightBack, dial->leftDial, dial->leftBack, dial->rightDial}));
+    QCOMPARE(dial->children(),
+             (std::vector<DisplayObject*>{dial->rightBack, dial->leftDial, dial->leftBack, dial->rightDial}));
     for (Image* half : {dial->rightBack, dial->leftDial, dial->leftBack, dial->rightDial}) {
       QCOMPARE(half->width(), 40.0);
       QCOMPARE(half->height(), 80.0);

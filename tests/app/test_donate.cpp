@@ -5,11 +5,11 @@
 
 #include "app.h"
 #include "app/study_fixtures.h"
-#include "screens/Donate.h"
 #include "modules/IAPModule.h"
 #include "modules/LocalStore.h"
 #include "platform/composer.h"
 #include "platform/log.h"
+#include "screens/Donate.h"
 #include "support/desktop.h"
 #include "support/driver.h"
 #include "utilities/ActivityIndicator.h"

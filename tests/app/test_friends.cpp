@@ -7,11 +7,11 @@
 #include <QLineEdit>
 
 #include "app.h"
-#include "screens/AddNewFriend.h"
-#include "screens/FriendList.h"
 #include "modules/facebookFriends.h"
 #include "platform/composer.h"
 #include "platform/network.h"
+#include "screens/AddNewFriend.h"
+#include "screens/FriendList.h"
 #include "settingsKeys.h"
 #include "support/backendUsers.h"
 #include "support/driver.h"

@@ -9,8 +9,6 @@
 
 #include "app.h"
 #include "config.h"
-#include "screens/AppScene.h"
-#include "screens/MainMenu.h"
 #include "modules/NotificationCountAndBar.h"
 #include "modules/RandomFindingAnimation.h"
 #include "modules/menuPanel.h"
@@ -18,10 +16,12 @@
 #include "platform/native.h"
 #include "platform/network.h"
 #include "platform/runtime.h"
+#include "screens/AppScene.h"
+#include "screens/MainMenu.h"
 #include "support/desktop.h"
 #include "support/driver.h"
-#include "support/standIn.h"
 #include "support/localServer.h"
+#include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/CustomPopUp.h"
 #include "utilities/NavBar.h"
@@ -70,7 +70,8 @@ class WithBar : public varnelle::AppScene {
 void registerStands() {
   composer::registerScene("WithBar", [] { return new WithBar; });
   standIn<Stand>({"Lessons", "CW", "CWQuiz", "Search", "Registration", "ChallengeNotifications", "ResultsNotifications",
-                  "Profile", "FriendList", "History", "BookMark", "Setting", "Donate", "Match", "Ranking", "Elsewhere"});
+                  "Profile", "FriendList", "History", "BookMark", "Setting", "Donate", "Match", "Ranking",
+                  "Elsewhere"});
 }
 
 // --- The backend ---------------------------------------------------------------------
@@ -110,21 +111,25 @@ User signUp(AppDriver& d, const QString& name) {
   u.username = unique("home");
   u.name = name;
   bool done = false;
-  app().parse->createUser({{"username", u.username}, {"password", "secret1"}, {"name", name}}, [&](const ResponseEvent& e) {
-    if (!e.failed()) {
-      u.id = e.response.toObject().value("objectId").toString();
-      u.token = e.response.toObject().value("sessionToken").toString();
-    }
-    done = true;
-  });
+  app().parse->createUser({{"username", u.username}, {"password", "secret1"}, {"name", name}},
+                          [&](const ResponseEvent& e) {
+                            if (!e.failed()) {
+                              u.id = e.response.toObject().value("objectId").toString();
+                              u.token = e.response.toObject().value("sessionToken").toString();
+                            }
+                            done = true;
+                          });
   d.waitUntil([&] { return done; }, 15000);
   app().parse->dropUnsavedSessionToken();
   return u;
 }
 
 void signIn(const User& u) {
-  app().parse->saveUserCredentials(
-      {{"sessionToken", u.token}, {"userObjId", u.id}, {"username", u.username}, {"name", u.name}, {"userPhotoTag", 1}});
+  app().parse->saveUserCredentials({{"sessionToken", u.token},
+                                    {"userObjId", u.id},
+                                    {"username", u.username},
+                                    {"name", u.name},
+                                    {"userPhotoTag", 1}});
 }
 
 QString makeMatch(AppDriver& d, QJsonObject fields) {
@@ -136,17 +141,31 @@ QString makeMatch(AppDriver& d, QJsonObject fields) {
 }
 // A challenge from one to the other that has not been answered.
 QString challenge(AppDriver& d, const User& from, const User& to) {
-  return makeMatch(d, {{"player1", from.pointer()}, {"player2", to.pointer()}, {"matchType", "challenge"}, {"isWaiting", true}, {"isCurrent", "true"}});
+  return makeMatch(d, {{"player1", from.pointer()},
+                       {"player2", to.pointer()},
+                       {"matchType", "challenge"},
+                       {"isWaiting", true},
+                       {"isCurrent", "true"}});
 }
 // A finished match whose result the player has not seen.
 QString unseenResult(AppDriver& d, const User& other, const User& player) {
-  return makeMatch(d, {{"player1", other.pointer()}, {"player2", player.pointer()}, {"matchType", "random"}, {"isWaiting", false},
-                       {"isCurrent", "false"}, {"player1Score", 40}, {"player2Score", 70}, {"needToViewResult", player.name}});
+  return makeMatch(d, {{"player1", other.pointer()},
+                       {"player2", player.pointer()},
+                       {"matchType", "random"},
+                       {"isWaiting", false},
+                       {"isCurrent", "false"},
+                       {"player1Score", 40},
+                       {"player2Score", 70},
+                       {"needToViewResult", player.name}});
 }
 // The player has played; the opponent has not.
 QString theirTurn(AppDriver& d, const User& player, const User& other) {
-  return makeMatch(d, {{"player1", player.pointer()}, {"player2", other.pointer()}, {"matchType", "random"}, {"isWaiting", false},
-                       {"isCurrent", "true"}, {"player1Score", 55}});
+  return makeMatch(d, {{"player1", player.pointer()},
+                       {"player2", other.pointer()},
+                       {"matchType", "random"},
+                       {"isWaiting", false},
+                       {"isCurrent", "true"},
+                       {"player1Score", 55}});
 }
 
 // --- The app -------------------------------------------------------------------------
@@ -219,7 +238,8 @@ class HomeTest : public QObject {
     QVERIFY(m);
     QCOMPARE(m->navBar->title->text(), QString("Home"));
     QCOMPARE(d.setting("Attempts"), QJsonValue(1));
-    for (const QString& label : {"Vocabulary", "Common\nWords", "Results"}) QVERIFY2(d.findText(label), qPrintable(label));
+    for (const QString& label : {"Vocabulary", "Common\nWords", "Results"})
+      QVERIFY2(d.findText(label), qPrintable(label));
     for (const QString& label : {"Challenge Friends", "Random Player", "Ranking"}) {
       QVERIFY(!d.findText(label));
       QVERIFY(d.findText(label, false));
@@ -257,9 +277,12 @@ class HomeTest : public QObject {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QJsonValue>("fromMenu");
-    QTest::newRow("Vocabulary") << "Vocabulary" << "Lessons" << QJsonValue("Practice");
-    QTest::newRow("Common Words") << "Common\nWords" << "CW" << QJsonValue(QJsonValue::Undefined);
-    QTest::newRow("Results") << "Results" << "Lessons" << QJsonValue("Results");
+    QTest::newRow("Vocabulary") << "Vocabulary"
+                                << "Lessons" << QJsonValue("Practice");
+    QTest::newRow("Common Words") << "Common\nWords"
+                                  << "CW" << QJsonValue(QJsonValue::Undefined);
+    QTest::newRow("Results") << "Results"
+                             << "Lessons" << QJsonValue("Results");
   }
   void roundButtons() {
     QFETCH(QString, label);
@@ -295,12 +318,24 @@ class HomeTest : public QObject {
     QTest::addColumn<QString>("screen");  // empty: stays
     QTest::addColumn<QString>("key");
     QTest::addColumn<QVariant>("expected");  // the FromMenu value or the screen's parameter
-    QTest::newRow("ranking") << "ranking" << "Ranking" << "" << QVariant();
-    QTest::newRow("challenge") << "challenge" << "FriendList" << "" << QVariant();
-    QTest::newRow("bookMark") << "bookMark" << "BookMark" << "" << QVariant();
-    QTest::newRow("vocabularyTest") << "vocabularyTest" << "Lessons" << "FromMenu" << QVariant("Quiz");
-    QTest::newRow("CWTest") << "CWTest" << "CWQuiz" << "isFromMenu" << QVariant(true);
-    QTest::newRow("random without all lessons") << "random" << "" << "" << QVariant();
+    QTest::newRow("ranking") << "ranking"
+                             << "Ranking"
+                             << "" << QVariant();
+    QTest::newRow("challenge") << "challenge"
+                               << "FriendList"
+                               << "" << QVariant();
+    QTest::newRow("bookMark") << "bookMark"
+                              << "BookMark"
+                              << "" << QVariant();
+    QTest::newRow("vocabularyTest") << "vocabularyTest"
+                                    << "Lessons"
+                                    << "FromMenu" << QVariant("Quiz");
+    QTest::newRow("CWTest") << "CWTest"
+                            << "CWQuiz"
+                            << "isFromMenu" << QVariant(true);
+    QTest::newRow("random without all lessons") << "random"
+                                                << ""
+                                                << "" << QVariant();
   }
   void hiddenActions() {
     QFETCH(QString, id);
@@ -418,9 +453,15 @@ class HomeTest : public QObject {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("model");
     QTest::addColumn<QString>("page");
-    QTest::newRow("Brisvane, Android") << "Brisvane" << "Android" << "https://play.google.com/store/apps/details?id=com.varnelle.brisvane";
-    QTest::newRow("Brisvane, iPhone") << "Brisvane" << "iPhone" << "https://apps.apple.com/app/brisvane/id1029384758";
-    QTest::newRow("Gellomir, Android") << "Gellomir" << "Android" << "https://play.google.com/store/apps/details?id=com.varnelle.gellomir";
+    QTest::newRow("Brisvane, Android") << "Brisvane"
+                                       << "Android"
+                                       << "https://play.google.com/store/apps/details?id=com.varnelle.brisvane";
+    QTest::newRow("Brisvane, iPhone") << "Brisvane"
+                                      << "iPhone"
+                                      << "https://apps.apple.com/app/brisvane/id1029384758";
+    QTest::newRow("Gellomir, Android") << "Gellomir"
+                                       << "Android"
+                                       << "https://play.google.com/store/apps/details?id=com.varnelle.gellomir";
   }
   void otherAppsPages() {
     QFETCH(QString, id);
@@ -631,10 +672,14 @@ class HomeTest : public QObject {
     QTest::addColumn<int>("waiting");
     QTest::addColumn<QString>("badge");  // empty: none
     QTest::addColumn<QString>("bar");
-    QTest::newRow("2 challenges, 3 results, 1 waiting") << 2 << 3 << 1 << "5" << "You have 3 result and 2 challenge notifications";
-    QTest::newRow("1 challenge") << 1 << 0 << 0 << "1" << "You have 1 challenge notifications";
-    QTest::newRow("only waiting games") << 0 << 0 << 2 << "" << "";
-    QTest::newRow("nothing") << 0 << 0 << 0 << "" << "";
+    QTest::newRow("2 challenges, 3 results, 1 waiting") << 2 << 3 << 1 << "5"
+                                                        << "You have 3 result and 2 challenge notifications";
+    QTest::newRow("1 challenge") << 1 << 0 << 0 << "1"
+                                 << "You have 1 challenge notifications";
+    QTest::newRow("only waiting games") << 0 << 0 << 2 << ""
+                                        << "";
+    QTest::newRow("nothing") << 0 << 0 << 0 << ""
+                             << "";
   }
   void counts() {
     QFETCH(int, challenges);
@@ -666,7 +711,8 @@ class HomeTest : public QObject {
       QCOMPARE(m->notificationCountAndBar->badgeText->text(), badge);
       QCOMPARE(m->notificationCountAndBar->barLabel->text(), bar);
       // By the menu button, and in the foreground, so that it slides with it.
-      const QRectF b = m->notificationCountAndBar->badge->contentBounds(), menu = m->navBar->leftButton->contentBounds();
+      const QRectF b = m->notificationCountAndBar->badge->contentBounds(),
+                   menu = m->navBar->leftButton->contentBounds();
       QVERIFY(b.intersects(menu.adjusted(-5, -10, 15, 5)));
       QCOMPARE(m->notificationCountAndBar->parentGroup(), m->foregroundGroup);
       if (challenges == 2) {
@@ -749,9 +795,18 @@ class HomeTest : public QObject {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QString>("alert");
-    QTest::newRow("PLAY, own match") << "own" << "PLAY" << "Match" << "";
-    QTest::newRow("PLAY, not the user's match") << "foreign" << "PLAY" << "MainMenu" << "Quiz not found. Plaese try again";
-    QTest::newRow("LATER") << "own" << "LATER" << "MainMenu" << "";
+    QTest::newRow("PLAY, own match") << "own"
+                                     << "PLAY"
+                                     << "Match"
+                                     << "";
+    QTest::newRow("PLAY, not the user's match") << "foreign"
+                                                << "PLAY"
+                                                << "MainMenu"
+                                                << "Quiz not found. Plaese try again";
+    QTest::newRow("LATER") << "own"
+                           << "LATER"
+                           << "MainMenu"
+                           << "";
   }
   void pushEntry() {
     QFETCH(QString, match);
@@ -784,8 +839,10 @@ class HomeTest : public QObject {
       QCOMPARE(params.value("player2").toMap().value("objectId").toString(), me.id);
       QCOMPARE(params.value("matchChapterNo").toInt(), 12);
     }
-    if (!alert.isEmpty()) QVERIFY(d.findText(alert));
-    else if (screen == "MainMenu") QCOMPARE(alertTitle(), QString());
+    if (!alert.isEmpty())
+      QVERIFY(d.findText(alert));
+    else if (screen == "MainMenu")
+      QCOMPARE(alertTitle(), QString());
   }
 
   void pushEntryDuringTheSearch() {

@@ -59,7 +59,8 @@ class KitTest : public QObject {
         << QStringList{"began:in", "moved:out", "ended:out"} << QStringList{"press", "focusLost", "moved"} << "PNN";
     QTest::newRow("off and back on") << QStringList{"began:in", "moved:out", "moved:in", "ended:in"}
                                      << QStringList{"press", "focusLost", "moved", "moved", "release"} << "PNPN";
-    QTest::newRow("lifted on the edge") << QStringList{"began:in", "ended:edge"} << QStringList{"press", "release"} << "PN";
+    QTest::newRow("lifted on the edge") << QStringList{"began:in", "ended:edge"} << QStringList{"press", "release"}
+                                        << "PN";
     QTest::newRow("cancelled") << QStringList{"began:in", "cancelled:in"} << QStringList{"press"} << "PN";
     QTest::newRow("began elsewhere") << QStringList{"began:out", "moved:in", "ended:in"} << QStringList{} << "NNN";
   }
@@ -91,7 +92,9 @@ class KitTest : public QObject {
       const std::optional<TouchPhase> phase = fromName<TouchPhase>(step.section(':', 0, 0));
       QVERIFY(phase);
       const QString where = step.section(':', 1);
-      const QPointF p = where == "in" ? r.center() : where == "edge" ? QPointF(r.right(), r.center().y()) : QPointF(r.center().x(), 450);
+      const QPointF p = where == "in"     ? r.center()
+                        : where == "edge" ? QPointF(r.right(), r.center().y())
+                                          : QPointF(r.center().x(), 450);
       d.touchAt(*phase, p.x(), p.y());
       got += pressed(b) ? 'P' : 'N';
     }
@@ -113,11 +116,15 @@ class KitTest : public QObject {
       phases << e.name + "/" + nameOf(e.phase) + "/" + static_cast<utils::TouchButton*>(e.target)->id;
       return true;
     };
-    o.onRelease = [](Event&) { qFatal("onRelease runs only without onEvent"); return true; };
+    o.onRelease = [](Event&) {
+      qFatal("onRelease runs only without onEvent");
+      return true;
+    };
     auto* b = newButton::create(Runtime::instance().stage(), o);
     b->setPosition(160, 300);
     d.drag({150, 300}, {170, 302}, 2);
-    QCOMPARE(phases, (QStringList{"buttonEvent/press/go", "buttonEvent/moved/go", "buttonEvent/moved/go", "buttonEvent/release/go"}));
+    QCOMPARE(phases, (QStringList{"buttonEvent/press/go", "buttonEvent/moved/go", "buttonEvent/moved/go",
+                                  "buttonEvent/release/go"}));
   }
 
   // --- Push buttons and row backgrounds ---------------------------------------------
@@ -145,7 +152,10 @@ class KitTest : public QObject {
       o.labelColorOver = Color(0, 1, 0);
     }
     int releases = 0;
-    o.onRelease = [&](Event&) { ++releases; return true; };
+    o.onRelease = [&](Event&) {
+      ++releases;
+      return true;
+    };
     auto* b = newButton::create(Runtime::instance().stage(), o);
     b->setPosition(160, 300);
     QCOMPARE(b->defaultRect->width(), 288.0);
@@ -185,7 +195,10 @@ class KitTest : public QObject {
     // Something below it that takes taps: the row background lets them through.
     int taps = 0;
     auto* under = new Rect(Runtime::instance().stage(), 160, 300, 320, 100);
-    under->addEventListener("tap", [&](Event&) { ++taps; return true; });
+    under->addEventListener("tap", [&](Event&) {
+      ++taps;
+      return true;
+    });
     varnelle::TransparentButton::Options o;
     o.borderWidth = 4;
     o.height = 55;
@@ -373,7 +386,8 @@ class KitTest : public QObject {
     QCOMPARE(icon->path(), QString("assets/images/bookmark-icon.png"));
     QCOMPARE(icon->contentBounds().size(), QSizeF(24, 35));
     QVERIFY(icon->loaded());
-    QCOMPARE(qobject_cast<Image*>(bar->leftButton->defaultFace.data())->path(), QString("assets/images/NavBar/back-btn.png"));
+    QCOMPARE(qobject_cast<Image*>(bar->leftButton->defaultFace.data())->path(),
+             QString("assets/images/NavBar/back-btn.png"));
   }
 
   void barTitle() {
@@ -422,7 +436,10 @@ class KitTest : public QObject {
     openStandIn(d, "Kit", [&](Group* v) {
       NavBar::Options o;
       o.button.hide = true;
-      o.button.onRelease = [&](Event&) { ++backs; return true; };
+      o.button.onRelease = [&](Event&) {
+        ++backs;
+        return true;
+      };
       bar = NavBar::create(v, o);
     });
     d.advance(600);
@@ -440,7 +457,10 @@ class KitTest : public QObject {
     int dead = 0;
     openStandIn(d, "Kit", [&](Group* v) {
       NavBar::Options o;
-      o.button.onRelease = [&](Event&) { ++dead; return true; };
+      o.button.onRelease = [&](Event&) {
+        ++dead;
+        return true;
+      };
       NavBar::create(v, o);
     });
     d.advance(200);
@@ -546,9 +566,11 @@ class KitTest : public QObject {
     for (const double limit : {12.0, 18.0, 26.0, 30.0})
       QTest::newRow(qPrintable(QString("urdu by height %1").arg(limit))) << lunch << true << 0.0 << true << limit;
     for (const double limit : {30.0, 40.0, 60.0})
-      QTest::newRow(qPrintable(QString("urdu wrapped by height %1").arg(limit))) << lunch << true << 80.0 << true << limit;
+      QTest::newRow(qPrintable(QString("urdu wrapped by height %1").arg(limit)))
+          << lunch << true << 80.0 << true << limit;
     for (const double limit : {20.0, 45.0})
-      QTest::newRow(qPrintable(QString("title wrapped by height %1").arg(limit))) << title << false << 90.0 << true << limit;
+      QTest::newRow(qPrintable(QString("title wrapped by height %1").arg(limit)))
+          << title << false << 90.0 << true << limit;
   }
   void textFittingEndsWhereOnePointAtATimeEnds() {
     QFETCH(QString, text);
@@ -568,7 +590,8 @@ class KitTest : public QObject {
     while ((byHeight ? stepped.height() : stepped.width()) > limit && stepped.fontSize() > 1)
       stepped.setFontSize(std::max(1.0, stepped.fontSize() - 1));
     Text fitted(nullptr, o);
-    const double size = byHeight ? utils::stringFontSize(&fitted, limit) : utils::stringFontSizeFromWidth(&fitted, limit);
+    const double size =
+        byHeight ? utils::stringFontSize(&fitted, limit) : utils::stringFontSizeFromWidth(&fitted, limit);
     QCOMPARE(size, stepped.fontSize());
     QCOMPARE(fitted.fontSize(), size);
   }
@@ -612,7 +635,8 @@ class KitTest : public QObject {
     QCOMPARE(shot.size(), QSize(720, 225));
     QCOMPARE(QColor(shot.pixel(360, 112)), QColor(0, 0, 255));
     utils::captureScreen();
-    QCOMPARE(QImage(utils::shareFilePath("Screen_Captured.png")).size(), QSize(720, int(std::lround(0.6 * app().H * 2.25))));
+    QCOMPARE(QImage(utils::shareFilePath("Screen_Captured.png")).size(),
+             QSize(720, int(std::lround(0.6 * app().H * 2.25))));
   }
 
   void blurredScreenCopy() {
@@ -666,7 +690,10 @@ class KitTest : public QObject {
     d.advance(300);
     int below = 0;
     auto* under = new Rect(composer::currentScene()->view, 160, 100, 320, 200);
-    under->addEventListener("tap", [&](Event&) { ++below; return true; });
+    under->addEventListener("tap", [&](Event&) {
+      ++below;
+      return true;
+    });
     d.tapAt(160, 100);
     QVERIFY(!panel->isShown());
     QCOMPARE(below, 0);
@@ -679,7 +706,10 @@ class KitTest : public QObject {
     d.advance(50);
     int below = 0, handled = 0;
     auto* under = new Rect(Runtime::instance().stage(), 160, 200, 320, 400);
-    under->addEventListener("tap", [&](Event&) { ++below; return true; });
+    under->addEventListener("tap", [&](Event&) {
+      ++below;
+      return true;
+    });
     utils::ModalLayer* layer = utils::newModalLayer();
     d.tapAt(160, 200);
     QCOMPARE(below, 1);  // not touchable until enabled

@@ -5,11 +5,11 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app.h"
-#include "screens/Learning.h"
 #include "modules/learning.h"
 #include "platform/composer.h"
 #include "platform/media.h"
 #include "platform/runtime.h"
+#include "screens/Learning.h"
 #include "study_fixtures.h"
 #include "support/desktop.h"
 #include "support/driver.h"
@@ -163,7 +163,8 @@ class LearningTest : public QObject {
     for (int i = 1; i <= deck->count(); ++i) {
       if (i == deck->index()) continue;
       const QRectF b = deck->cards()[size_t(i - 1)].group->contentBounds();
-      QVERIFY2(b.right() <= 0 || b.left() >= app().W, qPrintable(QString("card %1 at %2..%3").arg(i).arg(b.left()).arg(b.right())));
+      QVERIFY2(b.right() <= 0 || b.left() >= app().W,
+               qPrintable(QString("card %1 at %2..%3").arg(i).arg(b.left()).arg(b.right())));
     }
   }
 
@@ -189,7 +190,9 @@ class LearningTest : public QObject {
     Deck* deck = openDeck(d, {{"autoTranslation", 0}});
     const auto& cards = deck->cards();
     auto built = [&](int i) { return cards[size_t(i - 1)].back != nullptr; };
-    auto decoded = [&](int i) { return Image::isDecoded(QString("assets/lesson1/%1.png").arg(cards[size_t(i - 1)].number)); };
+    auto decoded = [&](int i) {
+      return Image::isDecoded(QString("assets/lesson1/%1.png").arg(cards[size_t(i - 1)].number));
+    };
     QVERIFY(built(1) && built(2));
     QVERIFY(!built(3));
     QVERIFY(!decoded(4));
@@ -256,7 +259,8 @@ class LearningTest : public QObject {
     QCOMPARE(deck->cards()[0].group->x(), app().w);
     for (int i = 2; i <= deck->count(); ++i) {
       const QRectF b = deck->cards()[size_t(i - 1)].group->contentBounds();
-      QVERIFY2(b.right() <= 0 || b.left() >= app().W, qPrintable(QString("card %1 at %2..%3").arg(i).arg(b.left()).arg(b.right())));
+      QVERIFY2(b.right() <= 0 || b.left() >= app().W,
+               qPrintable(QString("card %1 at %2..%3").arg(i).arg(b.left()).arg(b.right())));
     }
   }
 
@@ -268,7 +272,9 @@ class LearningTest : public QObject {
     {
       // A meaning that must shrink, on the first card.
       auto db = d.openDatabase();
-      db->exec("UPDATE Lesson01 SET ArabicMeaning = 'the ones who are mindful of the signs of the heavens and the earth' WHERE ID = 51");
+      db->exec(
+          "UPDATE Lesson01 SET ArabicMeaning = 'the ones who are mindful of the signs of the heavens and the earth' "
+          "WHERE ID = 51");
     }
     Deck* deck = openDeck(d, {{"autoTranslation", 0}}, false);
     auto look = [&] {
@@ -550,7 +556,8 @@ class LearningTest : public QObject {
     QVERIFY(d.tap(deck->bookmarkButton));
     auto db = d.openDatabase();
     {
-      SQLite::Statement q(*db, "SELECT CardID, UrduMeaning, ArabicMeaning, Part, Surah FROM Bookmark WHERE CardID <> 1");
+      SQLite::Statement q(*db,
+                          "SELECT CardID, UrduMeaning, ArabicMeaning, Part, Surah FROM Bookmark WHERE CardID <> 1");
       QVERIFY(q.executeStep());
       QCOMPARE(q.getColumn(0).getInt(), 4275);
       QCOMPARE(q.getColumn(2).getString(), tricky);
@@ -579,8 +586,10 @@ class LearningTest : public QObject {
     fx::startAtHome(d);
     {
       auto db = d.openDatabase();
-      db->exec("INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (51, 'a', 'first', 1, 1)");
-      db->exec("INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (51, 'a', 'second', 1, 1)");
+      db->exec(
+          "INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (51, 'a', 'first', 1, 1)");
+      db->exec(
+          "INSERT INTO Bookmark (CardID, UrduMeaning, ArabicMeaning, Part, Surah) VALUES (51, 'a', 'second', 1, 1)");
     }
     Deck* deck = openDeck(d, {{"autoTranslation", 0}}, false);
     QVERIFY(deck->isBookmarked());
@@ -704,13 +713,19 @@ class LearningTest : public QObject {
     gesture(d, deck, {-30, -60});  // the next word plays at once
     QCOMPARE(plays().size(), 2);
     d.advance(900);
-    if (road == "back") d.pressBack();
-    else if (road == "take test") d.tapText("Take Test");
-    else if (road == "other") composer::gotoScene("MainMenu", {});
-    else d.sendSystemEvent("applicationSuspend");
+    if (road == "back")
+      d.pressBack();
+    else if (road == "take test")
+      d.tapText("Take Test");
+    else if (road == "other")
+      composer::gotoScene("MainMenu", {});
+    else
+      d.sendSystemEvent("applicationSuspend");
     d.advance(400);
-    QCOMPARE(d.currentScene(), road == "back" ? QString("Chapters") : road == "take test" ? QString("Quiz")
-                                 : road == "other" ? QString("MainMenu") : QString("Learning"));
+    QCOMPARE(d.currentScene(), road == "back"        ? QString("Chapters")
+                               : road == "take test" ? QString("Quiz")
+                               : road == "other"     ? QString("MainMenu")
+                                                     : QString("Learning"));
     const auto& r = media::desktop::requests();
     QCOMPARE(r.back().action, QString("stop"));
     QCOMPARE(r.back().channel, 1);

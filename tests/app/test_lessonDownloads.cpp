@@ -6,11 +6,11 @@
 #include <QDirIterator>
 
 #include "app.h"
-#include "screens/Lessons.h"
 #include "modules/lessonDownloads.h"
 #include "platform/composer.h"
 #include "platform/network.h"
 #include "platform/storage.h"
+#include "screens/Lessons.h"
 #include "support/archiveServer.h"
 #include "support/boxWrites.h"
 #include "support/desktop.h"
@@ -41,7 +41,8 @@ const QString kFailedText =
 // Every file below a folder, relative to it.
 QStringList filesBelow(const QString& dir) {
   QStringList out;
-  QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  QDirIterator it(dir, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
   while (it.hasNext()) out << QDir(dir).relativeFilePath(it.next());
   out.sort();
   return out;
@@ -167,12 +168,14 @@ class LessonDownloadsTest : public QObject {
     QCOMPARE(f.entry(2), QJsonValue(-1));
     Watch w;
     bool overlayStopped = false, flagSeen = false;
-    QVERIFY(f.d.waitUntil([&] {
-      w.sample(f, 2);
-      overlayStopped = overlayStopped || !app().activityIndicator->isPlaying();
-      flagSeen = flagSeen || f.flag("downloadingInProgress");
-      return utils::isLessonPresent(2) && !downloads::isDownloading(2);
-    }, 20000));
+    QVERIFY(f.d.waitUntil(
+        [&] {
+          w.sample(f, 2);
+          overlayStopped = overlayStopped || !app().activityIndicator->isPlaying();
+          flagSeen = flagSeen || f.flag("downloadingInProgress");
+          return utils::isLessonPresent(2) && !downloads::isDownloading(2);
+        },
+        20000));
     QVERIFY(overlayStopped);
     QVERIFY(flagSeen);
     // Percent texts, rising, from the first report to "100"; then -1 again.
@@ -242,10 +245,12 @@ class LessonDownloadsTest : public QObject {
     f.openPicker();
     f.confirmDownload(2);
     Watch w;
-    QVERIFY(f.d.waitUntil([&] {
-      w.sample(f, 2);
-      return !downloads::isDownloading(2);
-    }, 20000));
+    QVERIFY(f.d.waitUntil(
+        [&] {
+          w.sample(f, 2);
+          return !downloads::isDownloading(2);
+        },
+        20000));
     QCOMPARE(w.entries, QList<QJsonValue>{QJsonValue(-1)});
     QCOMPARE(w.covers, QStringList{"-"});
     QVERIFY(utils::isLessonPresent(2));
@@ -279,10 +284,14 @@ class LessonDownloadsTest : public QObject {
                                 << lessonWith({{"lesson2/251.png", QByteArray(downloads::kEntryLimit + 1, '\0')}})
                                 << extraction;
     QTest::newRow("200 with an HTML page") << int(Fault::Body) << QByteArray("<html>maintenance</html>") << extraction;
-    QTest::newRow("entry with ../") << int(Fault::Body) << lessonWith({{"lesson2/../../escaped.png", "x"}}) << extraction;
-    QTest::newRow("absolute entry") << int(Fault::Body) << lessonWith({{"/tmp/varnelle-escaped.png", "x"}}) << extraction;
-    QTest::newRow("symbolic link") << int(Fault::Body) << lessonWith({{"lesson2/9999.png", "/etc/passwd", true}}) << extraction;
-    QTest::newRow("another lesson's folder") << int(Fault::Body) << lessonWith({{"lesson3/501.png", "x"}}) << extraction;
+    QTest::newRow("entry with ../") << int(Fault::Body) << lessonWith({{"lesson2/../../escaped.png", "x"}})
+                                    << extraction;
+    QTest::newRow("absolute entry") << int(Fault::Body) << lessonWith({{"/tmp/varnelle-escaped.png", "x"}})
+                                    << extraction;
+    QTest::newRow("symbolic link") << int(Fault::Body) << lessonWith({{"lesson2/9999.png", "/etc/passwd", true}})
+                                   << extraction;
+    QTest::newRow("another lesson's folder")
+        << int(Fault::Body) << lessonWith({{"lesson3/501.png", "x"}}) << extraction;
     QTest::newRow("a file beside the lessons") << int(Fault::Body) << lessonWith({{"data.json", "{}"}}) << extraction;
     QTest::newRow("other kind of file") << int(Fault::Body) << lessonWith({{"lesson2/run.sh", "x"}}) << extraction;
     QTest::newRow("nested folder") << int(Fault::Body) << lessonWith({{"lesson2/sub/251.png", "x"}}) << extraction;
@@ -444,7 +453,8 @@ class LessonDownloadsTest : public QObject {
     // The busy overlay takes every touch until the download's first event.
     QVERIFY(f.d.waitUntil([] { return !app().activityIndicator->isPlaying(); }));
     f.confirmDownload(3);
-    QVERIFY(f.d.waitUntil([&] { return server.holding(2) && server.holding(3) && f.entry(2).isString() && f.entry(3).isString(); }));
+    QVERIFY(f.d.waitUntil(
+        [&] { return server.holding(2) && server.holding(3) && f.entry(2).isString() && f.entry(3).isString(); }));
     QVERIFY(f.coverShown(2) && f.coverShown(3));
     f.picker()->scroll()->scrollToPosition(0, 0);
     f.d.advance(20);
@@ -543,8 +553,9 @@ class LessonDownloadsTest : public QObject {
     const int writes = boxWritesDuring(f.d.documents(), [&] {
       qApp->installEventFilter(&sampler);
       f.openPicker(QStringLiteral("Practice"), {{QStringLiteral("downloadAll"), true}});
-      QVERIFY(f.d.waitUntil([&] { return network::pendingCount() == 0 && !Fixture::anyRunning() && !f.flag("allDownloadInProgress"); },
-                            120000));
+      QVERIFY(f.d.waitUntil(
+          [&] { return network::pendingCount() == 0 && !Fixture::anyRunning() && !f.flag("allDownloadInProgress"); },
+          120000));
       f.d.advance(100);
       qApp->removeEventFilter(&sampler);
     });

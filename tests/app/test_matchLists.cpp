@@ -8,12 +8,12 @@
 #include <QSet>
 
 #include "app.h"
-#include "screens/ChallengeNotifications.h"
-#include "screens/History.h"
-#include "screens/ResultsNotifications.h"
 #include "modules/matchLists.h"
 #include "platform/composer.h"
 #include "platform/network.h"
+#include "screens/ChallengeNotifications.h"
+#include "screens/History.h"
+#include "screens/ResultsNotifications.h"
 #include "support/backendUsers.h"
 #include "support/desktop.h"
 #include "support/driver.h"

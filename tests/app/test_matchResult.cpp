@@ -8,14 +8,14 @@
 
 #include "app.h"
 #include "config.h"
-#include "screens/MatchResult.h"
-#include "screens/Match.h"
 #include "modules/RandomFindingAnimation.h"
 #include "modules/SharingHandler.h"
 #include "modules/match.h"
 #include "modules/typeMessage.h"
 #include "platform/composer.h"
 #include "platform/push.h"
+#include "screens/Match.h"
+#include "screens/MatchResult.h"
 #include "support/backendUsers.h"
 #include "support/driver.h"
 #include "support/localServer.h"
@@ -70,8 +70,11 @@ void startSignedIn(AppDriver& d, const Persona& p = {}) {
   d.start(p);
   d.waitUntil([&] { return d.currentScene() == "MainMenu"; });
   d.advance(300);
-  app().parse->saveUserCredentials(
-      {{"sessionToken", "r:fake"}, {"userObjId", kMe}, {"username", "ayesha"}, {"name", "Ayesha Rahman"}, {"userPhotoTag", 2}});
+  app().parse->saveUserCredentials({{"sessionToken", "r:fake"},
+                                    {"userObjId", kMe},
+                                    {"username", "ayesha"},
+                                    {"name", "Ayesha Rahman"},
+                                    {"userPhotoTag", 2}});
 }
 
 MatchResult* openResult(AppDriver& d, const QJsonObject& r) {
@@ -143,14 +146,27 @@ class MatchResultTest : public QObject {
     QTest::addColumn<QString>("mine");
     QTest::addColumn<QString>("theirs");
     QTest::addColumn<bool>("again");
-    QTest::newRow("won") << record(120, 80) << "You Win!" << "120" << "80" << true;
-    QTest::newRow("lost, as player2") << record(40, 95, true) << "You Lose!" << "40" << "95" << true;
-    QTest::newRow("both 0 is a tie") << record(0, 0) << "Quiz Tie!" << "0" << "0" << true;
-    QTest::newRow("forfeit \"0\" counts as played") << record("0", 50) << "You Lose!" << "0" << "50" << true;
-    QTest::newRow("only the opponent has played") << record(kNone, 70) << "Result awaiting!" << "" << "Waiting" << false;
-    QTest::newRow("only the user has played") << record(70, kNone) << "Result awaiting!" << "70" << "Waiting" << false;
-    QTest::newRow("an agent opponent") << record(100, 60, false, {}, {{"isAgent", true}}) << "You Win!" << "100" << "60"
-                                       << false;
+    QTest::newRow("won") << record(120, 80) << "You Win!"
+                         << "120"
+                         << "80" << true;
+    QTest::newRow("lost, as player2") << record(40, 95, true) << "You Lose!"
+                                      << "40"
+                                      << "95" << true;
+    QTest::newRow("both 0 is a tie") << record(0, 0) << "Quiz Tie!"
+                                     << "0"
+                                     << "0" << true;
+    QTest::newRow("forfeit \"0\" counts as played") << record("0", 50) << "You Lose!"
+                                                    << "0"
+                                                    << "50" << true;
+    QTest::newRow("only the opponent has played") << record(kNone, 70) << "Result awaiting!"
+                                                  << ""
+                                                  << "Waiting" << false;
+    QTest::newRow("only the user has played") << record(70, kNone) << "Result awaiting!"
+                                              << "70"
+                                              << "Waiting" << false;
+    QTest::newRow("an agent opponent") << record(100, 60, false, {}, {{"isAgent", true}}) << "You Win!"
+                                       << "100"
+                                       << "60" << false;
   }
   void verdictAndTotals() {
     QFETCH(QJsonObject, match);
@@ -195,10 +211,11 @@ class MatchResultTest : public QObject {
     QTest::newRow("the same time: the user's first")
         << record(10, 20, false, {{"player1Message", message("b", t0)}, {"player2Message", message("a", t0)}})
         << QStringList{"myBubble", "theirBubble"};
-    QTest::newRow("challenge and both")
-        << record(10, 20, true,
-                  {{"challenge", "Beat me"}, {"player2Message", message("b", t0)}, {"player1Message", message("a", t1)}})
-        << QStringList{"challengeBubble", "myBubble", "theirBubble"};
+    QTest::newRow("challenge and both") << record(10, 20, true,
+                                                  {{"challenge", "Beat me"},
+                                                   {"player2Message", message("b", t0)},
+                                                   {"player1Message", message("a", t1)}})
+                                        << QStringList{"challengeBubble", "myBubble", "theirBubble"};
   }
   void chatLayout() {
     QFETCH(QJsonObject, match);
@@ -223,7 +240,8 @@ class MatchResultTest : public QObject {
     QTest::newRow("25 Urdu letters fill it") << urdu25.left(24) << urdu25 << urdu25 << 0;
     QTest::newRow("an Urdu letter after 49 bytes is undone")
         << latin50.left(49) << latin50.left(49) + QChar(0x0633) << latin50.left(49) << 1;
-    QTest::newRow("a long paste is undone whole") << "ok" << "ok" + QString(60, 'x') << "ok" << 48;
+    QTest::newRow("a long paste is undone whole") << "ok"
+                                                  << "ok" + QString(60, 'x') << "ok" << 48;
   }
   void byteLimit() {
     QFETCH(QString, last);
@@ -290,8 +308,11 @@ class MatchResultTest : public QObject {
     bindToThisApp(d, a);
     QVERIFY(d.waitUntil([] { return push::standIn::connected(); }, 20000));
     const QJsonObject made = cloudAs(d, a, "createChallengeMatch",
-                                     {{"categoryName", "Vocabulary"}, {"player2Id", b.id},
-                                      {"challengeMsg", "Beat me in chapter one"}, {"chapterNo", 1}, {"data", kWords}})
+                                     {{"categoryName", "Vocabulary"},
+                                      {"player2Id", b.id},
+                                      {"challengeMsg", "Beat me in chapter one"},
+                                      {"chapterNo", 1},
+                                      {"data", kWords}})
                                  .toObject();
     const QString matchId = made.value("objectId").toString();
     QVERIFY2(!matchId.isEmpty(), qPrintable(QJsonDocument(made).toJson()));
@@ -321,8 +342,8 @@ class MatchResultTest : public QObject {
     cloudAs(d, b, "joinChallengeMatch", {{"matchId", matchId}});
     cloudAs(d, b, "setMyScore", {{"matchId", matchId}, {"matchScore", 64}});
     QVERIFY(d.waitUntil([] { return busyText() == "Fetching Result"; }, 20000));
-    QVERIFY(d.waitUntil(
-        [] { return MatchResult::current() && MatchResult::current()->verdict->text() == "You Win!"; }, 20000));
+    QVERIFY(d.waitUntil([] { return MatchResult::current() && MatchResult::current()->verdict->text() == "You Win!"; },
+                        20000));
     QVERIFY(busyText().isEmpty() || d.waitUntil([] { return busyText().isEmpty(); }, 3000));
     QCOMPARE(composer::getSceneName("previous"), QString("Dummy"));
     s = MatchResult::current();
@@ -379,18 +400,20 @@ class MatchResultTest : public QObject {
     signInAs(a);
     bindToThisApp(d, a);
     QVERIFY(d.waitUntil([] { return push::standIn::connected(); }, 20000));
-    const QString matchId = cloudAs(d, a, "createChallengeMatch",
-                                    {{"categoryName", "Vocabulary"}, {"player2Id", b.id}, {"chapterNo", 1}, {"data", kWords}})
-                                .toObject()
-                                .value("objectId")
-                                .toString();
+    const QString matchId =
+        cloudAs(d, a, "createChallengeMatch",
+                {{"categoryName", "Vocabulary"}, {"player2Id", b.id}, {"chapterNo", 1}, {"data", kWords}})
+            .toObject()
+            .value("objectId")
+            .toString();
     cloudAs(d, a, "setMyScore", {{"matchId", matchId}, {"matchScore", 50}});
     MatchResult* s = openResult(d, cloudAs(d, a, "getMatch", {{"matchId", matchId}}).toObject());
     app().updateData->setValue("allLessonsDownloaded", true);
     QVERIFY(d.tapText("Play with random user"));
     QVERIFY(s->isSearching());
     int arrivals = 0;
-    const int listener = push::addListener([&](const push::Event& e) { arrivals += e.type == push::EventType::Remote; });
+    const int listener =
+        push::addListener([&](const push::Event& e) { arrivals += e.type == push::EventType::Remote; });
     cloudAs(d, b, "joinChallengeMatch", {{"matchId", matchId}});
     cloudAs(d, b, "setMyScore", {{"matchId", matchId}, {"matchScore", 30}});
     QVERIFY(d.waitUntil([&] { return arrivals == 1; }, 20000));
@@ -406,10 +429,11 @@ class MatchResultTest : public QObject {
   void resultShots() {
     const QString t0 = "2026-03-01T10:00:00.000Z", t1 = "2026-03-01T10:05:00.000Z";
     const QList<std::pair<QString, QJsonObject>> records{
-        {"won-chat", record(120, 80, false,
-                            {{"challenge", "Beat me at chapter seven if you can"},
-                             {"player2Message", message("Good game! Next time I win.", t0)},
-                             {"player1Message", message(QString::fromUtf8("\u0634\u06a9\u0631\u06cc\u06c1 dost"), t1)}})},
+        {"won-chat",
+         record(120, 80, false,
+                {{"challenge", "Beat me at chapter seven if you can"},
+                 {"player2Message", message("Good game! Next time I win.", t0)},
+                 {"player1Message", message(QString::fromUtf8("\u0634\u06a9\u0631\u06cc\u06c1 dost"), t1)}})},
         {"lost", record(40, 95, true)},
         {"tie-challenge", record(60, 60, true, {{"challenge", "Ready for a rematch?"}})},
         {"forfeit", record("0", 50, false, {{"player2Message", message("Where did you go?", t0)}})},
@@ -498,10 +522,14 @@ class MatchResultTest : public QObject {
   void backRoads_data() {
     QTest::addColumn<QString>("previous");
     QTest::addColumn<QString>("after");
-    QTest::newRow("from the results list") << "ResultsNotifications" << "ResultsNotifications";
-    QTest::newRow("from the history") << "History" << "History";
-    QTest::newRow("from the match") << "Lessons" << "MainMenu";
-    QTest::newRow("rebuilt through the pass-through screen") << "Dummy" << "MainMenu";
+    QTest::newRow("from the results list") << "ResultsNotifications"
+                                           << "ResultsNotifications";
+    QTest::newRow("from the history") << "History"
+                                      << "History";
+    QTest::newRow("from the match") << "Lessons"
+                                    << "MainMenu";
+    QTest::newRow("rebuilt through the pass-through screen") << "Dummy"
+                                                             << "MainMenu";
   }
   void backRoads() {
     QFETCH(QString, previous);

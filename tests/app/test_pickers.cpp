@@ -5,18 +5,18 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app.h"
-#include "screens/Chapters.h"
-#include "screens/Lessons.h"
-#include "utilities/percentageDial.h"
 #include "modules/lessonDownloads.h"
 #include "platform/composer.h"
 #include "platform/network.h"
+#include "screens/Chapters.h"
+#include "screens/Lessons.h"
 #include "support/archiveServer.h"
 #include "support/desktop.h"
 #include "support/driver.h"
 #include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/CustomPopUp.h"
+#include "utilities/percentageDial.h"
 #include "utilities/updateData.h"
 #include "utilities/utils.h"
 #include "utilities/wordNumbering.h"
@@ -127,12 +127,18 @@ class PickersTest : public QObject {
     QTest::addColumn<bool>("present");
     QTest::addColumn<QString>("opens");
     QTest::addColumn<QString>("alert");
-    QTest::newRow("Quiz, present") << "Quiz" << true << "Chapters" << "";
-    QTest::newRow("Quiz, absent") << "Quiz" << false << "Lessons" << "Alert / Download this lesson first";
-    QTest::newRow("Results, present") << "Results" << true << "Chapters" << "";
-    QTest::newRow("Results, absent") << "Results" << false << "Chapters" << "";
-    QTest::newRow("chain, present") << "chain" << true << "Chapters" << "";
-    QTest::newRow("chain, absent") << "chain" << false << "Lessons" << "Alert / Download this lesson first";
+    QTest::newRow("Quiz, present") << "Quiz" << true << "Chapters"
+                                   << "";
+    QTest::newRow("Quiz, absent") << "Quiz" << false << "Lessons"
+                                  << "Alert / Download this lesson first";
+    QTest::newRow("Results, present") << "Results" << true << "Chapters"
+                                      << "";
+    QTest::newRow("Results, absent") << "Results" << false << "Chapters"
+                                     << "";
+    QTest::newRow("chain, present") << "chain" << true << "Chapters"
+                                    << "";
+    QTest::newRow("chain, absent") << "chain" << false << "Lessons"
+                                   << "Alert / Download this lesson first";
   }
   void lessonTapByMode() {
     QFETCH(QString, mode);
@@ -291,10 +297,14 @@ class PickersTest : public QObject {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("opens");
     QTest::addColumn<QVariantMap>("written");
-    QTest::newRow("Practice") << "Practice" << "Learning" << QVariantMap{{"chp_id_learing", 3}};
-    QTest::newRow("Results") << "Results" << "Result" << QVariantMap{{"chp_id_result", 3}};
-    QTest::newRow("Quiz") << "Quiz" << "Quiz" << QVariantMap{{"chp_id_test", 3}, {"Attempts", 1}, {"WrongQuestions", 0}};
-    QTest::newRow("chain") << "chain" << "BeforeChallenge" << QVariantMap{{"chp_id_challenge", 113}};
+    QTest::newRow("Practice") << "Practice"
+                              << "Learning" << QVariantMap{{"chp_id_learing", 3}};
+    QTest::newRow("Results") << "Results"
+                             << "Result" << QVariantMap{{"chp_id_result", 3}};
+    QTest::newRow("Quiz") << "Quiz"
+                          << "Quiz" << QVariantMap{{"chp_id_test", 3}, {"Attempts", 1}, {"WrongQuestions", 0}};
+    QTest::newRow("chain") << "chain"
+                           << "BeforeChallenge" << QVariantMap{{"chp_id_challenge", 113}};
   }
   void chapterTapByMode() {
     QFETCH(QString, mode);
@@ -332,11 +342,26 @@ class PickersTest : public QObject {
     QTest::addColumn<QString>("back");
     QTest::addColumn<double>("after");  // the back key, this long after the tap
     // Late in the turn, so that the screen is still sliding out when the turn ends.
-    QTest::newRow("chapters, Practice") << "Chapters" << "Practice" << "chp_id_learing" << "Lessons" << 300.0;
-    QTest::newRow("chapters, Quiz") << "Chapters" << "Quiz" << "chp_id_test" << "Lessons" << 300.0;
-    QTest::newRow("chapters, Results") << "Chapters" << "Results" << "chp_id_result" << "Lessons" << 300.0;
-    QTest::newRow("lessons, Quiz") << "Lessons" << "Quiz" << "lesson_id" << "MainMenu" << 400.0;
-    QTest::newRow("lessons, Results") << "Lessons" << "Results" << "lesson_id" << "MainMenu" << 400.0;
+    QTest::newRow("chapters, Practice") << "Chapters"
+                                        << "Practice"
+                                        << "chp_id_learing"
+                                        << "Lessons" << 300.0;
+    QTest::newRow("chapters, Quiz") << "Chapters"
+                                    << "Quiz"
+                                    << "chp_id_test"
+                                    << "Lessons" << 300.0;
+    QTest::newRow("chapters, Results") << "Chapters"
+                                       << "Results"
+                                       << "chp_id_result"
+                                       << "Lessons" << 300.0;
+    QTest::newRow("lessons, Quiz") << "Lessons"
+                                   << "Quiz"
+                                   << "lesson_id"
+                                   << "MainMenu" << 400.0;
+    QTest::newRow("lessons, Results") << "Lessons"
+                                      << "Results"
+                                      << "lesson_id"
+                                      << "MainMenu" << 400.0;
   }
   void backDuringTheTurnOpensNothing() {
     QFETCH(QString, picker);

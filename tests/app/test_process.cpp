@@ -15,10 +15,12 @@ class ProcessTest : public QObject {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VARNELLE_BUILD_DIR "/varnelle"), {"--documents", dir.filePath("docs"), "--temporary", dir.filePath("tmp")});
+    p.start(QStringLiteral(VARNELLE_BUILD_DIR "/varnelle"),
+            {"--documents", dir.filePath("docs"), "--temporary", dir.filePath("tmp")});
     QVERIFY(p.waitForStarted());
     // Running once the settings box and the database copy are there.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("docs/data.json")) && QFile::exists(dir.filePath("docs/TehmarDictionary")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFile::exists(dir.filePath("docs/data.json")) && QFile::exists(dir.filePath("docs/TehmarDictionary")), 10000);
     QTest::qWait(300);
     ::kill(pid_t(p.processId()), SIGTERM);
     QVERIFY(p.waitForFinished(10000));

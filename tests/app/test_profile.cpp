@@ -7,9 +7,9 @@
 
 #include "app.h"
 #include "app/study_fixtures.h"
+#include "platform/composer.h"
 #include "screens/MainMenu.h"
 #include "screens/Profile.h"
-#include "platform/composer.h"
 #include "support/backendUsers.h"
 #include "support/driver.h"
 #include "support/http.h"

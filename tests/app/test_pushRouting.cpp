@@ -9,14 +9,14 @@
 
 #include "app.h"
 #include "config.h"
-#include "screens/MainMenu.h"
-#include "screens/Match.h"
-#include "screens/MatchResult.h"
-#include "screens/pushRouting.h"
 #include "modules/RandomFindingAnimation.h"
 #include "modules/match.h"
 #include "platform/composer.h"
 #include "platform/push.h"
+#include "screens/MainMenu.h"
+#include "screens/Match.h"
+#include "screens/MatchResult.h"
+#include "screens/pushRouting.h"
 #include "support/backendUsers.h"
 #include "support/driver.h"
 #include "support/localServer.h"
@@ -84,7 +84,10 @@ void testPush(AppDriver& d, const BackendUser& to, const QJsonObject& data) {
 
 QString challengeTo(AppDriver& d, const BackendUser& from, const BackendUser& to, const QString& message = {}) {
   return cloudAs(d, from, "createChallengeMatch",
-                 {{"categoryName", "Vocabulary"}, {"player2Id", to.id}, {"challengeMsg", message}, {"chapterNo", 1},
+                 {{"categoryName", "Vocabulary"},
+                  {"player2Id", to.id},
+                  {"challengeMsg", message},
+                  {"chapterNo", 1},
                   {"data", kWords}})
       .toObject()
       .value("objectId")
@@ -120,7 +123,8 @@ class PushRoutingTest : public QObject {
     QTest::addColumn<QJsonObject>("data");
     QTest::newRow("no custom") << QJsonObject{{"alert", "Hello"}};
     QTest::newRow("custom is a text") << QJsonObject{{"alert", "Hello"}, {"custom", "friend"}};
-    QTest::newRow("condition is a number") << QJsonObject{{"alert", "Hello"}, {"custom", QJsonObject{{"condition", 5}}}};
+    QTest::newRow("condition is a number")
+        << QJsonObject{{"alert", "Hello"}, {"custom", QJsonObject{{"condition", 5}}}};
     QTest::newRow("an unknown condition")
         << QJsonObject{{"alert", "Hello"}, {"custom", QJsonObject{{"condition", "MatchWon"}, {"matchId", "abc"}}}};
     QTest::newRow("MatchJoined without a match")
@@ -150,11 +154,13 @@ class PushRoutingTest : public QObject {
     for (int i = 0; i < 100; ++i)
       testPush(d, p.me,
                {{"alert", QString("push %1").arg(i)},
-                {"custom", QJsonObject{{"condition", conditions[i % conditions.size()]}, {"matchId", "gone" + QString::number(i)}}}});
+                {"custom", QJsonObject{{"condition", conditions[i % conditions.size()]},
+                                       {"matchId", "gone" + QString::number(i)}}}});
     QVERIFY(d.waitUntil([&] { return arrivals.count == 100; }, 60000));
     d.advance(500);
     int alerts = 0;
-    for (DisplayObject* o : d.findAll([](DisplayObject* o) { return qobject_cast<CustomPopUp*>(o); })) alerts += o ? 1 : 0;
+    for (DisplayObject* o : d.findAll([](DisplayObject* o) { return qobject_cast<CustomPopUp*>(o); }))
+      alerts += o ? 1 : 0;
     QCOMPARE(alerts, 1);
     QCOMPARE(alertText(), QString("Varnelle / push 0. Do you want to play now or later?"));
     // "PLAY" on a match that does not exist: the join fails and only logs.
@@ -276,10 +282,11 @@ class PushRoutingTest : public QObject {
     // The other user's search finds the user's waiting random match.
     QString waiting;
     for (int i = 0; i < 20 && waiting.isEmpty(); ++i) {
-      const QJsonObject r = cloudAs(d, p.me, "joinRandomNewGame",
-                                    {{"categoryName", "Vocabulary"}, {"chapterNo", 1}, {"data", kWords}})
-                                .toObject();
-      if (r.value("isWaiting").toBool()) waiting = r.value("objectId").toString();
+      const QJsonObject r =
+          cloudAs(d, p.me, "joinRandomNewGame", {{"categoryName", "Vocabulary"}, {"chapterNo", 1}, {"data", kWords}})
+              .toObject();
+      if (r.value("isWaiting").toBool())
+        waiting = r.value("objectId").toString();
       else  // another test's waiting match was joined: given up
         cloudAs(d, p.me, "setMyScore", {{"matchId", r.value("objectId").toString()}, {"matchScore", "0"}});
     }
@@ -307,13 +314,15 @@ class PushRoutingTest : public QObject {
     AppDriver d;
     const Players p = startBound(d);
     const QString matchId = challengeTo(d, p.me, p.other);
-    composer::gotoScene("Match", {.params = cloudAs(d, p.me, "getMatch", {{"matchId", matchId}}).toObject().toVariantMap()});
+    composer::gotoScene("Match",
+                        {.params = cloudAs(d, p.me, "getMatch", {{"matchId", matchId}}).toObject().toVariantMap()});
     d.advance(5500);  // past the countdown
     QCOMPARE(d.currentScene(), QString("Match"));
     // News of anything else changes nothing.
     Arrivals arrivals;
     cloudAs(d, p.other, "addFriend", {{"friendId", p.me.id}});
-    testPush(d, p.me, {{"alert", "x"}, {"custom", QJsonObject{{"condition", "MatchRejected"}, {"matchId", "another1"}}}});
+    testPush(d, p.me,
+             {{"alert", "x"}, {"custom", QJsonObject{{"condition", "MatchRejected"}, {"matchId", "another1"}}}});
     testPush(d, p.me, {{"alert", "x"}, {"custom", QJsonObject{{"condition", "MatchJoined"}, {"matchId", "another2"}}}});
     QVERIFY(d.waitUntil([&] { return arrivals.count == 3; }, 20000));
     d.advance(300);
@@ -369,7 +378,8 @@ class PushRoutingTest : public QObject {
                        {"player1Score", 30}};
     composer::gotoScene("MatchResult", {.params = record.toVariantMap()});
     d.advance(600);
-    testPush(d, p.me, {{"alert", "x"}, {"custom", QJsonObject{{"condition", "MatchCompleted"}, {"matchId", "gOne0001"}}}});
+    testPush(d, p.me,
+             {{"alert", "x"}, {"custom", QJsonObject{{"condition", "MatchCompleted"}, {"matchId", "gOne0001"}}}});
     QVERIFY(d.waitUntil([] { return busyText() == "Fetching Result"; }, 20000));
     QVERIFY(d.waitUntil([] { return busyText().isEmpty(); }, 20000));
     d.advance(800);
@@ -387,8 +397,9 @@ class PushRoutingTest : public QObject {
     QVERIFY(d.waitUntil([&] { return arrivals.count == 1; }, 20000));
     d.advance(300);
     QVERIFY(!CustomPopUp::isOpen());
-    testPush(d, p.me, {{"alert", "Bilal Khan has joined your match."},
-                       {"custom", QJsonObject{{"condition", "MatchJoined"}, {"matchId", "m1"}}}});
+    testPush(d, p.me,
+             {{"alert", "Bilal Khan has joined your match."},
+              {"custom", QJsonObject{{"condition", "MatchJoined"}, {"matchId", "m1"}}}});
     QVERIFY(alertComes(d));
     QCOMPARE(alertText(), QString("Varnelle / Bilal Khan has joined your match.. Do you want to play now or later?"));
     app().activityIndicator->stop();

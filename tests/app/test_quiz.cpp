@@ -9,10 +9,10 @@
 #include <set>
 
 #include "app.h"
-#include "screens/Quiz.h"
 #include "modules/quiz.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"
+#include "screens/Quiz.h"
 #include "study_fixtures.h"
 #include "support/driver.h"
 #include "utilities/colors.h"
@@ -74,7 +74,9 @@ void chapterSizes() {
 
 // Every shuffle keeps its order: each Fisher–Yates step swaps an entry with itself.
 struct KeptOrder {
-  KeptOrder() { utils::setRandomSource({[](quint32) {}, [](int) { return 0; }}); }
+  KeptOrder() {
+    utils::setRandomSource({[](quint32) {}, [](int) { return 0; }});
+  }
   ~KeptOrder() { utils::setRandomSource({}); }
 };
 
@@ -396,8 +398,13 @@ class QuizTest : public QObject {
         const QRectF box = row(q, s)->contentBounds();
         QVERIFY2(!ink.isEmpty(), qPrintable(slot.urdu->text()));
         const QString where = QString("question %1, slot %2 \"%3\": ink %4..%5, row %6..%7")
-                                  .arg(question).arg(s).arg(slot.urdu->text())
-                                  .arg(ink.top()).arg(ink.bottom()).arg(box.top()).arg(box.bottom());
+                                  .arg(question)
+                                  .arg(s)
+                                  .arg(slot.urdu->text())
+                                  .arg(ink.top())
+                                  .arg(ink.bottom())
+                                  .arg(box.top())
+                                  .arg(box.bottom());
         QVERIFY2(ink.top() >= box.top() && ink.bottom() <= box.bottom(), qPrintable(where));
         QVERIFY2(std::abs(ink.center().y() - box.center().y()) <= 1.5, qPrintable(where));
       }
@@ -414,9 +421,11 @@ class QuizTest : public QObject {
     Engine* q = openQuiz(d, {}, false);
     QVERIFY(q);
     const double barBottom = 37;
-    for (DisplayObject* o : {d.findNamed("counterCircle"), d.findText("Question"), static_cast<DisplayObject*>(q->counter)}) {
+    for (DisplayObject* o :
+         {d.findNamed("counterCircle"), d.findText("Question"), static_cast<DisplayObject*>(q->counter)}) {
       QVERIFY(o);
-      QVERIFY2(o->contentBounds().top() >= barBottom, qPrintable(QString("%1 at %2").arg(o->name).arg(o->contentBounds().top())));
+      QVERIFY2(o->contentBounds().top() >= barBottom,
+               qPrintable(QString("%1 at %2").arg(o->name).arg(o->contentBounds().top())));
     }
   }
 

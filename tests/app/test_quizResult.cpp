@@ -5,10 +5,10 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app.h"
-#include "screens/Quiz.h"
-#include "screens/QuizResult.h"
 #include "modules/quiz.h"
 #include "platform/composer.h"
+#include "screens/Quiz.h"
+#include "screens/QuizResult.h"
 #include "study_fixtures.h"
 #include "support/driver.h"
 #include "utilities/updateData.h"
@@ -70,13 +70,20 @@ class QuizResultTest : public QObject {
     QTest::addColumn<QString>("correct");
     QTest::addColumn<Row>("after");
     using P = Row;
-    QTest::newRow("25 words, 5 wrong") << 1 << 5 << 1 << P(0, 0) << "80%" << "20 out of 25 correct choices" << P(80, 1);
-    QTest::newRow("then 1 still wrong") << 1 << 1 << 2 << P(80, 1) << "96%" << "24 out of 25 correct choices" << P(96, 2);
-    QTest::newRow("20 words, 1 wrong") << 18 << 1 << 1 << P(0, 0) << "95%" << "19 out of 20 correct choices" << P(95, 1);
-    QTest::newRow("all wrong stores nothing") << 1 << 25 << 1 << P(0, 0) << "0%" << "0 out of 25 correct choices" << P(0, 0);
-    QTest::newRow("equal to the best") << 1 << 5 << 1 << P(80, 3) << "80%" << "20 out of 25 correct choices" << P(80, 3);
-    QTest::newRow("below the best") << 1 << 10 << 1 << P(80, 3) << "60%" << "15 out of 25 correct choices" << P(80, 3);
-    QTest::newRow("none wrong") << 18 << 0 << 4 << P(90, 1) << "100%" << "20 out of 20 correct choices" << P(100, 4);
+    QTest::newRow("25 words, 5 wrong") << 1 << 5 << 1 << P(0, 0) << "80%"
+                                       << "20 out of 25 correct choices" << P(80, 1);
+    QTest::newRow("then 1 still wrong") << 1 << 1 << 2 << P(80, 1) << "96%"
+                                        << "24 out of 25 correct choices" << P(96, 2);
+    QTest::newRow("20 words, 1 wrong") << 18 << 1 << 1 << P(0, 0) << "95%"
+                                       << "19 out of 20 correct choices" << P(95, 1);
+    QTest::newRow("all wrong stores nothing") << 1 << 25 << 1 << P(0, 0) << "0%"
+                                              << "0 out of 25 correct choices" << P(0, 0);
+    QTest::newRow("equal to the best") << 1 << 5 << 1 << P(80, 3) << "80%"
+                                       << "20 out of 25 correct choices" << P(80, 3);
+    QTest::newRow("below the best") << 1 << 10 << 1 << P(80, 3) << "60%"
+                                    << "15 out of 25 correct choices" << P(80, 3);
+    QTest::newRow("none wrong") << 18 << 0 << 4 << P(90, 1) << "100%"
+                                << "20 out of 20 correct choices" << P(100, 4);
   }
   void score() {
     QFETCH(int, lesson);
@@ -120,13 +127,18 @@ class QuizResultTest : public QObject {
   void buttons_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("screen");
-    QTest::addColumn<int>("attempts");        // -1: the next screen's business
+    QTest::addColumn<int>("attempts");  // -1: the next screen's business
     QTest::addColumn<int>("wrongQuestions");
-    QTest::newRow("Main Menu") << "Main Menu" << "MainMenu" << -1 << -1;
-    QTest::newRow("Have a Re-Test") << "Have a Re-Test" << "Quiz" << 1 << 0;
-    QTest::newRow("Practice Wrong Answers") << "Practice Wrong Answers" << "Quiz" << 3 << 1;
-    QTest::newRow("Choose another Lesson") << "Choose another Lesson" << "Lessons" << -1 << -1;
-    QTest::newRow("back") << "back" << "Chapters" << -1 << -1;
+    QTest::newRow("Main Menu") << "Main Menu"
+                               << "MainMenu" << -1 << -1;
+    QTest::newRow("Have a Re-Test") << "Have a Re-Test"
+                                    << "Quiz" << 1 << 0;
+    QTest::newRow("Practice Wrong Answers") << "Practice Wrong Answers"
+                                            << "Quiz" << 3 << 1;
+    QTest::newRow("Choose another Lesson") << "Choose another Lesson"
+                                           << "Lessons" << -1 << -1;
+    QTest::newRow("back") << "back"
+                          << "Chapters" << -1 << -1;
   }
   void buttons() {
     QFETCH(QString, button);
@@ -163,9 +175,12 @@ class QuizResultTest : public QObject {
     QTest::addColumn<int>("attempts");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("correct");
-    QTest::newRow("84 of 25 words") << 1 << 84 << 2 << "84%" << "21 out of 25 correct choices";
-    QTest::newRow("95 of 20 words") << 18 << 95 << 1 << "95%" << "19 out of 20 correct choices";
-    QTest::newRow("none yet") << 1 << 0 << 0 << "No Result" << "0 out of 25 correct choices";
+    QTest::newRow("84 of 25 words") << 1 << 84 << 2 << "84%"
+                                    << "21 out of 25 correct choices";
+    QTest::newRow("95 of 20 words") << 18 << 95 << 1 << "95%"
+                                    << "19 out of 20 correct choices";
+    QTest::newRow("none yet") << 1 << 0 << 0 << "No Result"
+                              << "0 out of 25 correct choices";
   }
   void storedResult() {
     QFETCH(int, lesson);
@@ -204,8 +219,13 @@ class QuizResultTest : public QObject {
     AppDriver d;
     if (picture || sound) fx::installLesson(d.documents(), 25, {7}, picture, sound);
     fx::startAtHome(d);
-    fx::open(d, "Result", {{"lesson_id", 25}, {"chp_id_result", 7}, {"chp_id_test", 2}, {"FromMenu", "Results"},
-                           {"WrongQuestions", 1}, {"Attempts", 1}});
+    fx::open(d, "Result",
+             {{"lesson_id", 25},
+              {"chp_id_result", 7},
+              {"chp_id_test", 2},
+              {"FromMenu", "Results"},
+              {"WrongQuestions", 1},
+              {"Attempts", 1}});
     d.advance(300);
     QVERIFY(d.tapText("Have a Re-Test"));
     d.advance(400);

@@ -6,10 +6,10 @@
 #include <QJsonArray>
 
 #include "app.h"
-#include "screens/Ranking.h"
 #include "modules/rankingList.h"
 #include "platform/composer.h"
 #include "platform/network.h"
+#include "screens/Ranking.h"
 #include "support/backendUsers.h"
 #include "support/desktop.h"
 #include "support/driver.h"

@@ -12,13 +12,13 @@
 
 #include "app.h"
 #include "config.h"
-#include "screens/Search.h"
-#include "screens/SearchWord.h"
 #include "modules/lessonDownloads.h"
 #include "modules/wordLookup.h"
 #include "platform/composer.h"
 #include "platform/media.h"
 #include "platform/network.h"
+#include "screens/Search.h"
+#include "screens/SearchWord.h"
 #include "study_fixtures.h"
 #include "support/desktop.h"
 #include "support/driver.h"
@@ -200,14 +200,58 @@ class SearchTest : public QObject {
   // of it: blanks and commas before and after, case, marks, non-ASCII letters, texts that
   // are blanks or commas themselves.
   void theFilterKeepsToTheRule() {
-    const QStringList texts{"word", "Word", "WORD word", "a word", "the word of", "word, saying", "the word, saying",
-                            "words", "sword", "word.", "word,", "a word,", "word,saying", " word", "word ",
-                            "a  word", "two  words", "x, word", "word , x", "(word)", QString::fromUtf8("Éclair"),
-                            QString::fromUtf8("éclair au café"), "100% sure", "under_score", "back\\slash",
-                            "it's o'clock", "", "   ", ", ", "a, b", "a,  b"};
-    const QStringList queries{"word", "WORD", "a word", "word,", "word, saying", "two  words", " ", "  ", ",", ", ",
-                              "%", "_", "w_rd", "wo%", "100%", "under_score", "back\\slash", "o'clock",
-                              QString::fromUtf8("éclair"), QString::fromUtf8("ÉCLAIR"), QString::fromUtf8("café")};
+    const QStringList texts{"word",
+                            "Word",
+                            "WORD word",
+                            "a word",
+                            "the word of",
+                            "word, saying",
+                            "the word, saying",
+                            "words",
+                            "sword",
+                            "word.",
+                            "word,",
+                            "a word,",
+                            "word,saying",
+                            " word",
+                            "word ",
+                            "a  word",
+                            "two  words",
+                            "x, word",
+                            "word , x",
+                            "(word)",
+                            QString::fromUtf8("Éclair"),
+                            QString::fromUtf8("éclair au café"),
+                            "100% sure",
+                            "under_score",
+                            "back\\slash",
+                            "it's o'clock",
+                            "",
+                            "   ",
+                            ", ",
+                            "a, b",
+                            "a,  b"};
+    const QStringList queries{"word",
+                              "WORD",
+                              "a word",
+                              "word,",
+                              "word, saying",
+                              "two  words",
+                              " ",
+                              "  ",
+                              ",",
+                              ", ",
+                              "%",
+                              "_",
+                              "w_rd",
+                              "wo%",
+                              "100%",
+                              "under_score",
+                              "back\\slash",
+                              "o'clock",
+                              QString::fromUtf8("éclair"),
+                              QString::fromUtf8("ÉCLAIR"),
+                              QString::fromUtf8("café")};
     SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db.exec("CREATE TABLE T (ID INTEGER PRIMARY KEY, ArabicMeaning TEXT)");
     for (int i = 0; i < int(texts.size()); ++i) {
@@ -226,8 +270,8 @@ class SearchTest : public QObject {
       while (q.executeStep()) got << texts.value(q.getColumn(0).getInt(), "NULL");
       for (const QString& t : texts)
         if (holdsAsWord(t, query)) expected << t;
-      QVERIFY2(got == expected, qPrintable(QString("[%1]: [%2] instead of [%3]")
-                                               .arg(query, got.join("|"), expected.join("|"))));
+      QVERIFY2(got == expected,
+               qPrintable(QString("[%1]: [%2] instead of [%3]").arg(query, got.join("|"), expected.join("|"))));
     }
   }
 

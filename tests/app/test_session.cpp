@@ -22,14 +22,21 @@ QJsonObject readBox(const AppDriver& d) {
   return QJsonDocument::fromJson(f.readAll()).object();
 }
 
-const QJsonObject kImage{{"__type", "Object"}, {"userType", "Parse"}, {"name", "abc_userPicture.png"}, {"url", "http://x/abc"}};
+const QJsonObject kImage{
+    {"__type", "Object"}, {"userType", "Parse"}, {"name", "abc_userPicture.png"}, {"url", "http://x/abc"}};
 
 QJsonObject fullLogin() {
-  return {{"sessionToken", "r:token1"}, {"userObjId", "User0001"}, {"username", "ali"}, {"name", "Ali Khan"},
-          {"email", "ali@example.com"}, {"userImage", kImage}, {"userPhotoTag", 1},
+  return {{"sessionToken", "r:token1"},
+          {"userObjId", "User0001"},
+          {"username", "ali"},
+          {"name", "Ali Khan"},
+          {"email", "ali@example.com"},
+          {"userImage", kImage},
+          {"userPhotoTag", 1},
           {"userSettings", QJsonObject{{"notifications", false}}},
           // carried by the sign-in roads, never stored
-          {"installationId", "inst9"}, {"deviceToken", "dev9"}};
+          {"installationId", "inst9"},
+          {"deviceToken", "dev9"}};
 }
 }  // namespace
 
@@ -57,10 +64,14 @@ class SessionTest : public QObject {
     QTest::addColumn<QString>("token");
     QTest::addColumn<QString>("userId");
     QTest::addColumn<bool>("signedIn");
-    QTest::newRow("neither") << "" << "" << false;
-    QTest::newRow("token only") << "r:t" << "" << false;
-    QTest::newRow("user id only") << "" << "U1" << false;
-    QTest::newRow("both") << "r:t" << "U1" << true;
+    QTest::newRow("neither") << ""
+                             << "" << false;
+    QTest::newRow("token only") << "r:t"
+                                << "" << false;
+    QTest::newRow("user id only") << ""
+                                  << "U1" << false;
+    QTest::newRow("both") << "r:t"
+                          << "U1" << true;
   }
   void signedInNeedsTokenAndUserId() {
     QFETCH(QString, token);
@@ -80,9 +91,14 @@ class SessionTest : public QObject {
     parse().setInstallationId("inst1");
     parse().saveUserCredentials(fullLogin());
     const QJsonObject box = readBox(d);
-    QCOMPARE(box, (QJsonObject{{"installationId", "inst1"}, {"sessionToken", "r:token1"}, {"userId", "User0001"},
-                               {"username", "ali"}, {"name", "Ali Khan"}, {"userEmail", "ali@example.com"},
-                               {"image", kImage}, {"userPhotoTag", 1},
+    QCOMPARE(box, (QJsonObject{{"installationId", "inst1"},
+                               {"sessionToken", "r:token1"},
+                               {"userId", "User0001"},
+                               {"username", "ali"},
+                               {"name", "Ali Khan"},
+                               {"userEmail", "ali@example.com"},
+                               {"image", kImage},
+                               {"userPhotoTag", 1},
                                {"userSettings", QJsonObject{{"notifications", false}}}}));
     QVERIFY(parse().isUserLogin());
     QCOMPARE(parse().getSessionToken(), QString("r:token1"));
@@ -161,7 +177,8 @@ class SessionTest : public QObject {
               QFile again(path);
               again.open(QIODevice::ReadOnly);
               return again.readAll();
-            }()).isObject());
+            }())
+                .isObject());
     QCOMPARE(parse().isUserLogin(), box != "parse");
     QCOMPARE(d.setting("practiceUrdu"), QJsonValue(box == "data" ? 1 : 0));
   }

@@ -7,6 +7,7 @@
 
 #include "app.h"
 #include "config.h"
+#include "modules/SharingHandler.h"
 #include "modules/sharing.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"
@@ -16,7 +17,6 @@
 #include "support/standIn.h"
 #include "utilities/CustomPopUp.h"
 #include "utilities/NavBar.h"
-#include "modules/SharingHandler.h"
 #include "utilities/colors.h"
 #include "utilities/newButton.h"
 #include "utilities/utilsScreen.h"
@@ -90,8 +90,12 @@ struct Fixture {
   QList<DisplayObject*> previews() const {
     return d.findAll([](DisplayObject* o) { return o->name == QLatin1String("sharePreview"); }, false);
   }
-  SharingHandler* handler() const { return handlers().isEmpty() ? nullptr : qobject_cast<SharingHandler*>(handlers().last()); }
-  sharing::Preview* preview() const { return previews().isEmpty() ? nullptr : qobject_cast<sharing::Preview*>(previews().last()); }
+  SharingHandler* handler() const {
+    return handlers().isEmpty() ? nullptr : qobject_cast<SharingHandler*>(handlers().last());
+  }
+  sharing::Preview* preview() const {
+    return previews().isEmpty() ? nullptr : qobject_cast<sharing::Preview*>(previews().last());
+  }
   newButton::Button* button(const QString& label) const {
     for (newButton::Button* b : handler()->buttons())
       if (b->text() == label) return b;
@@ -150,7 +154,8 @@ class ShareTest : public QObject {
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(QFileInfo(f.temp("share.png")).path()).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0700u);
-    QCOMPARE(QFileInfo(QFileInfo(f.temp("share.png")).path()).dir().absolutePath(), QDir(f.d.temporary()).absolutePath());
+    QCOMPARE(QFileInfo(QFileInfo(f.temp("share.png")).path()).dir().absolutePath(),
+             QDir(f.d.temporary()).absolutePath());
   }
 
   // The temporary folder may be one that every user shares (mode 1777): the share keeps
@@ -253,7 +258,8 @@ class ShareTest : public QObject {
     QCOMPARE(share::desktop::shown().size(), 1);
     const share::desktop::Shown s = share::desktop::shown().first();
     QCOMPARE(s.target, QStringLiteral("mail"));
-    QCOMPARE(s.mail.body, QStringLiteral("Check out this amazing Varnelle app for learning Tehmar @ ") + varnelle::config::shareLink());
+    QCOMPARE(s.mail.body, QStringLiteral("Check out this amazing Varnelle app for learning Tehmar @ ") +
+                              varnelle::config::shareLink());
     QCOMPARE(s.mail.attachment, f.temp("share.png"));
     QCOMPARE(s.mail.attachmentType, QStringLiteral("image/png"));
     QVERIFY(!SharingHandler::isSharing());
@@ -298,17 +304,30 @@ class ShareTest : public QObject {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("alert");
     const QString simulator = "Varnelle / Sharing is not supported in the simulator. Please try it on a device.";
-    QTest::newRow("Twitter on a device") << "iPhone" << "device" << "Twitter"
-                                         << "Varnelle / Cannot send twitter message.Please setup your twitter account or check "
-                                            "your network connection.";
-    QTest::newRow("Email on a device") << "iPhone" << "device" << "Email"
-                                       << "Varnelle / Cannot send mail message.Please setup your mail account or check your "
-                                          "network connection.";
-    QTest::newRow("Android mail on a device") << "Android" << "device" << "Share"
-                                              << "Varnelle / Cannot send mail message.Please setup your mail account or check "
-                                                 "your network connection.";
-    QTest::newRow("Facebook in the simulator") << "iPad" << "simulator" << "Facebook" << simulator;
-    QTest::newRow("Android in the simulator") << "Android" << "simulator" << "Share" << simulator;
+    QTest::newRow("Twitter on a device")
+        << "iPhone"
+        << "device"
+        << "Twitter"
+        << "Varnelle / Cannot send twitter message.Please setup your twitter account or check "
+           "your network connection.";
+    QTest::newRow("Email on a device")
+        << "iPhone"
+        << "device"
+        << "Email"
+        << "Varnelle / Cannot send mail message.Please setup your mail account or check your "
+           "network connection.";
+    QTest::newRow("Android mail on a device")
+        << "Android"
+        << "device"
+        << "Share"
+        << "Varnelle / Cannot send mail message.Please setup your mail account or check "
+           "your network connection.";
+    QTest::newRow("Facebook in the simulator") << "iPad"
+                                               << "simulator"
+                                               << "Facebook" << simulator;
+    QTest::newRow("Android in the simulator") << "Android"
+                                              << "simulator"
+                                              << "Share" << simulator;
   }
   void targetsThatCannotBeServed() {
     QFETCH(QString, model);

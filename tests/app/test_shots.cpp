@@ -16,11 +16,15 @@ class ShotsTest : public QObject {
     QTest::addColumn<QString>("says");  // a part of the standard error, when not empty
     QTest::addColumn<QString>("shot");  // a screenshot it must write, when not empty
     const QStringList offer{"wait:4000", "tap:No"};
-    QTest::newRow("first-launch offer") << (QStringList{"--first-launch-offer"} + offer) << true << "" << "";
-    QTest::newRow("no offer without the option") << offer << false << "no text \"No\"" << "";
+    QTest::newRow("first-launch offer") << (QStringList{"--first-launch-offer"} + offer) << true << ""
+                                        << "";
+    QTest::newRow("no offer without the option") << offer << false << "no text \"No\""
+                                                 << "";
     QTest::newRow("configuration that cannot be read")
-        << QStringList{"--config", "/nonexistent/varnelle.json", "wait:100"} << false << "cannot read the configuration" << "";
-    QTest::newRow("sleep in real time") << QStringList{"wait:100", "sleep:50", "shot:slept"} << true << "" << "slept";
+        << QStringList{"--config", "/nonexistent/varnelle.json", "wait:100"} << false << "cannot read the configuration"
+        << "";
+    QTest::newRow("sleep in real time") << QStringList{"wait:100", "sleep:50", "shot:slept"} << true << ""
+                                        << "slept";
   }
   void optionsAndSteps() {
     QFETCH(QStringList, args);
@@ -32,9 +36,11 @@ class ShotsTest : public QObject {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
-    QStringList all{"--out", dir.filePath("out"), "--documents", dir.filePath("docs"), "--temporary", dir.filePath("tmp")};
+    QStringList all{"--out",       dir.filePath("out"), "--documents", dir.filePath("docs"),
+                    "--temporary", dir.filePath("tmp")};
     // The servers' configuration unless the row names its own.
-    if (!args.contains("--config") && !testsupport::configFile().isEmpty()) all << "--config" << testsupport::configFile();
+    if (!args.contains("--config") && !testsupport::configFile().isEmpty())
+      all << "--config" << testsupport::configFile();
     p.start(QStringLiteral(VARNELLE_BUILD_DIR "/varnelle-shots"), all + args);
     QVERIFY(p.waitForStarted());
     QVERIFY(p.waitForFinished(120000));

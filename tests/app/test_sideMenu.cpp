@@ -137,8 +137,9 @@ class SideMenuTest : public QObject {
         const QColor c = img.pixelColor(x, y);
         if (c.alpha() < 250) continue;
         ++opaque;
-        QVERIFY2(std::abs(c.red() - red.red()) + std::abs(c.green() - red.green()) + std::abs(c.blue() - red.blue()) <= 6,
-                 qPrintable(QString("%1 at %2,%3").arg(c.name()).arg(x).arg(y)));
+        QVERIFY2(
+            std::abs(c.red() - red.red()) + std::abs(c.green() - red.green()) + std::abs(c.blue() - red.blue()) <= 6,
+            qPrintable(QString("%1 at %2,%3").arg(c.name()).arg(x).arg(y)));
       }
     QVERIFY(opaque > 0);
   }

@@ -8,13 +8,13 @@
 
 #include "app.h"
 #include "config.h"
+#include "modules/menuPanel.h"
+#include "platform/composer.h"
+#include "platform/network.h"
 #include "screens/ForgotPassword.h"
 #include "screens/MainMenu.h"
 #include "screens/Registration.h"
 #include "screens/SignIn.h"
-#include "modules/menuPanel.h"
-#include "platform/composer.h"
-#include "platform/network.h"
 #include "support/driver.h"
 #include "support/http.h"
 #include "support/localServer.h"
@@ -518,9 +518,8 @@ class SignInTest : public QObject {
     shoot(d, "registration-" + tag);
     {
       // A social login whose backend reply lets nobody in.
-      LocalServer backend([](LocalServer::Received& r) {
-        LocalServer::send(r, LocalServer::reply(200, "{\"objectId\":\"u9\"}"));
-      });
+      LocalServer backend(
+          [](LocalServer::Received& r) { LocalServer::send(r, LocalServer::reply(200, "{\"objectId\":\"u9\"}")); });
       app().parse->setEndpoint(backend.url());
       social::standIn::chooseAccount("esha");
       QVERIFY(d.tapText("Log in with Facebook"));
@@ -550,8 +549,8 @@ class SignInTest : public QObject {
     s->username->setText("ann");
     s->password->setText("secret");
     s->disableFields();  // as the screen does while the steps after a login run
-    varnelle::afterLogin::run(SignIn::loginRecord(QJsonObject{{"objectId", "u1"}, {"sessionToken", "r:t"},
-                                                              {"deviceToken", "d1"}}, 1), {});
+    varnelle::afterLogin::run(
+        SignIn::loginRecord(QJsonObject{{"objectId", "u1"}, {"sessionToken", "r:t"}, {"deviceToken", "d1"}}, 1), {});
     d.advance(400);
     QCOMPARE(alertText(), "Varnelle / " + varnelle::afterLogin::otherDeviceText);
     shoot(d, "signIn-otherDevice-" + tag);

@@ -8,8 +8,8 @@
 #include <QUrl>
 
 #include "app.h"
-#include "screens/MainMenu.h"
 #include "platform/composer.h"
+#include "screens/MainMenu.h"
 #include "support/backendUsers.h"
 #include "support/driver.h"
 #include "support/http.h"
@@ -30,8 +30,9 @@ QJsonObject parseBox(const AppDriver& d) {
 // Ends the user's session on the backend, as an expiry or a sign-out elsewhere would.
 void endSession(AppDriver& d, const BackendUser& u) {
   const QByteArray where = QJsonDocument(QJsonObject{{"sessionToken", u.token}}).toJson(QJsonDocument::Compact);
-  const QJsonArray found =
-      asMaster(d, "GET", "sessions?where=" + QString::fromLatin1(QUrl::toPercentEncoding(where))).value("results").toArray();
+  const QJsonArray found = asMaster(d, "GET", "sessions?where=" + QString::fromLatin1(QUrl::toPercentEncoding(where)))
+                               .value("results")
+                               .toArray();
   QCOMPARE(found.size(), 1);
   asMaster(d, "DELETE", "sessions/" + found[0].toObject().value("objectId").toString());
   HttpReply me = httpRequest("GET", varnelle::config::backendURL() + "users/me",

@@ -12,7 +12,6 @@
 
 #include "app.h"
 #include "config.h"
-#include "support/driver.h"
 #include "platform/network.h"
 #include "platform/storage.h"
 #include "support/driver.h"
@@ -37,7 +36,8 @@ struct Calls {
     return [this](const ResponseEvent& e) { events << e; };
   }
   int responses() const {
-    return int(std::count_if(events.begin(), events.end(), [](const ResponseEvent& e) { return e.name == "parseResponse"; }));
+    return int(
+        std::count_if(events.begin(), events.end(), [](const ResponseEvent& e) { return e.name == "parseResponse"; }));
   }
   const ResponseEvent& response() const { return events.last(); }
   QJsonObject body() const { return response().response.toObject(); }
@@ -49,9 +49,7 @@ bool waitFor(AppDriver& d, const Calls& c, int count = 1) {
   return d.waitUntil([&] { return c.responses() >= count; }, 15000);
 }
 
-QString unique(const QString& prefix) {
-  return prefix + QString::number(QRandomGenerator::global()->generate64(), 36);
-}
+QString unique(const QString& prefix) { return prefix + QString::number(QRandomGenerator::global()->generate64(), 36); }
 
 QJsonObject readBox(const AppDriver& d) {
   QFile f(d.documents() + "/parse.json");
@@ -112,9 +110,9 @@ class SkyletTest : public QObject {
     const QString password = "pa55word";
     const QString username = unique("road");
     Calls created;
-    parse().createUser({{"username", username}, {"password", password}, {"name", "Road Tester"},
-                        {"email", username + "@example.com"}},
-                       created.cb());
+    parse().createUser(
+        {{"username", username}, {"password", password}, {"name", "Road Tester"}, {"email", username + "@example.com"}},
+        created.cb());
     QVERIFY(waitFor(d, created));
     QVERIFY2(!created.response().failed(), qPrintable(created.response().error.value_or("")));
     QCOMPARE(created.response().requestType, QString("users"));
@@ -135,8 +133,12 @@ class SkyletTest : public QObject {
     QCOMPARE(me.body().value("username").toString(), username);
     QVERIFY(me.response().results.isUndefined());
 
-    parse().saveUserCredentials({{"sessionToken", token}, {"userObjId", userId}, {"username", username},
-                                 {"name", "Road Tester"}, {"email", username + "@example.com"}, {"userPhotoTag", 1},
+    parse().saveUserCredentials({{"sessionToken", token},
+                                 {"userObjId", userId},
+                                 {"username", username},
+                                 {"name", "Road Tester"},
+                                 {"email", username + "@example.com"},
+                                 {"userPhotoTag", 1},
                                  {"userSettings", QJsonObject{{"notifications", true}}}});
     QVERIFY(parse().isUserLogin());
     QCOMPARE(readBox(d).value("sessionToken").toString(), token);
@@ -146,7 +148,9 @@ class SkyletTest : public QObject {
         {"name", "Renamed"},
         {"email", username + "@example.org"},
         {"photoTag", 1},
-        {"image", QJsonObject{{"__type", "Object"}, {"userType", "Parse"}, {"name", "x_userPicture.png"}, {"url", "http://h/x"}}},
+        {"image",
+         QJsonObject{
+             {"__type", "Object"}, {"userType", "Parse"}, {"name", "x_userPicture.png"}, {"url", "http://h/x"}}},
         {"installationId", "inst0001"},
         {"userDevice", "android"},
         {"deviceToken", "token-android-1"},
@@ -271,7 +275,9 @@ class SkyletTest : public QObject {
     QList<Calls> calls(12);
     for (int i = 0; i < calls.size(); ++i) parse().run("testEcho", {{"n", i}}, calls[i].cb());
     QCOMPARE(parse().requestQueue().size(), calls.size());
-    QVERIFY(d.waitUntil([&] { return std::all_of(calls.begin(), calls.end(), [](const Calls& c) { return c.responses() == 1; }); }, 15000));
+    QVERIFY(d.waitUntil(
+        [&] { return std::all_of(calls.begin(), calls.end(), [](const Calls& c) { return c.responses() == 1; }); },
+        15000));
     for (int i = 0; i < calls.size(); ++i) {
       QVERIFY2(!calls[i].response().failed(), qPrintable(calls[i].response().error.value_or("")));
       QCOMPARE(calls[i].body().value("result").toObject().value("params").toObject().value("n").toInt(), i);
@@ -290,12 +296,14 @@ class SkyletTest : public QObject {
     d.start();
     QCOMPARE(parse().appVerisionNo, QString("3.0"));
     const QJsonObject guest = echo(d, params);
-    QVERIFY2(!guest.isEmpty(), "testEcho did not answer: start the backend with VARNELLE_EXTRA_CLOUD=tests/backend/echo-cloud.js");
+    QVERIFY2(!guest.isEmpty(),
+             "testEcho did not answer: start the backend with VARNELLE_EXTRA_CLOUD=tests/backend/echo-cloud.js");
     QJsonObject expected = params;
     expected.insert("appVerisionNo", "3.0");
     QCOMPARE(guest.value("params").toObject(), expected);
     QCOMPARE(guest.value("headers").toObject().value("content-type").toString(), QString("application/json"));
-    QCOMPARE(guest.value("headers").toObject().value("x-parse-application-id").toString(), varnelle::config::applicationId());
+    QCOMPARE(guest.value("headers").toObject().value("x-parse-application-id").toString(),
+             varnelle::config::applicationId());
     QVERIFY(guest.value("sent").toObject().value("restApiKey").toBool());
     QVERIFY(!guest.value("sent").toObject().value("sessionToken").toBool());
 
@@ -352,18 +360,19 @@ class SkyletTest : public QObject {
   void faultReplies_data() {
     QTest::addColumn<QByteArray>("raw");  // empty: the server says nothing
     QTest::addColumn<bool>("failed");
-    QTest::addColumn<int>("code");        // -2: no code
-    QTest::addColumn<QString>("error");   // empty: any text that is not empty
+    QTest::addColumn<int>("code");       // -2: no code
+    QTest::addColumn<QString>("error");  // empty: any text that is not empty
     QTest::newRow("399 success") << LocalServer::reply(399, "{\"results\":[1,2]}") << false << -2 << "";
     QTest::newRow("400 failure") << LocalServer::reply(400, "{\"code\":141,\"error\":\"bad params\"}") << true << 141
                                  << "bad params";
-    QTest::newRow("404 object not found") << LocalServer::reply(404, "{\"code\":101,\"error\":\"Object not found.\"}") << true
-                                          << 101 << "Object not found.";
-    QTest::newRow("502 HTML page") << LocalServer::reply(502, "<html><body>Bad Gateway</body></html>", "text/html") << true
-                                   << -2 << "";
+    QTest::newRow("404 object not found") << LocalServer::reply(404, "{\"code\":101,\"error\":\"Object not found.\"}")
+                                          << true << 101 << "Object not found.";
+    QTest::newRow("502 HTML page") << LocalServer::reply(502, "<html><body>Bad Gateway</body></html>", "text/html")
+                                   << true << -2 << "";
     QTest::newRow("200 empty body") << LocalServer::reply(200, "") << true << -2 << "";
     QTest::newRow("200 HTML") << LocalServer::reply(200, "<html>", "text/html") << true << -2 << "";
-    QTest::newRow("200 truncated") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 90\r\nConnection: close\r\n\r\n{\"res")
+    QTest::newRow("200 truncated") << QByteArray(
+                                          "HTTP/1.1 200 OK\r\nContent-Length: 90\r\nConnection: close\r\n\r\n{\"res")
                                    << true << -2 << "";
     QTest::newRow("400 without error text") << LocalServer::reply(400, "{\"code\":7}") << true << 7 << "";
     QTest::newRow("stall") << QByteArray() << true << -2 << "";
@@ -408,7 +417,8 @@ class SkyletTest : public QObject {
   void progressCallbackStartsRequests() {
     AppDriver d;
     d.start();
-    LocalServer server([](Received& r) { LocalServer::send(r, LocalServer::reply(201, "{\"name\":\"x\",\"url\":\"u\"}")); });
+    LocalServer server(
+        [](Received& r) { LocalServer::send(r, LocalServer::reply(201, "{\"name\":\"x\",\"url\":\"u\"}")); });
     parse().setEndpoint(server.url());
     QFile f(platform::storage::pathForFile("big.png", Folder::Temporary));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -454,7 +464,8 @@ class SkyletTest : public QObject {
       held << r;
       if (held.size() < 2) return;
       // Both are in: answer the second first.
-      for (int i = 1; i >= 0; --i) LocalServer::send(held[i], LocalServer::reply(200, "{\"result\":\"" + held[i].target + "\"}"));
+      for (int i = 1; i >= 0; --i)
+        LocalServer::send(held[i], LocalServer::reply(200, "{\"result\":\"" + held[i].target + "\"}"));
     });
     parse().setEndpoint(server.url());
     Calls first, second;
@@ -495,7 +506,8 @@ class SkyletTest : public QObject {
     const Received& signIn = server.requests[0];
     QCOMPARE(signIn.method, QByteArray("POST"));
     QCOMPARE(signIn.target, QByteArray("/parse/login"));
-    QCOMPARE(QJsonDocument::fromJson(signIn.body).object(), (QJsonObject{{"username", "ali"}, {"password", "hunter2 &="}}));
+    QCOMPARE(QJsonDocument::fromJson(signIn.body).object(),
+             (QJsonObject{{"username", "ali"}, {"password", "hunter2 &="}}));
     QVERIFY(!signIn.has("X-Parse-Session-Token"));
     QCOMPARE(signIn.header("X-Parse-Application-Id"), varnelle::config::applicationId().toUtf8());
     QCOMPARE(signIn.header("X-Parse-REST-API-Key"), varnelle::config::restApiKey().toUtf8());
@@ -550,7 +562,9 @@ class SkyletTest : public QObject {
   void dropUnsavedSessionToken() {
     AppDriver d;
     d.start();
-    LocalServer server([](Received& r) { LocalServer::send(r, LocalServer::reply(201, "{\"objectId\":\"u2\",\"sessionToken\":\"r:new\"}")); });
+    LocalServer server([](Received& r) {
+      LocalServer::send(r, LocalServer::reply(201, "{\"objectId\":\"u2\",\"sessionToken\":\"r:new\"}"));
+    });
     parse().setEndpoint(server.url());
     Calls created;
     parse().createUser({{"username", "x"}, {"password", "secret"}}, created.cb());
@@ -569,10 +583,13 @@ class SkyletTest : public QObject {
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<QByteArray>("type");  // empty: no header
     QTest::newRow("png") << "userPicture.png" << QByteArray("/parse/files/userPicture.png") << QByteArray("image/png");
-    QTest::newRow("upper-case JPEG") << "Photo.JPEG" << QByteArray("/parse/files/Photo.JPEG") << QByteArray("image/jpeg");
-    QTest::newRow("first text found wins") << "a.txt.png" << QByteArray("/parse/files/a.txt.png") << QByteArray("text/plain");
+    QTest::newRow("upper-case JPEG") << "Photo.JPEG" << QByteArray("/parse/files/Photo.JPEG")
+                                     << QByteArray("image/jpeg");
+    QTest::newRow("first text found wins")
+        << "a.txt.png" << QByteArray("/parse/files/a.txt.png") << QByteArray("text/plain");
     QTest::newRow("m4v") << "clip.m4v" << QByteArray("/parse/files/clip.m4v") << QByteArray("video/x-m4v");
-    QTest::newRow("folder parts dropped") << "pics/2024/me.mov" << QByteArray("/parse/files/me.mov") << QByteArray("video/quicktime");
+    QTest::newRow("folder parts dropped")
+        << "pics/2024/me.mov" << QByteArray("/parse/files/me.mov") << QByteArray("video/quicktime");
     QTest::newRow("unknown type") << "notes.bin" << QByteArray("/parse/files/notes.bin") << QByteArray();
   }
   void uploadContentTypes() {
@@ -581,7 +598,8 @@ class SkyletTest : public QObject {
     QFETCH(QByteArray, type);
     AppDriver d;
     d.start();
-    LocalServer server([](Received& r) { LocalServer::send(r, LocalServer::reply(201, "{\"name\":\"n\",\"url\":\"u\"}")); });
+    LocalServer server(
+        [](Received& r) { LocalServer::send(r, LocalServer::reply(201, "{\"name\":\"n\",\"url\":\"u\"}")); });
     parse().setEndpoint(server.url());
     const QString bare = filename.section('/', -1);
     QFile f(d.temporary() + "/" + bare);
@@ -601,7 +619,8 @@ class SkyletTest : public QObject {
   void dataCannotChangeThePath_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QByteArray>("target");  // empty: refused, nothing sent
-    QTest::newRow("slashes are encoded") << "a/../../functions/x" << QByteArray("/parse/users/a%2F..%2F..%2Ffunctions%2Fx");
+    QTest::newRow("slashes are encoded") << "a/../../functions/x"
+                                         << QByteArray("/parse/users/a%2F..%2F..%2Ffunctions%2Fx");
     QTest::newRow("query and fragment") << "x?limit=1#y" << QByteArray("/parse/users/x%3Flimit%3D1%23y");
     QTest::newRow("dot dot") << ".." << QByteArray();
     QTest::newRow("empty") << "" << QByteArray();
@@ -636,7 +655,10 @@ class SkyletTest : public QObject {
     AppDriver d;
     d.start();
     LocalServer server([](Received& r) {
-      LocalServer::send(r, LocalServer::reply(200, "{\"objectId\":\"u3\",\"sessionToken\":\"r:SeCrEtToKeN\",\"nested\":{\"password\":\"Pa55Phrase\"}}"));
+      LocalServer::send(
+          r, LocalServer::reply(
+                 200,
+                 "{\"objectId\":\"u3\",\"sessionToken\":\"r:SeCrEtToKeN\",\"nested\":{\"password\":\"Pa55Phrase\"}}"));
     });
     parse().setEndpoint(server.url());
     parse().showStatus(true);
@@ -644,7 +666,7 @@ class SkyletTest : public QObject {
     Calls c;
     parse().loginUser({{"username", "ali"}, {"password", "Pa55Phrase"}}, c.cb());
     QVERIFY(waitFor(d, c));
-    QVERIFY(d.logged("u3"));  // the reply was logged…
+    QVERIFY(d.logged("u3"));                    // the reply was logged…
     for (const QString& line : d.logLines()) {  // …without its secrets
       QVERIFY2(!line.contains("SeCrEtToKeN"), qPrintable(line));
       QVERIFY2(!line.contains("Pa55Phrase"), qPrintable(line));

@@ -41,9 +41,10 @@ const Account kEsha{"esha", "104857362910005", "Esha Rahman"};
 // The backend's user of a social account, read as the master; empty when there is none.
 QJsonObject backendUser(const Account& a) {
   QUrlQuery q;
-  q.addQueryItem("where", QString::fromUtf8(QJsonDocument(QJsonObject{{"facebook_id", a.id}}).toJson(QJsonDocument::Compact)));
-  const HttpReply r = httpRequest("GET", varnelle::config::backendURL() + "users?" + q.toString(QUrl::FullyEncoded),
-                                  masterHeaders());
+  q.addQueryItem("where",
+                 QString::fromUtf8(QJsonDocument(QJsonObject{{"facebook_id", a.id}}).toJson(QJsonDocument::Compact)));
+  const HttpReply r =
+      httpRequest("GET", varnelle::config::backendURL() + "users?" + q.toString(QUrl::FullyEncoded), masterHeaders());
   const QJsonArray results = r.json().value("results").toArray();
   return results.isEmpty() ? QJsonObject() : results.first().toObject();
 }
@@ -107,8 +108,12 @@ class SocialLoginTest : public QObject {
     QCOMPARE(facebook.value("expiration_date").toString(), QString("2026-12-27T22:53:51.000Z"));
     // Without an expiry: now, in the same form.
     const QString now = FacebookHandler::backendLoginBody(me, "tok", {})
-                            .value("authData").toObject().value("facebook").toObject()
-                            .value("expiration_date").toString();
+                            .value("authData")
+                            .toObject()
+                            .value("facebook")
+                            .toObject()
+                            .value("expiration_date")
+                            .toString();
     QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.000Z$").match(now).hasMatch());
     QVERIFY(qAbs(QDateTime::fromString(now, Qt::ISODateWithMs).secsTo(QDateTime::currentDateTimeUtc())) < 5);
   }
@@ -214,7 +219,8 @@ class SocialLoginTest : public QObject {
       if (how == "html")
         LocalServer::send(r, LocalServer::reply(502, "<html>Bad gateway</html>", "text/html"));
       else
-        LocalServer::send(r, LocalServer::reply(404, "{\"code\":101,\"error\":\"Facebook auth is invalid for this user.\"}"));
+        LocalServer::send(
+            r, LocalServer::reply(404, "{\"code\":101,\"error\":\"Facebook auth is invalid for this user.\"}"));
     });
     if (how == "offline") {
       backend.setResponder([](LocalServer::Received& r) {

@@ -107,10 +107,11 @@ class StartupTest : public QObject {
     AppDriver d;
     d.start();
     const QJsonObject s = d.settings();
-    const QJsonObject expected{{"testYourKnowledge", 1}, {"practiceEnglish", 1},        {"practiceUrdu", 1},
-                               {"reverseTranslation", 0}, {"arabicTranslation", 1},      {"autoTranslation", 1},
-                               {"allLessonsDownloaded", false}, {"allDownloadInProgress", false},
-                               {"firstTimeAppLaunch", true}, {"downloadingInProgress", false}};
+    const QJsonObject expected{
+        {"testYourKnowledge", 1},        {"practiceEnglish", 1},           {"practiceUrdu", 1},
+        {"reverseTranslation", 0},       {"arabicTranslation", 1},         {"autoTranslation", 1},
+        {"allLessonsDownloaded", false}, {"allDownloadInProgress", false}, {"firstTimeAppLaunch", true},
+        {"downloadingInProgress", false}};
     for (auto it = expected.begin(); it != expected.end(); ++it) QCOMPARE(s.value(it.key()), it.value());
     QCOMPARE(s.value("lessonsDownloadingProgress").toArray().size(), 30);
     QCOMPARE(s.keys().size(), expected.size() + 1);
@@ -218,8 +219,10 @@ class StartupTest : public QObject {
   void firstPaintedFrame_data() {
     QTest::addColumn<QString>("environment");
     QTest::addColumn<QString>("scene");
-    QTest::newRow("simulator: the home screen") << "simulator" << "MainMenu";
-    QTest::newRow("device: the splash") << "device" << "Splash";
+    QTest::newRow("simulator: the home screen") << "simulator"
+                                                << "MainMenu";
+    QTest::newRow("device: the splash") << "device"
+                                        << "Splash";
   }
   void firstPaintedFrame() {
     QFETCH(QString, environment);
@@ -366,7 +369,10 @@ class StartupTest : public QObject {
     p.model = model;
     d.start(p);
     int n = 0;
-    app().globalBackButton = [&n] { ++n; return true; };
+    app().globalBackButton = [&n] {
+      ++n;
+      return true;
+    };
     d.pressBack();
     QCOMPARE(n, calls);
   }
@@ -437,7 +443,8 @@ class StartupTest : public QObject {
       env.insert("QT_QPA_PLATFORM", "offscreen");
       return env;
     }());
-    p.start(VARNELLE_BUILD_DIR "/varnelle", {"--config", path, "--documents", dir.filePath("d"), "--temporary", dir.filePath("t")});
+    p.start(VARNELLE_BUILD_DIR "/varnelle",
+            {"--config", path, "--documents", dir.filePath("d"), "--temporary", dir.filePath("t")});
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitCode(), 2);
     QVERIFY2(p.readAllStandardError().contains(path.toLocal8Bit()), "the message names the file");

@@ -6,12 +6,12 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app.h"
-#include "screens/Learning.h"
-#include "screens/Quiz.h"
 #include "modules/learning.h"
 #include "modules/quiz.h"
 #include "platform/composer.h"
 #include "platform/media.h"
+#include "screens/Learning.h"
+#include "screens/Quiz.h"
 #include "study_fixtures.h"
 #include "support/desktop.h"
 #include "support/driver.h"
@@ -96,7 +96,8 @@ class StudyRoadTest : public QObject {
       QCOMPARE(deck->counter->text(), QString("%1/25").arg(i));
     }
     bool played = false;
-    for (const auto& r : media::desktop::requests()) played = played || (r.action == "play" && r.path == "assets/lesson1/54.mp3");
+    for (const auto& r : media::desktop::requests())
+      played = played || (r.action == "play" && r.path == "assets/lesson1/54.mp3");
     QVERIFY(played);
     d.advance(900);
 

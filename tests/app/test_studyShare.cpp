@@ -9,12 +9,12 @@
 #include <QImage>
 
 #include "app.h"
-#include "screens/Learning.h"
-#include "screens/Quiz.h"
 #include "modules/learning.h"
 #include "modules/quiz.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"
+#include "screens/Learning.h"
+#include "screens/Quiz.h"
 #include "study_fixtures.h"
 #include "support/driver.h"
 #include "utilities/utilsScreen.h"

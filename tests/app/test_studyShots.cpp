@@ -5,9 +5,9 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "app.h"
+#include "platform/composer.h"
 #include "screens/BookMark.h"
 #include "screens/Search.h"
-#include "platform/composer.h"
 #include "study_fixtures.h"
 #include "support/driver.h"
 #include "utilities/updateData.h"

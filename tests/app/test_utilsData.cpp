@@ -125,7 +125,10 @@ class UtilsDataTest : public QObject {
     tzset();
     const auto before = utils::makeTimeStamp("2024-03-31T00:30:00.000Z");
     const auto after = utils::makeTimeStamp("2024-03-31T03:30:00.000Z");
-    if (savedTz.isNull()) qunsetenv("TZ"); else qputenv("TZ", savedTz);
+    if (savedTz.isNull())
+      qunsetenv("TZ");
+    else
+      qputenv("TZ", savedTz);
     tzset();
     QVERIFY(before && after);
     QCOMPARE(*after - *before, qint64(3 * 3600));
@@ -226,11 +229,16 @@ class UtilsDataTest : public QObject {
     QTest::addColumn<bool>("inside");
     QTest::addColumn<bool>("anywhere");
     QTest::newRow("no text") << QString() << "" << false << false;
-    QTest::newRow("blanks only") << "   " << "" << false << true;
-    QTest::newRow("blanks at the ends") << "  ali  " << "ali" << false << true;
-    QTest::newRow("a blank inside") << "a b" << "a b" << true << true;
-    QTest::newRow("a tab inside") << "a\tb" << "a\tb" << true << true;
-    QTest::newRow("none") << "ali" << "ali" << false << false;
+    QTest::newRow("blanks only") << "   "
+                                 << "" << false << true;
+    QTest::newRow("blanks at the ends") << "  ali  "
+                                        << "ali" << false << true;
+    QTest::newRow("a blank inside") << "a b"
+                                    << "a b" << true << true;
+    QTest::newRow("a tab inside") << "a\tb"
+                                  << "a\tb" << true << true;
+    QTest::newRow("none") << "ali"
+                          << "ali" << false << false;
   }
   void blanks() {
     QFETCH(QString, text);
@@ -278,8 +286,11 @@ class UtilsDataTest : public QObject {
     old.close();
 
     int completed = 0;
-    utils::copyFile({.srcPath = Folder::Documents, .dstPath = Folder::Temporary, .srcName = "avatar.png",
-                     .dstName = "userPicture.png", .onComplete = [&] { ++completed; }});
+    utils::copyFile({.srcPath = Folder::Documents,
+                     .dstPath = Folder::Temporary,
+                     .srcName = "avatar.png",
+                     .dstName = "userPicture.png",
+                     .onComplete = [&] { ++completed; }});
     QCOMPARE(completed, 1);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), bytes);

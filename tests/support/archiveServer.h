@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <map>
 #include <sys/stat.h>
 #include <zip.h>
+#include <map>
 
 #include "config.h"
 #include "support/driver.h"
@@ -120,8 +120,7 @@ class ArchiveServer {
     Trickle,    // the full length announced, then one byte every 50 ms
   };
 
-  ArchiveServer()
-      : server_([this](LocalServer::Received& r) { answer(r); }) {}
+  ArchiveServer() : server_([this](LocalServer::Received& r) { answer(r); }) {}
 
   void set(int lesson, Fault fault, const QByteArray& body = {}) {
     faults_[lesson] = fault;
@@ -162,7 +161,8 @@ class ArchiveServer {
       return;
     }
     if (fault == Fault::ErrorPage) {
-      LocalServer::send(r, LocalServer::reply(500, "<html><body>Internal Server Error</body></html>", "text/html", "Error"));
+      LocalServer::send(
+          r, LocalServer::reply(500, "<html><body>Internal Server Error</body></html>", "text/html", "Error"));
       return;
     }
     if (fault == Fault::Closed) {
@@ -181,8 +181,9 @@ class ArchiveServer {
       LocalServer::send(r, LocalServer::reply(200, body, "application/zip", "OK"));
       return;
     }
-    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " +
-                            QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+    const QByteArray head =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " + QByteArray::number(body.size()) +
+        "\r\nConnection: close\r\n\r\n";
     const qsizetype sent = fault == Fault::Waiting ? 0 : body.size() / 2;
     LocalServer::send(r, head + body.left(sent), fault == Fault::Truncated);
     if (fault == Fault::Held || fault == Fault::Waiting) {

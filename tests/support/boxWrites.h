@@ -14,7 +14,8 @@
 namespace testsupport {
 
 // How many times the box `name` was written while `fn` ran; -1 without inotify.
-inline int boxWritesDuring(const QString& documents, const std::function<void()>& fn, const QByteArray& name = "data.json") {
+inline int boxWritesDuring(const QString& documents, const std::function<void()>& fn,
+                           const QByteArray& name = "data.json") {
   const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd < 0 || inotify_add_watch(fd, QFile::encodeName(documents).constData(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {
     qWarning("inotify is not available");

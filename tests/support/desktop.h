@@ -8,6 +8,6 @@
 #include "platform/media_desktop.h"
 #include "platform/native_desktop.h"
 #include "platform/network_desktop.h"
-#include "platform/share_desktop.h"
 #include "platform/photos_desktop.h"
+#include "platform/share_desktop.h"
 #include "platform/store_desktop.h"

@@ -19,8 +19,8 @@
 #include "support/desktop.h"
 #include "utilities/CustomPopUp.h"
 #include "utilities/skylet.h"
-#include "utilities/wordNumbering.h"
 #include "utilities/updateData.h"
+#include "utilities/wordNumbering.h"
 
 namespace testsupport {
 using namespace platform;
@@ -38,7 +38,8 @@ void loadConfig() {
 
 QByteArray runFile(const QString& name) {
   const QByteArray dir = qgetenv("VARNELLE_RUN_DIR");
-  QFile f((dir.isEmpty() ? QStringLiteral(VARNELLE_BUILD_DIR "/run") : QString::fromLocal8Bit(dir)) + QLatin1Char('/') + name);
+  QFile f((dir.isEmpty() ? QStringLiteral(VARNELLE_BUILD_DIR "/run") : QString::fromLocal8Bit(dir)) + QLatin1Char('/') +
+          name);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -80,10 +81,14 @@ void AppDriver::start(const varnelle::LaunchOptions& options, bool firstLaunchOf
   options_ = options;
   firstLaunchOffer_ = firstLaunchOffer;
   varnelle::LaunchOptions o = options;
-  if (o.documents.isEmpty()) o.documents = documents_;
-  else documents_ = o.documents;
-  if (o.temporary.isEmpty()) o.temporary = temporary_;
-  else temporary_ = o.temporary;
+  if (o.documents.isEmpty())
+    o.documents = documents_;
+  else
+    documents_ = o.documents;
+  if (o.temporary.isEmpty())
+    o.temporary = temporary_;
+  else
+    temporary_ = o.temporary;
   if (o.resources.isEmpty()) o.resources = resourcesDir();
   if (o.config.isEmpty()) o.config = configFile();
   o.manualClock = true;
@@ -99,8 +104,9 @@ void AppDriver::settleRegistration() {
   // busy overlay; a test starts once that is done, as a user would, without moving the clock.
   auto pending = [] {
     const auto& queue = varnelle::app().parse->requestQueue();
-    return std::any_of(queue.begin(), queue.end(),
-                       [](const varnelle::Skylet::RequestEntry& r) { return r.requestType == QLatin1String("installations"); });
+    return std::any_of(queue.begin(), queue.end(), [](const varnelle::Skylet::RequestEntry& r) {
+      return r.requestType == QLatin1String("installations");
+    });
   };
   QElapsedTimer t;
   t.start();
@@ -215,7 +221,8 @@ QJsonObject AppDriver::settings() const {
 }
 
 std::unique_ptr<SQLite::Database> AppDriver::openDatabase() const {
-  return std::make_unique<SQLite::Database>((documents_ + QStringLiteral("/TehmarDictionary")).toStdString(), SQLite::OPEN_READWRITE);
+  return std::make_unique<SQLite::Database>((documents_ + QStringLiteral("/TehmarDictionary")).toStdString(),
+                                            SQLite::OPEN_READWRITE);
 }
 
 bool AppDriver::screenshot(const QString& path) const {
@@ -261,8 +268,8 @@ bool answerAlert(AppDriver& d, int index) {
     return false;
   }
   if (index < 1 || size_t(index) > p->buttons.size()) {
-    qWarning("answerAlert: the alert \"%s\" has %d buttons, not a button %d", qPrintable(alertText()), int(p->buttons.size()),
-             index);
+    qWarning("answerAlert: the alert \"%s\" has %d buttons, not a button %d", qPrintable(alertText()),
+             int(p->buttons.size()), index);
     return false;
   }
   d.tap(p->buttons[size_t(index - 1)]);

@@ -60,7 +60,8 @@ class AppDriver {
   bool waitUntil(const std::function<bool()>& condition, int wallTimeoutMs = 10000);
 
   platform::DisplayObject* findText(const QString& text, bool shownOnly = true) const;
-  QList<platform::DisplayObject*> findAll(const std::function<bool(platform::DisplayObject*)>& pred, bool shownOnly = true) const;
+  QList<platform::DisplayObject*> findAll(const std::function<bool(platform::DisplayObject*)>& pred,
+                                          bool shownOnly = true) const;
   platform::DisplayObject* findNamed(const QString& name, bool shownOnly = true) const;
   static QPointF centreOf(const platform::DisplayObject* object);
 

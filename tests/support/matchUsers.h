@@ -33,7 +33,8 @@ inline void reachBackend() {
 }
 
 // A cloud function called over REST as the user; the whole reply.
-inline QJsonObject cloudReplyAs(AppDriver& d, const BackendUser& u, const QString& function, const QJsonObject& params) {
+inline QJsonObject cloudReplyAs(AppDriver& d, const BackendUser& u, const QString& function,
+                                const QJsonObject& params) {
   return backendRequest(d, "POST", "functions/" + function, params, {{"X-Parse-Session-Token", u.token.toUtf8()}});
 }
 
@@ -41,11 +42,11 @@ inline QJsonObject cloudReplyAs(AppDriver& d, const BackendUser& u, const QStrin
 inline QString challenge(AppDriver& d, const BackendUser& from, const BackendUser& to, int chapter = 1,
                          const QString& message = {}) {
   const QJsonObject reply = cloudReplyAs(d, from, "createChallengeMatch",
-                                    {{"categoryName", "Vocabulary"},
-                                     {"player2Id", to.id},
-                                     {"chapterNo", chapter},
-                                     {"data", kTen},
-                                     {"challengeMsg", message}});
+                                         {{"categoryName", "Vocabulary"},
+                                          {"player2Id", to.id},
+                                          {"chapterNo", chapter},
+                                          {"data", kTen},
+                                          {"challengeMsg", message}});
   return reply.value("result").toObject().value("objectId").toString();
 }
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <initializer_list>
 
-#include "screens/AppScene.h"
 #include "platform/composer.h"
 #include "platform/display.h"
+#include "screens/AppScene.h"
 
 namespace testsupport {
 

@@ -59,7 +59,8 @@ void understateSizes(const QString& zip) {
 
 QStringList tree(const QString& dir) {
   QStringList out;
-  QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
   while (it.hasNext()) out << QDir(dir).relativeFilePath(it.next());
   out.sort();
   return out;
@@ -74,7 +75,8 @@ class ArchiveTest : public QObject {
     const QString target = dir.filePath("docs");
     QDir().mkpath(target + "/lesson2");
     QFile(target + "/lesson2/stale.png").open(QIODevice::WriteOnly);
-    const QString zip = makeZip(dir.filePath("a.zip"), {{"lesson2/", {}}, {"lesson2/251.png", "png"}, {"lesson2/251.mp3", "mp3"}});
+    const QString zip =
+        makeZip(dir.filePath("a.zip"), {{"lesson2/", {}}, {"lesson2/251.png", "png"}, {"lesson2/251.mp3", "mp3"}});
     bool done = false;
     archive::Result got;
     archive::extract(zip, target, {}, [&](const archive::Result& r) {
@@ -122,8 +124,8 @@ class ArchiveTest : public QObject {
     const QByteArray big(5000, '\0'), small(400, '\0');
     QTest::newRow("within the limits") << QList<Entry>{{"l/1.png", small}, {"l/2.png", small}} << false << true;
     QTest::newRow("entry over the limit") << QList<Entry>{{"l/1.png", small}, {"l/2.png", big}} << false << false;
-    QTest::newRow("entry over the limit, declared small") << QList<Entry>{{"l/1.png", small}, {"l/2.png", big}} << true
-                                                          << false;
+    QTest::newRow("entry over the limit, declared small")
+        << QList<Entry>{{"l/1.png", small}, {"l/2.png", big}} << true << false;
     const QList<Entry> many{{"l/1.png", small}, {"l/2.png", small}, {"l/3.png", small}, {"l/4.png", small}};
     QTest::newRow("all over the total") << many << false << false;
     QTest::newRow("all over the total, declared small") << many << true << false;

@@ -125,7 +125,8 @@ class BoxTest : public QObject {
     const QString dead1 = QString("data.json.tmp%1").arg(dead);
     const QString ours = QString("data.json.tmp%1").arg(QCoreApplication::applicationPid());
     const QString live = QString("data.json.tmp%1").arg(alive.processId());
-    const QStringList stay{live, QString("parse.json.tmp%1").arg(dead), "data.json.tmpx", "data.json.bad", "notes.tmp1"};
+    const QStringList stay{live, QString("parse.json.tmp%1").arg(dead), "data.json.tmpx", "data.json.bad",
+                           "notes.tmp1"};
     for (const QString& name : QStringList{dead1, ours} + stay) {
       QFile f(dir.filePath(name));
       QVERIFY(f.open(QIODevice::WriteOnly));
@@ -143,7 +144,8 @@ class BoxTest : public QObject {
   void boxFileIsTheOwnersOnly() {
     Box box("parse");
     box.set("k", 1);
-    QCOMPARE(QFile(box.path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+    QCOMPARE(QFile(box.path()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+             QFileDevice::Permissions());
   }
 
   // A process killed at any moment of a write leaves the old box or the new one.

@@ -83,7 +83,8 @@ class EngineTest : public QObject {
   void timersFireOnTheClock() {
     int once = 0, counted = 0;
     timer::after(100, [&] { ++once; });
-    auto rep = timer::performWithDelay(50, [&](const TimerEvent& e) { counted = e.count; }, 3);
+    auto rep = timer::performWithDelay(
+        50, [&](const TimerEvent& e) { counted = e.count; }, 3);
     rt->advance(99);
     QCOMPARE(once, 0);
     QCOMPARE(counted, 1);
@@ -135,7 +136,8 @@ class EngineTest : public QObject {
 
   void cancelledTimerNeverFires() {
     int fired = 0;
-    auto h = timer::performWithDelay(10, [&](const TimerEvent&) { ++fired; }, 0);
+    auto h = timer::performWithDelay(
+        10, [&](const TimerEvent&) { ++fired; }, 0);
     rt->advance(35);
     const int before = fired;
     QVERIFY(before >= 2);
@@ -199,10 +201,19 @@ class EngineTest : public QObject {
     auto* below = new Rect(g, 50, 50, 100, 100);
     auto* above = new Rect(g, 50, 50, 40, 40);
     QStringList got;
-    below->addEventListener("touch", [&](Event& e) { got << "below:" + nameOf(e.phase); return false; });
-    g->addEventListener("touch", [&](Event& e) { got << "group:" + nameOf(e.phase); return false; });
+    below->addEventListener("touch", [&](Event& e) {
+      got << "below:" + nameOf(e.phase);
+      return false;
+    });
+    g->addEventListener("touch", [&](Event& e) {
+      got << "group:" + nameOf(e.phase);
+      return false;
+    });
     bool aboveTakes = false;
-    above->addEventListener("touch", [&](Event& e) { got << "above:" + nameOf(e.phase); return aboveTakes; });
+    above->addEventListener("touch", [&](Event& e) {
+      got << "above:" + nameOf(e.phase);
+      return aboveTakes;
+    });
     rt->touch(TouchPhase::Began, 50, 50);
     QCOMPARE(got, (QStringList{"above:began", "below:began", "group:began"}));
     got.clear();
@@ -230,7 +241,10 @@ class EngineTest : public QObject {
       if (e.phase == TouchPhase::Began) rt->setFocus(a);
       return true;
     });
-    b->addEventListener("touch", [&](Event& e) { got << "b:" + nameOf(e.phase); return true; });
+    b->addEventListener("touch", [&](Event& e) {
+      got << "b:" + nameOf(e.phase);
+      return true;
+    });
     rt->touch(TouchPhase::Began, 50, 50);
     rt->touch(TouchPhase::Moved, 200, 200);
     rt->touch(TouchPhase::Ended, 200, 200);
@@ -243,7 +257,10 @@ class EngineTest : public QObject {
   void tapOnlyWithoutMovement() {
     auto* r = new Rect(rt->stage(), 100, 100, 100, 100);
     int taps = 0;
-    r->addEventListener("tap", [&](Event&) { ++taps; return true; });
+    r->addEventListener("tap", [&](Event&) {
+      ++taps;
+      return true;
+    });
     rt->touch(TouchPhase::Began, 100, 100);
     rt->touch(TouchPhase::Moved, 104, 103);
     rt->touch(TouchPhase::Ended, 104, 103);
@@ -272,7 +289,8 @@ class EngineTest : public QObject {
     QVERIFY(b->view->x() > 0 && b->view->x() < 320);
     QVERIFY(a->view->x() < 0);
     rt->advance(200);
-    QCOMPARE(g_events, (QStringList{"B:create", "B:show:will", "A:hide:will", "A:hide:did", "B:show:did", "A:destroy"}));
+    QCOMPARE(g_events,
+             (QStringList{"B:create", "B:show:will", "A:hide:will", "A:hide:did", "B:show:did", "A:destroy"}));
     QCOMPARE(composer::getSceneName("previous"), QString("A"));
     QVERIFY(!composer::getScene("A"));
     QCOMPARE(b->view->x(), 0.0);
@@ -296,7 +314,10 @@ class EngineTest : public QObject {
     rt->advance(500);
     int touches = 0;
     auto* r = new Rect(composer::getScene("A")->view, 160, 240, 320, 480);
-    r->addEventListener("touch", [&](Event&) { ++touches; return true; });
+    r->addEventListener("touch", [&](Event&) {
+      ++touches;
+      return true;
+    });
     composer::gotoScene("B", o);
     rt->advance(100);
     rt->touch(TouchPhase::Began, 160, 240);
@@ -329,7 +350,10 @@ class EngineTest : public QObject {
     // A modal overlay keeps touches from the screen below.
     int below = 0;
     auto* r = new Rect(composer::getScene("A")->view, 160, 240, 320, 480);
-    r->addEventListener("touch", [&](Event&) { ++below; return true; });
+    r->addEventListener("touch", [&](Event&) {
+      ++below;
+      return true;
+    });
     rt->advance(300);
     rt->touch(TouchPhase::Began, 160, 400);
     rt->touch(TouchPhase::Ended, 160, 400);
@@ -398,7 +422,8 @@ class EngineTest : public QObject {
     const QRectF shown = t.contentBounds();
     // Within a pixel of a 720-pixel-wide screen (320 units).
     const double pixel = 320.0 / 720;
-    const QString where = QString("ink %1..%2, text %3..%4").arg(ink.top()).arg(ink.bottom()).arg(shown.top()).arg(shown.bottom());
+    const QString where =
+        QString("ink %1..%2, text %3..%4").arg(ink.top()).arg(ink.bottom()).arg(shown.top()).arg(shown.bottom());
     QVERIFY2(std::abs(ink.top() - shown.top()) <= pixel, qPrintable(where));
     QVERIFY2(std::abs(ink.bottom() - shown.bottom()) <= pixel, qPrintable(where));
     QVERIFY2(!painted.atEdge, "letters cut at the bounds");
@@ -411,16 +436,30 @@ class EngineTest : public QObject {
       for (const QGlyphRun& run : layout.glyphRuns())
         for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i)
           glyphs |= run.rawFont().pathForGlyph(run.glyphIndexes()[i]).boundingRect().translated(run.positions()[i]);
-      const QString sizes = QString("ink %1 x %2, glyphs %3 x %4").arg(ink.width()).arg(ink.height()).arg(glyphs.width()).arg(glyphs.height());
-      QVERIFY2(std::abs(ink.width() - glyphs.width()) <= pixel && std::abs(ink.height() - glyphs.height()) <= pixel, qPrintable(sizes));
+      const QString sizes = QString("ink %1 x %2, glyphs %3 x %4")
+                                .arg(ink.width())
+                                .arg(ink.height())
+                                .arg(glyphs.width())
+                                .arg(glyphs.height());
+      QVERIFY2(std::abs(ink.width() - glyphs.width()) <= pixel && std::abs(ink.height() - glyphs.height()) <= pixel,
+               qPrintable(sizes));
     }
   }
 
   void keysGoToTheFirstListenerThatTakesThem() {
     QStringList got;
-    rt->addKeyListener([&](const KeyEvent& e) { got << "1:" + e.keyName + ":" + e.phase; return false; });
-    const int second = rt->addKeyListener([&](const KeyEvent& e) { got << "2:" + e.phase; return true; });
-    rt->addKeyListener([&](const KeyEvent&) { got << "3"; return true; });
+    rt->addKeyListener([&](const KeyEvent& e) {
+      got << "1:" + e.keyName + ":" + e.phase;
+      return false;
+    });
+    const int second = rt->addKeyListener([&](const KeyEvent& e) {
+      got << "2:" + e.phase;
+      return true;
+    });
+    rt->addKeyListener([&](const KeyEvent&) {
+      got << "3";
+      return true;
+    });
     QVERIFY(rt->dispatchKey({"back", "down"}));
     QCOMPARE(got, (QStringList{"1:back:down", "2:down"}));
     rt->removeKeyListener(second);

@@ -78,19 +78,20 @@ class NetworkTest : public QObject {
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("isError");
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("200 JSON") << LocalServer::reply(200, "{\"a\":1}") << true << 200 << false << QByteArray("{\"a\":1}");
+    QTest::newRow("200 JSON") << LocalServer::reply(200, "{\"a\":1}") << true << 200 << false
+                              << QByteArray("{\"a\":1}");
     QTest::newRow("399 is a whole reply") << LocalServer::reply(399, "{}") << true << 399 << false << QByteArray("{}");
-    QTest::newRow("404 is a whole reply") << LocalServer::reply(404, "{\"code\":1}") << true << 404 << false
-                                          << QByteArray("{\"code\":1}");
+    QTest::newRow("404 is a whole reply")
+        << LocalServer::reply(404, "{\"code\":1}") << true << 404 << false << QByteArray("{\"code\":1}");
     QTest::newRow("502 HTML page") << LocalServer::reply(502, "<html>Bad Gateway</html>", "text/html") << true << 502
                                    << false << QByteArray("<html>Bad Gateway</html>");
-    QTest::newRow("truncated body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"resu") << true << 200
-                                    << true << QByteArray();
+    QTest::newRow("truncated body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"resu") << true
+                                    << 200 << true << QByteArray();
     QTest::newRow("closed before a reply") << QByteArray() << true << 0 << true << QByteArray();
     QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n\r\n") << true << 0 << true << QByteArray();
     QTest::newRow("says nothing") << QByteArray() << false << 0 << true << QByteArray();
-    QTest::newRow("stops mid-body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"resu") << false << 200
-                                    << true << QByteArray();
+    QTest::newRow("stops mid-body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"resu") << false
+                                    << 200 << true << QByteArray();
   }
   void replies() {
     QFETCH(QByteArray, raw);
@@ -141,7 +142,8 @@ class NetworkTest : public QObject {
     QFETCH(bool, toFile);
     QFETCH(QString, failure);
     const QByteArray body = pattern(size);
-    LocalServer server([&](Received& r) { LocalServer::sendSlowly(r, LocalServer::head(body.size()), body, chunk, everyMs); });
+    LocalServer server(
+        [&](Received& r) { LocalServer::sendSlowly(r, LocalServer::head(body.size()), body, chunk, everyMs); });
     network::setTransferLimit(300);
     network::setPaceLimit(200, 600);
     if (deadline) network::setTransferDeadline(deadline);
@@ -216,7 +218,8 @@ class NetworkTest : public QObject {
         LocalServer::send(r, LocalServer::reply(404, "gone", "text/plain"));
     });
     QTemporaryDir dir;
-    network::Request r{.url = server.url(path), .responseFile = dir.filePath("p.png"), .progress = network::Progress::Download};
+    network::Request r{
+        .url = server.url(path), .responseFile = dir.filePath("p.png"), .progress = network::Progress::Download};
     if (headers) r.headers = {{"X-Parse-Session-Token", "secret"}};
     Outcome o;
     network::request(r, o.listener());
@@ -398,7 +401,8 @@ class NetworkTest : public QObject {
           if (r.target == "/p.png")
             LocalServer::send(r, LocalServer::reply(200, "secure", "image/png"));
           else
-            LocalServer::send(r, "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            LocalServer::send(
+                r, "HTTP/1.1 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         },
         std::move(tls), QStringLiteral("https"));
     const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();

@@ -18,7 +18,9 @@ using namespace platform;
 
 namespace {
 // Threads of this process.
-int threadCount() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+int threadCount() {
+  return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
 
 // A picture of noise, which compresses badly and so takes a while to decode.
 QImage noise(int w, int h, quint32 seed) {
@@ -127,7 +129,8 @@ class PicturesTest : public QObject {
     QVERIFY(noise(300, 100, 300).save(dir.filePath(names.last())));
     // Queued behind the others, the last pictures are taken off the queue and decoded here.
     Image::preload(names, Folder::Temporary, QSize(360, 360));
-    for (const QString& n : names.mid(0, 8)) QCOMPARE(Image::load(storage::pathForFile(n, Folder::Temporary)).size(), QSize(360, 188));
+    for (const QString& n : names.mid(0, 8))
+      QCOMPARE(Image::load(storage::pathForFile(n, Folder::Temporary)).size(), QSize(360, 188));
     QCOMPARE(Image::load(storage::pathForFile(names.last(), Folder::Temporary)).size(), QSize(300, 100));
 
     auto* natural = new Image(Runtime::instance().stage(), names.first(), Folder::Temporary);
@@ -137,7 +140,8 @@ class PicturesTest : public QObject {
     drawn->setPosition(18, 9.4);
     const QImage shot = renderObject(drawn, 10);
     QCOMPARE(shot.size(), QSize(360, 188));
-    for (const QPoint at : {QPoint(0, 0), QPoint(359, 0), QPoint(0, 187), QPoint(359, 187)}) QCOMPARE(qAlpha(shot.pixel(at)), 255);
+    for (const QPoint at : {QPoint(0, 0), QPoint(359, 0), QPoint(0, 187), QPoint(359, 187)})
+      QCOMPARE(qAlpha(shot.pixel(at)), 255);
     // Forgotten, it is read whole again.
     Image::forget(names.first(), Folder::Temporary);
     QCOMPARE(Image::load(storage::pathForFile(names.first(), Folder::Temporary)).size(), QSize(880, 460));
@@ -164,7 +168,8 @@ class PicturesTest : public QObject {
   void deviceCopy_data() {
     QTest::addColumn<QTransform>("transform");
     QTest::addColumn<QRectF>("rect");
-    QTest::newRow("2.25 scale, whole pixels") << QTransform::fromScale(2.25, 2.25) << QRectF(0, 0, 320, 568.8888888888889);
+    QTest::newRow("2.25 scale, whole pixels")
+        << QTransform::fromScale(2.25, 2.25) << QRectF(0, 0, 320, 568.8888888888889);
     QTest::newRow("1.5 scale, part pixels") << QTransform::fromScale(1.5, 1.5) << QRectF(3.3, 7.1, 101.7, 45.2);
     QTest::newRow("moved by a fraction") << QTransform::fromTranslate(0.37, 0.61) * QTransform::fromScale(3.375, 3.375)
                                          << QRectF(-10, 5, 50, 50);
@@ -212,7 +217,8 @@ class PicturesTest : public QObject {
     for (int y = 0; y < expected.height(); ++y)
       for (int x = 0; x < expected.width(); ++x) {
         const QRgb a = expected.pixel(x, y), b = fromCopy.pixel(x, y);
-        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+        worst = std::max(
+            {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
       }
     QVERIFY2(worst <= 2, qPrintable(QStringLiteral("a pixel off by %1").arg(worst)));
     frame(second, 0.8);

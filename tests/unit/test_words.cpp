@@ -132,7 +132,9 @@ class WordsTest : public QObject {
     for (int c = 1; c <= kChapters; ++c) {
       QVERIFY2(backend.at(c - 1).toInt() == wordsInChapter(c),
                qPrintable(QString("chapter %1: the backend says %2 words, the app %3")
-                              .arg(c).arg(backend.at(c - 1).toInt()).arg(wordsInChapter(c))));
+                              .arg(c)
+                              .arg(backend.at(c - 1).toInt())
+                              .arg(wordsInChapter(c))));
       QCOMPARE(wordsInChapter(c), wordsPerChapter(lessonOfChapter(c)));
     }
   }
