@@ -3,7 +3,7 @@
 // and ranking, and the one message each player may send in a match.
 
 const { CATEGORY, signedIn, failure, invalid, objectIdParam, optionalStringParam, scoreParam } = require('./params');
-const { database, matchRecord, keyOf, otherKey, displayName, loadMatch, loadOwnMatch, notify } = require('./records');
+const { database, endAsRejected, matchRecord, keyOf, otherKey, displayName, loadMatch, loadOwnMatch, notify } = require('./records');
 const { newObjectId } = require('parse-server/lib/cryptoUtils');
 const { checkpoint } = require('./checkpoints');
 
@@ -64,6 +64,13 @@ async function writeEnd(t, row, lastKey) {
   row.finishCount = ENDED_UNTOLD[firstKey];
 }
 
+// Whether the opponent's account was deleted (its matches end with it, and
+// one it left running still ends here).
+async function opponentGone(t, row, key) {
+  const opponent = row[otherKey(key)];
+  return Boolean(opponent) && !(await t.oneOrNone('SELECT 1 FROM "_User" WHERE "objectId" = $1', [opponent]));
+}
+
 // The caller's submission as one transaction on the match's locked row: the
 // score is written only while the caller has none, and the end is written
 // with the score that completes the match. Gives {row, wrote, refused}.
@@ -76,6 +83,10 @@ async function submitScore(matchId, key, score) {
     );
     if (!row) throw failure('Match not found.');
     if (row.isRejected === true) return { rejected: true };
+    if (row.isCurrent !== 'false' && (await opponentGone(t, row, key))) {
+      await endAsRejected(t, '"objectId" = $1', [row.objectId]);
+      return { rejected: true };
+    }
     const scoreKey = `${key}Score`;
     let wrote = false;
     if (row[scoreKey] === null) {

@@ -5,16 +5,19 @@
 // on whichever server process each call lands. Every case is tried many
 // times, since a race shows only in some of the tries.
 
-const { describe, it } = require('node:test');
+const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  run, result, signUp, createMatch, getMatchAsMaster, serverURL, secondServerURL, statistics, ranking,
+  api, run, result, signUp, createMatch, getMatchAsMaster, pointer, serverURL, secondServerURL, statistics, ranking,
 } = require('./rest');
+const { readInfo, connectDevice, bindAndroid } = require('../services/support');
 
 const TRIES = 20;
+const TEN = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
 const SCRIPT_FAILED = 141;
 // The two server processes, so that two calls sent together run truly side by side.
 const servers = [serverURL, secondServerURL || serverURL];
+const challengeParams = to => ({ categoryName: 'Vocabulary', player2Id: to.objectId, challengeMsg: '', chapterNo: 12, data: TEN });
 const winnerOf = (score1, score2) => (score1 > score2 ? 'player1' : score2 > score1 ? 'player2' : 'tie');
 const outcomeOf = (winner, key) => (winner === 'tie' ? 'draws' : winner === key ? 'wins' : 'losses');
 const counting = outcome => ({ wins: 0, draws: 0, losses: 0, [outcome]: 1 });
@@ -23,7 +26,37 @@ const counting = outcome => ({ wins: 0, draws: 0, losses: 0, [outcome]: 1 });
 const together = calls => Promise.all(calls.map(([name, params, as], i) => run(name, params, as, servers[i % servers.length])));
 const accepted = replies => replies.filter(reply => reply.error === undefined);
 
+async function matchesOf(player1, player2, where = {}) {
+  const query = encodeURIComponent(JSON.stringify({ player1: pointer(player1), player2: pointer(player2), ...where }));
+  return (await api('GET', `classes/Match?where=${query}`, undefined, 'master')).body.results;
+}
+
 describe('calls of one player sent at once', () => {
+  // Devices on the push relay, to count the notifications a race sends.
+  let relayURL;
+  const devices = [];
+  before(() => {
+    relayURL = readInfo('push-relay.json').url;
+  });
+  after(() => Promise.all(devices.map(device => device.close())));
+
+  async function withDevice(user) {
+    user.device = await connectDevice(relayURL, await bindAndroid(user));
+    devices.push(user.device);
+    return user;
+  }
+  // The conditions of every notification the user got until now: a marker
+  // pushed last is the end of them.
+  async function conditionsSoFar(user) {
+    await result('testPush', { userId: user.objectId, data: { alert: 'marker' } }, 'master');
+    const conditions = [];
+    for (;;) {
+      const { payload } = await user.device.next();
+      if (payload.alert === 'marker') return conditions;
+      conditions.push(payload.custom && payload.custom.condition);
+    }
+  }
+
   it('setMyScore keeps one score per player, and the end of the match follows the stored scores', async () => {
     // [the opponent's score already in, the two scores the player sends at once]
     const cases = [
@@ -79,5 +112,89 @@ describe('calls of one player sent at once', () => {
       const stored = (await result('getMatch', { matchId }, b)).matchMessage.player1Message.text;
       assert.equal(kept[0].result.matchMessage.player1Message.text, stored);
     }
+  });
+
+  it('createChallengeMatch leaves one open challenge per pair, the other calls sending reminders', async () => {
+    for (let i = 0; i < TRIES / 4; i++) {
+      const [a, b] = await Promise.all([signUp(), signUp()]);
+      const replies = await together(Array.from({ length: 6 }, () => ['createChallengeMatch', challengeParams(b), a]));
+      const answers = replies.map(reply => reply.result);
+      assert.equal(answers.filter(answer => answer === 'reminderSend').length, 5, JSON.stringify(replies));
+      const made = answers.find(answer => answer !== 'reminderSend');
+      assert.deepEqual((await matchesOf(a, b)).map(match => match.objectId), [made.objectId]);
+    }
+  });
+
+  it('an accept and a reject of one challenge at once: exactly one of them takes effect', async () => {
+    for (let i = 0; i < TRIES; i++) {
+      const [a, b] = await Promise.all([signUp(), signUp()]);
+      const { objectId: matchId } = await result('createChallengeMatch', challengeParams(b), a);
+      const [join, reject] = await together([
+        ['joinChallengeMatch', { matchId }, b],
+        ['rejectMatch', { matchId }, b],
+      ]);
+      const stored = await getMatchAsMaster(matchId);
+      const what = `${JSON.stringify(join)} ${JSON.stringify(reject)}`;
+      if (reject.result === true) {
+        assert.equal(join.code, SCRIPT_FAILED, what);
+        assert.equal(stored.isRejected, true, what);
+      } else {
+        assert.equal(reject.result, false, what);
+        assert.equal(join.result.isWaiting, false, what);
+        assert.equal(stored.isRejected, false, what);
+        assert.equal(stored.isWaiting, false, what);
+      }
+    }
+  });
+
+  it('a reject, an accept or a friend request repeated at once acts and notifies once', async () => {
+    for (let i = 0; i < TRIES / 2; i++) {
+      const [a, b] = await Promise.all([withDevice(await signUp()), withDevice(await signUp())]);
+      const rejected = await result('createChallengeMatch', challengeParams(b), a);
+      const rejects = await together([0, 1].map(() => ['rejectMatch', { matchId: rejected.objectId }, b]));
+      assert.deepEqual(rejects.map(reply => reply.result).sort(), [false, true]);
+
+      const joined = await result('createChallengeMatch', challengeParams(b), a);
+      const joins = await together([0, 1].map(() => ['joinChallengeMatch', { matchId: joined.objectId }, b]));
+      for (const reply of joins) assert.equal(reply.result.isWaiting, false, JSON.stringify(reply));
+
+      const adds = await together([0, 1].map(() => ['addFriend', { friendId: a.objectId }, b]));
+      for (const reply of adds) assert.equal(reply.result, true, JSON.stringify(reply));
+      const friends = await result('getMyFriends', { numberOfUser: 10 }, b);
+      assert.deepEqual(friends.map(user => user.objectId), [a.objectId]);
+
+      const got = await conditionsSoFar(a);
+      assert.deepEqual(got, ['MatchRejected', 'ChallengeJoined', 'friend'], `try ${i + 1}`);
+    }
+  });
+});
+
+describe('a deleted account', () => {
+  it('ends its running matches: the opponent is told "rejected", and nothing waits on it any more', async () => {
+    const [a, gone] = await Promise.all([signUp(), signUp()]);
+    const theyPlayed = await createMatch(gone, a, { matchType: 'random', player1Score: 80 });
+    const iPlayed = await createMatch(a, gone, { player1Score: 60 });
+    const received = (await result('createChallengeMatch', challengeParams(a), gone)).objectId;
+    const sent = (await result('createChallengeMatch', challengeParams(gone), a)).objectId;
+    const over = await createMatch(a, gone, { isCurrent: 'false', player1Score: 10, player2Score: 20, gameStatus: 'player2' });
+    // Made as a search leaves it (a search here would pair with other tests' searches).
+    const ownWaiting = await createMatch(gone, null, { matchType: 'random', isWaiting: true });
+
+    const reply = await api('DELETE', `users/${gone.objectId}`, undefined, gone);
+    assert.equal(reply.status, 200, JSON.stringify(reply.body));
+
+    for (const matchId of [theyPlayed, iPlayed, received, sent]) {
+      assert.equal(await result('setMyScore', { matchId, matchScore: 50 }, a), 'rejected', matchId);
+    }
+    assert.deepEqual(await result('getNotificationCounts', { results: true, challengeRecevied: true, theirTurn: true }, a), {
+      challengeReceviedCount: 0,
+      resultsCount: 0,
+      theirTurnCount: 0,
+    });
+    const finished = await getMatchAsMaster(over);
+    assert.equal(finished.isRejected, false, 'a finished match stays as it ended');
+    assert.equal(finished.gameStatus, 'player2');
+    assert.equal(await getMatchAsMaster(ownWaiting), null, 'its waiting random match is gone');
+    assert.equal((await result('getMatch', { matchId: iPlayed }, a)).player1Score, 60);
   });
 });
