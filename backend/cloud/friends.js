@@ -2,6 +2,7 @@
 // Friends and users: the search for users, the friend list, and signing out.
 
 const { MASTER, signedIn, failure, invalid, objectIdParam, optionalStringParam } = require('./params');
+const { checkpoint } = require('./checkpoints');
 const { database, userRecord, displayName, notify, endAsRejected } = require('./records');
 
 const SEARCH_LIMIT = 20;
@@ -139,6 +140,7 @@ Parse.Cloud.define(
 // every match it left unfinished ends as rejected for its opponent.
 Parse.Cloud.afterDelete(Parse.User, async request => {
   const userId = request.object.id;
+  await checkpoint('account-gone');
   await database().tx('account-gone', async t => {
     await t.none('DELETE FROM "Match" WHERE "player1" = $1 AND "player2" IS NULL', [userId]);
     await endAsRejected(t, '"player1" = $1 OR "player2" = $1', [userId]);

@@ -5,7 +5,8 @@
 // setMyScore finishes what did not happen. Each case starts a Parse Server of
 // its own on the test backend's database, holds the call at one step
 // (VARNELLE_TEST_PAUSE, read by tests/backend/echo-cloud.js), breaks it there,
-// and retries on the test backend's own server.
+// and retries on the test backend's own server. The same holds for the
+// matches of an account deleted by a server killed before it ended them.
 
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -13,7 +14,7 @@ const fs = require('fs');
 const net = require('net');
 const path = require('path');
 const { spawn } = require('child_process');
-const { run, result, signUp, createMatch, getMatchAsMaster, info, statistics, ranking } = require('./rest');
+const { api, run, result, signUp, createMatch, getMatchAsMaster, info, statistics, ranking } = require('./rest');
 const { repo, runDir, readInfo, waitFor, connectDevice, bindAndroid } = require('../services/support');
 const pgp = require('../../backend/node_modules/pg-promise')();
 
@@ -90,6 +91,25 @@ describe('the end of a match, broken between its steps', { skip: info.extraCloud
     assert.equal(cut.length, 1, 'one held transaction to cut');
   }
 
+  // Sends call(url) to a server that holds it at `step`, and breaks it there:
+  // 'kill' kills the server, 'database' cuts the call's held transaction.
+  async function brokenAt(step, how, call) {
+    const server = await pausingServer(step, how === 'kill' ? 60000 : 1500);
+    try {
+      const held = call(server.url).catch(error => ({ lost: error.message }));
+      await waitFor(() => server.output().includes(`paused at ${step}`), 20000, `the call to reach ${step}`);
+      if (how === 'kill') {
+        server.child.kill('SIGKILL');
+        assert.ok((await held).lost, 'the killed server sent no reply');
+      } else {
+        await cutHeldTransaction();
+        assert.notEqual((await held).error, undefined, 'the cut call fails');
+      }
+    } finally {
+      server.child.kill('SIGKILL');
+    }
+  }
+
   // [the step the call is held at, how it is broken there]
   const cases = [
     ['match-end-writes', 'kill'],
@@ -106,20 +126,7 @@ describe('the end of a match, broken between its steps', { skip: info.extraCloud
       const matchId = await createMatch(a, b);
       await result('setMyScore', { matchId, matchScore: 70 }, a);
 
-      const server = await pausingServer(step, how === 'kill' ? 60000 : 1500);
-      try {
-        const held = run('setMyScore', { matchId, matchScore: 100 }, b, server.url).catch(error => ({ lost: error.message }));
-        await waitFor(() => server.output().includes(`paused at ${step}`), 20000, `the call to reach ${step}`);
-        if (how === 'kill') {
-          server.child.kill('SIGKILL');
-          assert.ok((await held).lost, 'the killed server sent no reply');
-        } else {
-          await cutHeldTransaction();
-          assert.notEqual((await held).error, undefined, 'the cut call fails');
-        }
-      } finally {
-        server.child.kill('SIGKILL');
-      }
+      await brokenAt(step, how, url => run('setMyScore', { matchId, matchScore: 100 }, b, url));
 
       // Whatever survived is a whole end or none of it.
       const broken = await getMatchAsMaster(matchId);
@@ -148,4 +155,13 @@ describe('the end of a match, broken between its steps', { skip: info.extraCloud
       assert.deepEqual(await conditionsSoFar(b), ['MatchScore']);
     });
   }
+
+  it('an account deleted by a server killed before its matches ended: its opponent is still told "rejected"', async () => {
+    const [a, gone] = await Promise.all([signUp(), signUp()]);
+    const matchId = await createMatch(gone, a, { player1Score: 80 });
+    await brokenAt('account-gone', 'kill', url => api('DELETE', `users/${gone.objectId}`, undefined, gone, url));
+    assert.equal((await api('GET', `users/${gone.objectId}`, undefined, 'master')).status, 404, 'the account is gone');
+    assert.equal(await result('setMyScore', { matchId, matchScore: 50 }, a), 'rejected');
+    assert.equal((await getMatchAsMaster(matchId)).isCurrent, 'false');
+  });
 });
