@@ -99,6 +99,19 @@ function isOpenChallengeFor(match, user) {
   );
 }
 
+// Puts an accepted challenge of the friend `userId` back to waiting, in one
+// statement that checks it is still open; false when it is not (played,
+// ended or rejected meanwhile).
+async function putBackToWaiting(matchId, userId) {
+  const putBack = await database().result(
+    `UPDATE "Match" SET "isWaiting" = true
+     WHERE "objectId" = $1 AND "player2" = $2 AND "matchType" = 'challenge'
+       AND "isRejected" IS NOT TRUE AND "isCurrent" IS DISTINCT FROM 'false' AND "player2Score" IS NULL`,
+    [matchId, userId],
+  );
+  return putBack.rowCount === 1;
+}
+
 Parse.Cloud.define(
   'rejectMatch',
   async request => {
@@ -166,4 +179,4 @@ Parse.Cloud.define(
   signedIn,
 );
 
-module.exports = { isOpenChallengeFor };
+module.exports = { isOpenChallengeFor, putBackToWaiting };

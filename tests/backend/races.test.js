@@ -147,6 +147,31 @@ describe('calls of one player sent at once', () => {
     }
   });
 
+  it('a challenge put back to waiting while its score goes in: the match ends and waits for nobody', async () => {
+    for (let i = 0; i < TRIES; i++) {
+      const [a, b] = await Promise.all([signUp(), signUp()]);
+      const { objectId: matchId } = await result('createChallengeMatch', challengeParams(b), a);
+      await result('setMyScore', { matchId, matchScore: 60 }, a);
+      await result('joinChallengeMatch', { matchId }, b);
+      const [score, putBack] = await Promise.all([
+        run('setMyScore', { matchId, matchScore: 80 }, b, servers[0]),
+        api('PUT', `classes/Match/${matchId}`, { isWaiting: true }, b, servers[1]),
+      ]);
+      const stored = await getMatchAsMaster(matchId);
+      const what = `try ${i + 1}: ${JSON.stringify(score)} ${JSON.stringify(putBack)} ${JSON.stringify(stored)}`;
+      if (stored.player2Score === undefined) {
+        // Put back first: the score waits for the challenge to be accepted again.
+        assert.equal(score.error, 'Accept the challenge before playing it.', what);
+        assert.equal(stored.isWaiting, true, what);
+      } else {
+        assert.equal(putBack.body.code, 119, `the put back that came too late is refused, ${what}`);
+        assert.equal(stored.isCurrent, 'false', what);
+        assert.equal(stored.isWaiting, false, what);
+        assert.deepEqual(await result('getChallengeReceived', { numberOfRecords: 10 }, b), [], what);
+      }
+    }
+  });
+
   it('a reject, an accept or a friend request repeated at once acts and notifies once', async () => {
     for (let i = 0; i < TRIES / 2; i++) {
       const [a, b] = await Promise.all([withDevice(await signUp()), withDevice(await signUp())]);
