@@ -202,8 +202,9 @@ describe('a deleted account', () => {
     const received = (await result('createChallengeMatch', challengeParams(a), gone)).objectId;
     const sent = (await result('createChallengeMatch', challengeParams(gone), a)).objectId;
     const over = await createMatch(a, gone, { isCurrent: 'false', player1Score: 10, player2Score: 20, gameStatus: 'player2' });
-    // Made as a search leaves it (a search here would pair with other tests' searches).
-    const ownWaiting = await createMatch(gone, null, { matchType: 'random', isWaiting: true });
+    // A waiting random match, made directly (a search here would pair with
+    // other tests' searches) and claimed, so that no other test's search joins it.
+    const ownWaiting = await createMatch(gone, null, { matchType: 'random', isWaiting: true, joinCount: 1 });
 
     const reply = await api('DELETE', `users/${gone.objectId}`, undefined, gone);
     assert.equal(reply.status, 200, JSON.stringify(reply.body));
