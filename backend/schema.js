@@ -28,9 +28,10 @@ const Match = {
     matchMessage: { type: 'Object' },
     player1Message: { type: 'Object' },
     player2Message: { type: 'Object' },
-    // Claim counters, raised with atomic increments: the request whose
-    // increment yields 1 owns the step (pairing or withdrawing a waiting
-    // random match; finishing a match once).
+    // joinCount: a claim counter, raised with atomic increments: the request
+    // whose increment yields 1 owns the step (pairing or withdrawing a
+    // waiting random match). finishCount: how far the end of the match went
+    // (backend/cloud/scores.js).
     joinCount: { type: 'Number' },
     finishCount: { type: 'Number' },
   },

@@ -12,7 +12,8 @@ const {
   chapterParam,
   wordPositionsParam,
 } = require('./params');
-const { matchRecord, keyOf, otherKey, displayName, playersACL, loadMatch, notify, matchQuery } = require('./records');
+const { database, matchRecord, keyOf, otherKey, displayName, loadMatch, notify } = require('./records');
+const { newObjectId } = require('parse-server/lib/cryptoUtils');
 
 const FACEBOOK_USER_NOT_FOUND = 'requested facebook uesr is not Find, Please try again.';
 
@@ -33,6 +34,34 @@ async function findChallengedUser(params) {
   return user;
 }
 
+// The open challenge from `user` to `opponent`, made now when there is none
+// ({matchId, made}). Calls for one pair take turns under an advisory lock, so
+// that challenges sent at once make one match. The statement writes what a
+// save through Parse would (pointers as ids, the ACL as _rperm/_wperm).
+const CHALLENGE_LOCK = 0x56524f; // first key of the advisory lock; the pair's hash is the second
+
+async function openChallenge(user, opponent, { categoryName, chapter, data, challenge }) {
+  return database().tx('challenge', async t => {
+    await t.one('SELECT pg_advisory_xact_lock($1, hashtext($2))', [CHALLENGE_LOCK, `${user.id}:${opponent.id}`]);
+    const open = await t.oneOrNone(
+      `SELECT "objectId" FROM "Match" WHERE "player1" = $1 AND "player2" = $2 AND "matchType" = 'challenge'
+         AND "isWaiting" = true AND "isRejected" = false AND "isCurrent" IS DISTINCT FROM 'false'
+       ORDER BY "createdAt" LIMIT 1`,
+      [user.id, opponent.id],
+    );
+    if (open) return { matchId: open.objectId, made: false };
+    const matchId = newObjectId();
+    await t.none(
+      `INSERT INTO "Match" ("objectId", "createdAt", "updatedAt", "player1", "player2", "categoryName", "matchType",
+         "matchChapterNo", "matchData", "isWaiting", "isCurrent", "isRejected", "matchMessage", "joinCount",
+         "finishCount", "_rperm", "_wperm")
+       VALUES ($1, $8, $8, $2, $3, $4, 'challenge', $5, $6::jsonb, true, 'true', false, $7::jsonb, 0, 0, $9, $9)`,
+      [matchId, user.id, opponent.id, categoryName, chapter, JSON.stringify(data), { challenge }, new Date(), [user.id, opponent.id]],
+    );
+    return { matchId, made: true };
+  });
+}
+
 Parse.Cloud.define(
   'createChallengeMatch',
   async request => {
@@ -46,37 +75,14 @@ Parse.Cloud.define(
 
     // A challenge to the same friend that is still unanswered is not made
     // twice: the caller is told that a reminder went out instead.
-    const open = await matchQuery()
-      .equalTo('player1', user)
-      .equalTo('player2', opponent)
-      .equalTo('matchType', 'challenge')
-      .equalTo('isWaiting', true)
-      .equalTo('isRejected', false)
-      .notEqualTo('isCurrent', 'false')
-      .first(MASTER);
-    if (open) {
-      await notify(opponent, 'PandingGame', open, `${displayName(user)} is waiting for you to play the challenge.`);
+    const { matchId, made } = await openChallenge(user, opponent, { categoryName, chapter, data, challenge });
+    const match = await loadMatch(matchId);
+    if (!made) {
+      await notify(opponent, 'PandingGame', match, `${displayName(user)} is waiting for you to play the challenge.`);
       return 'reminderSend';
     }
-
-    const match = new (Parse.Object.extend('Match'))({
-      player1: user,
-      player2: opponent,
-      categoryName,
-      matchType: 'challenge',
-      matchChapterNo: chapter,
-      matchData: data,
-      isWaiting: true,
-      isCurrent: 'true',
-      isRejected: false,
-      matchMessage: { challenge },
-      joinCount: 0,
-      finishCount: 0,
-    });
-    match.setACL(playersACL(user, opponent));
-    await match.save(null, MASTER);
     await notify(opponent, 'ChallengeCreated', match, `${displayName(user)} has challenged you`);
-    return matchRecord(await loadMatch(match.id));
+    return matchRecord(match);
   },
   signedIn,
 );
@@ -93,13 +99,33 @@ function isOpenChallengeFor(match, user) {
   );
 }
 
+// Puts an accepted challenge of the friend `userId` back to waiting, in one
+// statement that checks it is still open; false when it is not (played,
+// ended or rejected meanwhile).
+async function putBackToWaiting(matchId, userId) {
+  const putBack = await database().result(
+    `UPDATE "Match" SET "isWaiting" = true
+     WHERE "objectId" = $1 AND "player2" = $2 AND "matchType" = 'challenge'
+       AND "isRejected" IS NOT TRUE AND "isCurrent" IS DISTINCT FROM 'false' AND "player2Score" IS NULL`,
+    [matchId, userId],
+  );
+  return putBack.rowCount === 1;
+}
+
 Parse.Cloud.define(
   'rejectMatch',
   async request => {
-    const match = await loadMatch(objectIdParam(request.params, 'matchId'));
-    if (!isOpenChallengeFor(match, request.user) || match.get('isWaiting') !== true) return false;
-    match.set({ isRejected: true, isWaiting: false, isCurrent: 'false' });
-    await match.save(null, MASTER);
+    const matchId = objectIdParam(request.params, 'matchId');
+    // The checks of an open challenge received by the caller, and the write, as one statement.
+    const rejected = await database().result(
+      `UPDATE "Match" SET "isRejected" = true, "isWaiting" = false, "isCurrent" = 'false', "updatedAt" = $3
+       WHERE "objectId" = $1 AND "player2" = $2 AND "matchType" = 'challenge' AND "isWaiting" = true
+         AND "isRejected" IS NOT TRUE AND "isCurrent" IS DISTINCT FROM 'false' AND "player2Score" IS NULL`,
+      [matchId, request.user.id, new Date()],
+    );
+    if (!rejected.rowCount) return false;
+    const match = await loadMatch(matchId);
+    if (!match) return true;
     await notify(match.get('player1'), 'MatchRejected', match, `${displayName(request.user)} has rejected your challenge.`);
     return true;
   },
@@ -129,16 +155,28 @@ Parse.Cloud.define(
     const match = await loadMatch(objectIdParam(request.params, 'matchId'));
     if (!isPlayableBy(match, user)) throw failure('This match is not open to you.');
     if (keyOf(match, user) === 'player2' && match.get('isWaiting') !== false) {
-      match.set('isWaiting', false);
-      await match.save(null, MASTER);
-      // The challenger has a turn still to play only when the challenge was not played at once.
-      if (match.get('matchType') === 'challenge' && match.get('player1Score') === undefined) {
-        await notify(match.get('player1'), 'ChallengeJoined', match, `${displayName(user)} has accepted your challenge`);
+      // Accepted by one statement that checks again what isPlayableBy saw, so
+      // that a reject or another accept sent at once does not cross it.
+      const accepted = await database().result(
+        `UPDATE "Match" SET "isWaiting" = false, "updatedAt" = $3
+         WHERE "objectId" = $1 AND "player2" = $2 AND "isWaiting" IS DISTINCT FROM false
+           AND "isRejected" IS NOT TRUE AND "isCurrent" IS DISTINCT FROM 'false' AND "player2Score" IS NULL`,
+        [match.id, user.id, new Date()],
+      );
+      const now = await loadMatch(match.id);
+      if (!accepted.rowCount) {
+        if (!isPlayableBy(now, user)) throw failure('This match is not open to you.');
+        return matchRecord(now);
       }
+      // The challenger has a turn still to play only when the challenge was not played at once.
+      if (now.get('matchType') === 'challenge' && now.get('player1Score') === undefined) {
+        await notify(now.get('player1'), 'ChallengeJoined', now, `${displayName(user)} has accepted your challenge`);
+      }
+      return matchRecord(now);
     }
-    return matchRecord(await loadMatch(match.id));
+    return matchRecord(match);
   },
   signedIn,
 );
 
-module.exports = { isOpenChallengeFor };
+module.exports = { isOpenChallengeFor, putBackToWaiting };

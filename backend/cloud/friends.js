@@ -2,7 +2,8 @@
 // Friends and users: the search for users, the friend list, and signing out.
 
 const { MASTER, signedIn, failure, invalid, objectIdParam, optionalStringParam } = require('./params');
-const { userRecord, displayName, notify } = require('./records');
+const { checkpoint } = require('./checkpoints');
+const { database, userRecord, displayName, notify, endAsRejected } = require('./records');
 
 const SEARCH_LIMIT = 20;
 const SEARCH_TEXT_MAX = 1000;
@@ -32,8 +33,10 @@ Parse.Cloud.define(
     const literal = literalPattern(text);
     const byUsername = new Parse.Query(Parse.User).matches('username', literal, 'i');
     const byName = new Parse.Query(Parse.User).matches('name', literal, 'i');
+    // The friend list as stored now, not as the session's cached user had it.
+    const me = await new Parse.Query(Parse.User).get(user.id, MASTER);
     const users = await Parse.Query.or(byUsername, byName)
-      .notContainedIn('objectId', [user.id, ...friendIds(user)])
+      .notContainedIn('objectId', [user.id, ...friendIds(me)])
       .ascending('username')
       .limit(SEARCH_LIMIT)
       .find(MASTER);
@@ -54,11 +57,14 @@ Parse.Cloud.define(
       if (error.code === Parse.Error.OBJECT_NOT_FOUND) throw failure('User not found.');
       throw error;
     }
-    const me = Parse.User.createWithoutData(user.id);
-    const before = friendIds(await new Parse.Query(Parse.User).get(user.id, MASTER));
-    me.addUnique('friends', friendId);
-    await me.save(null, MASTER);
-    if (!before.includes(friendId)) {
+    // Added, and the friend told, only by the call that finds the friend not
+    // on the list yet: the check and the write are one statement.
+    const added = await database().result(
+      `UPDATE "_User" SET "friends" = COALESCE("friends", '[]'::jsonb) || jsonb_build_array($2::text), "updatedAt" = $3
+       WHERE "objectId" = $1 AND NOT COALESCE("friends", '[]'::jsonb) @> jsonb_build_array($2::text)`,
+      [user.id, friendId, new Date()],
+    );
+    if (added.rowCount) {
       await notify(Parse.User.createWithoutData(friendId), 'friend', null, `${displayName(user)} has added you as a friend.`);
     }
     return true;
@@ -129,3 +135,14 @@ Parse.Cloud.define(
   },
   signedIn,
 );
+
+// A deleted account's matches end with it: its waiting random match goes, and
+// every match it left unfinished ends as rejected for its opponent.
+Parse.Cloud.afterDelete(Parse.User, async request => {
+  const userId = request.object.id;
+  await checkpoint('account-gone');
+  await database().tx('account-gone', async t => {
+    await t.none('DELETE FROM "Match" WHERE "player1" = $1 AND "player2" IS NULL', [userId]);
+    await endAsRejected(t, '"player1" = $1 OR "player2" = $1', [userId]);
+  });
+});

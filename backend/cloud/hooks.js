@@ -2,19 +2,20 @@
 // What clients may write themselves, by REST, past the cloud functions.
 
 const { keyOf } = require('./records');
-const { isOpenChallengeFor } = require('./challenges');
+const { isOpenChallengeFor, putBackToWaiting } = require('./challenges');
 
 // The app writes two fields of a match by REST: the seen marker
 // ("<name>viewed" in place of the user's own display name) and, when a
 // joined challenge cannot be played on the device, isWaiting true to put it
 // back among the waiting challenges. Everything else is the cloud functions'.
-Parse.Cloud.beforeSave('Match', request => {
+Parse.Cloud.beforeSave('Match', async request => {
   if (request.master) return;
   const { object: match, original, user } = request;
   const forbidden = message => new Parse.Error(Parse.Error.OPERATION_FORBIDDEN, message);
   if (!user || !original) throw forbidden('Matches are made by the cloud functions.');
   const key = keyOf(original, user);
   if (!key) throw forbidden('Not your match.');
+  let puttingBack = false;
   for (const field of match.dirtyKeys()) {
     const value = match.get(field);
     if (field === 'needToViewResult') {
@@ -25,10 +26,16 @@ Parse.Cloud.beforeSave('Match', request => {
       throw forbidden('needToViewResult may only mark your own result as seen.');
     }
     if (field === 'isWaiting') {
-      if (value === true && isOpenChallengeFor(original, user)) continue;
+      puttingBack = value === true && isOpenChallengeFor(original, user);
+      if (puttingBack) continue;
       throw forbidden('isWaiting may only put a challenge you accepted back to waiting.');
     }
     throw forbidden(`${field} is kept by the server.`);
+  }
+  // Checked again as the match is now, in the write itself: a score or an
+  // end that landed since the check above wins over the put back.
+  if (puttingBack && !(await putBackToWaiting(match.id, user.id))) {
+    throw forbidden('isWaiting may only put a challenge you accepted back to waiting.');
   }
 });
 

@@ -58,15 +58,6 @@ function keyOf(match, user) {
 const otherKey = key => (key === 'player1' ? 'player2' : 'player1');
 const displayName = user => user.get('name') || 'Guest';
 
-function playersACL(...users) {
-  const acl = new Parse.ACL();
-  for (const user of users) {
-    acl.setReadAccess(user.id, true);
-    acl.setWriteAccess(user.id, true);
-  }
-  return acl;
-}
-
 async function loadMatch(matchId) {
   const query = new Parse.Query('Match');
   query.include(['player1', 'player2']);
@@ -116,6 +107,19 @@ async function notify(recipient, condition, match, alert) {
   await notifyUser(recipient.id, { alert, sound: 'default', custom });
 }
 
+// Ends the unfinished matches picked by `where` (a condition on "Match" with
+// the parameters `values`) as rejected: so end the matches of a deleted
+// account, whose opponents' setMyScore then answers "rejected" and which
+// leave every list. `t` is the database or a transaction.
+async function endAsRejected(t, where, values) {
+  await t.none(
+    `UPDATE "Match" SET "isRejected" = true, "isWaiting" = false, "isCurrent" = 'false',
+       "updatedAt" = date_trunc('milliseconds', now())
+     WHERE (${where}) AND "isCurrent" IS DISTINCT FROM 'false' AND "isRejected" IS NOT TRUE`,
+    values,
+  );
+}
+
 function matchQuery() {
   return new Parse.Query('Match');
 }
@@ -128,10 +132,10 @@ module.exports = {
   keyOf,
   otherKey,
   displayName,
-  playersACL,
   loadMatch,
   loadOwnMatch,
   claim,
   notify,
+  endAsRejected,
   matchQuery,
 };

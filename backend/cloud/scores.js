@@ -2,52 +2,122 @@
 // Scores and messages: a player's score, the end of a match with its results
 // and ranking, and the one message each player may send in a match.
 
-const { CATEGORY, MASTER, signedIn, failure, invalid, objectIdParam, optionalStringParam, scoreParam } = require('./params');
-const { matchRecord, keyOf, otherKey, displayName, loadMatch, loadOwnMatch, claim, notify } = require('./records');
+const { CATEGORY, signedIn, failure, invalid, objectIdParam, optionalStringParam, scoreParam } = require('./params');
+const { database, endAsRejected, matchRecord, keyOf, otherKey, displayName, loadMatch, loadOwnMatch, notify } = require('./records');
+const { newObjectId } = require('parse-server/lib/cryptoUtils');
+const { checkpoint } = require('./checkpoints');
 
-async function addToRanking(user, score) {
-  const rank = await new Parse.Query('UserRank').equalTo('user', user).first(MASTER);
-  if (rank) {
-    rank.increment(CATEGORY, score);
-    await rank.save(null, MASTER);
-    return;
-  }
-  const fresh = new (Parse.Object.extend('UserRank'))({ user, [CATEGORY]: score });
-  const acl = new Parse.ACL();
-  acl.setPublicReadAccess(true);
-  fresh.setACL(acl);
-  try {
-    await fresh.save(null, MASTER);
-  } catch (error) {
-    // Made meanwhile for another match of the same user.
-    if (error.code !== Parse.Error.DUPLICATE_VALUE) throw error;
-    await addToRanking(user, score);
-  }
+// finishCount tells how far the end of a match went. 0: running. Once both
+// scores are in, one transaction writes the whole end (status, both players'
+// counts and ranking totals) and sets it to ENDED_UNTOLD of the player who
+// submitted first; after the commit the MatchCompleted notification is
+// claimed by setting it to ENDED, and only then sent. A submission that
+// finds an end not written, or not told, finishes it.
+const ENDED = 1;
+const ENDED_UNTOLD = { player1: 2, player2: 3 };
+const untoldKey = count => Object.keys(ENDED_UNTOLD).find(key => ENDED_UNTOLD[key] === count);
+
+const winnerOf = (score1, score2) => (score1 > score2 ? 'player1' : score2 > score1 ? 'player2' : 'tie');
+
+// gameStatus {wins, draws, losses}: all three counts are written, so that a
+// first result leaves zeros for the others.
+async function addResult(t, userId, outcome, now) {
+  const count = name => `'${name}', COALESCE(("gameStatus"->>'${name}')::numeric, 0) + ${outcome === name ? 1 : 0}`;
+  await t.none(
+    `UPDATE "_User" SET "gameStatus" = COALESCE("gameStatus", '{}'::jsonb)
+       || jsonb_build_object(${count('wins')}, ${count('draws')}, ${count('losses')}), "updatedAt" = $2
+     WHERE "objectId" = $1`,
+    [userId, now],
+  );
 }
 
-// gameStatus {wins, draws, losses}: all three counts are written, each by
-// an atomic increment, so that a first result leaves zeros for the others.
-async function addResult(user, outcome) {
-  const player = Parse.User.createWithoutData(user.id);
-  for (const count of ['wins', 'draws', 'losses']) player.increment(`gameStatus.${count}`, count === outcome ? 1 : 0);
-  await player.save(null, MASTER);
+// One UserRank record per user (a unique index on user), readable by all.
+async function addToRanking(t, userId, score, now) {
+  await t.none(
+    `INSERT INTO "UserRank" ("objectId", "createdAt", "updatedAt", "user", $4:name, "_rperm", "_wperm")
+     VALUES ($1, $3, $3, $2, $5, '{*}', '{}')
+     ON CONFLICT ("user") DO UPDATE SET $4:name = COALESCE("UserRank".$4:name, 0) + EXCLUDED.$4:name, "updatedAt" = EXCLUDED."updatedAt"`,
+    [newObjectId(), userId, now, CATEGORY, score],
+  );
 }
 
-// Runs once per match, by whichever submission brought the second score.
-async function finishMatch(match, lastKey) {
-  if (!(await claim(match.id, 'finishCount'))) return;
-  const score1 = match.get('player1Score');
-  const score2 = match.get('player2Score');
-  const winner = score1 > score2 ? 'player1' : score2 > score1 ? 'player2' : 'tie';
-  const first = match.get(otherKey(lastKey));
-  match.set({ isCurrent: 'false', isWaiting: false, gameStatus: winner, needToViewResult: displayName(first) });
-  await match.save(null, MASTER);
-  for (const key of ['player1', 'player2']) {
-    const outcome = winner === 'tie' ? 'draws' : winner === key ? 'wins' : 'losses';
-    await addResult(match.get(key), outcome);
-    await addToRanking(match.get(key), match.get(`${key}Score`));
-  }
-  await notify(first, 'MatchCompleted', match, `${displayName(match.get(lastKey))} has finished your match. See the result!`);
+// Writes the end of a match whose two scores are in; `row` is the match's
+// row, locked by the caller's transaction. The submission that brought the
+// second score is `lastKey`; the other player has the result still to see.
+async function writeEnd(t, row, lastKey) {
+  const winner = winnerOf(row.player1Score, row.player2Score);
+  const firstKey = otherKey(lastKey);
+  const first = await t.oneOrNone('SELECT "name" FROM "_User" WHERE "objectId" = $1', [row[firstKey]]);
+  const now = new Date();
+  await t.none(
+    `UPDATE "Match" SET "isCurrent" = 'false', "isWaiting" = false, "gameStatus" = $2, "needToViewResult" = $3,
+       "finishCount" = $4, "updatedAt" = $5
+     WHERE "objectId" = $1`,
+    [row.objectId, winner, (first && first.name) || 'Guest', ENDED_UNTOLD[firstKey], now],
+  );
+  await checkpoint('match-end-writes');
+  // Users in one order, so that two matches of the same two players ending
+  // at once wait for each other instead of deadlocking.
+  const keys = ['player1', 'player2'].sort((x, y) => (row[x] < row[y] ? -1 : row[x] > row[y] ? 1 : 0));
+  for (const key of keys) await addResult(t, row[key], winner === 'tie' ? 'draws' : winner === key ? 'wins' : 'losses', now);
+  for (const key of keys) await addToRanking(t, row[key], row[`${key}Score`], now);
+  row.finishCount = ENDED_UNTOLD[firstKey];
+}
+
+// Whether the opponent's account was deleted (its matches end with it, and
+// one it left running still ends here).
+async function opponentGone(t, row, key) {
+  const opponent = row[otherKey(key)];
+  return Boolean(opponent) && !(await t.oneOrNone('SELECT 1 FROM "_User" WHERE "objectId" = $1', [opponent]));
+}
+
+// The caller's submission as one transaction on the match's locked row: the
+// score is written only while the caller has none, and the end is written
+// with the score that completes the match. Gives {row, wrote, refused}.
+async function submitScore(matchId, key, score) {
+  return database().tx('score', async t => {
+    const row = await t.oneOrNone(
+      `SELECT "objectId", "player1", "player2", "player1Score", "player2Score", "isWaiting", "isRejected", "isCurrent", "finishCount"
+       FROM "Match" WHERE "objectId" = $1 FOR UPDATE`,
+      [matchId],
+    );
+    if (!row) throw failure('Match not found.');
+    if (row.isRejected === true) return { rejected: true };
+    if (row.isCurrent !== 'false' && (await opponentGone(t, row, key))) {
+      await endAsRejected(t, '"objectId" = $1', [row.objectId]);
+      return { rejected: true };
+    }
+    const scoreKey = `${key}Score`;
+    let wrote = false;
+    if (row[scoreKey] === null) {
+      if (!row[otherKey(key)]) throw failure('Nobody has joined this match yet.');
+      if (key === 'player2' && row.isWaiting !== false) throw failure('Accept the challenge before playing it.');
+      await t.none('UPDATE "Match" SET $2:name = $3, "updatedAt" = $4 WHERE "objectId" = $1', [matchId, scoreKey, score, new Date()]);
+      row[scoreKey] = score;
+      wrote = true;
+    }
+    const unended = !(row.finishCount > 0) && row.isCurrent !== 'false';
+    if (unended && row.player1Score !== null && row.player2Score !== null) await writeEnd(t, row, key);
+    return { row, wrote, refused: row[scoreKey] !== score };
+  });
+}
+
+// Sends the MatchCompleted notification of an end written but not told yet,
+// once: the claim of it is a conditional update.
+async function tellEnd(row) {
+  const firstKey = untoldKey(row.finishCount);
+  if (!firstKey) return;
+  await checkpoint('match-end-notice');
+  const claimed = await database().result('UPDATE "Match" SET "finishCount" = $3 WHERE "objectId" = $1 AND "finishCount" = $2', [
+    row.objectId,
+    row.finishCount,
+    ENDED,
+  ]);
+  if (!claimed.rowCount) return;
+  const match = await loadMatch(row.objectId);
+  if (!match) return;
+  const alert = `${displayName(match.get(otherKey(firstKey)))} has finished your match. See the result!`;
+  await notify(match.get(firstKey), 'MatchCompleted', match, alert);
 }
 
 Parse.Cloud.define(
@@ -60,23 +130,17 @@ Parse.Cloud.define(
     if (!match) throw failure('Match not found.');
     if (match.get('isRejected') === true) return 'rejected';
     const key = keyOf(match, user);
-    // The first submission of a player stands; a repeated one (a killed-match
-    // upload after the match was finished) changes nothing.
-    if (match.get(`${key}Score`) !== undefined) return matchRecord(match);
-    if (!match.get(otherKey(key))) throw failure('Nobody has joined this match yet.');
-    if (key === 'player2' && match.get('isWaiting') !== false) throw failure('Accept the challenge before playing it.');
-
-    const update = Parse.Object.extend('Match').createWithoutData(matchId);
-    update.set(`${key}Score`, score);
-    await update.save(null, MASTER);
-
+    const { rejected, row, wrote, refused } = await submitScore(matchId, key, score);
+    if (rejected) return 'rejected';
+    await tellEnd(row);
+    // A player's first submission stands. The same score sent again (a reply
+    // that was lost) is answered as the first was; another one is refused.
+    if (refused) throw failure('Your score for this match is already in.');
     const updated = await loadMatch(matchId);
-    if (updated.get('player1Score') !== undefined && updated.get('player2Score') !== undefined) {
-      await finishMatch(updated, key);
-    } else {
+    if (wrote && !(row.finishCount > 0)) {
       await notify(updated.get(otherKey(key)), 'MatchScore', updated, `${displayName(user)} has played your match`);
     }
-    return matchRecord(await loadMatch(matchId));
+    return matchRecord(updated);
   },
   signedIn,
 );
@@ -95,11 +159,12 @@ Parse.Cloud.define(
     const match = await loadOwnMatch(matchId, user);
     if (!match) throw failure('Match not found.');
     const field = `${keyOf(match, user)}Message`;
-    if (match.get(field)) throw failure('You have already sent a message in this match.');
-
-    const update = Parse.Object.extend('Match').createWithoutData(matchId);
-    update.set(field, { text, time: new Date() });
-    await update.save(null, MASTER);
+    // Written only while the field is empty: of two messages sent at once, one is kept.
+    const written = await database().result(
+      'UPDATE "Match" SET $2:name = $3, "updatedAt" = $4 WHERE "objectId" = $1 AND $2:name IS NULL',
+      [matchId, field, { text, time: { __type: 'Date', iso: new Date().toISOString() } }, new Date()],
+    );
+    if (!written.rowCount) throw failure('You have already sent a message in this match.');
     const updated = await loadMatch(matchId);
     await notify(updated.get(otherKey(keyOf(updated, user))), 'message', updated, `${displayName(user)} sent you a message`);
     return matchRecord(updated);

@@ -6,7 +6,7 @@
 const { describe, it, before } = require('node:test');
 const assert = require('node:assert/strict');
 const {
-  api, run, result, signUp, createMatch, getMatchAsMaster, pointer, unique, config, info, secondServerURL, APP_VERSION,
+  api, run, result, signUp, createMatch, getMatchAsMaster, pointer, unique, config, info, secondServerURL, APP_VERSION, statistics, ranking,
 } = require('./rest');
 
 const TEN = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
@@ -20,12 +20,6 @@ const searchRandom = (user, chapterNo = 7, data = TEN, server = undefined) =>
   result('joinRandomNewGame', { categoryName: 'Vocabulary', chapterNo, data }, user, server);
 const finished = { isCurrent: 'false', isWaiting: false, player1Score: 50, player2Score: 40, gameStatus: 'player1' };
 const ids = list => list.map(match => match.objectId);
-const statistics = async user => (await api('GET', `users/${user.objectId}`, undefined, 'master')).body.gameStatus;
-// The Vocabulary totals of the user's UserRank records (one is expected).
-async function ranking(user) {
-  const where = encodeURIComponent(JSON.stringify({ user: pointer(user) }));
-  return (await api('GET', `classes/UserRank?where=${where}`, undefined, user)).body.results.map(rank => rank.Vocabulary);
-}
 
 async function assertRefused(name, params, as, code = VALIDATION_ERROR) {
   const reply = await run(name, params, as);
@@ -293,8 +287,9 @@ describe('challenges', () => {
     assert.equal(over.player2Score, 100);
     assert.deepEqual(await counts(a), { challengeReceviedCount: 0, resultsCount: 1, theirTurnCount: 0 });
 
-    const again = await result('setMyScore', { matchId: made.objectId, matchScore: 5 }, a);
-    assert.equal(again.player1Score, 120, 'a repeated submission changes nothing');
+    const again = await assertRefused('setMyScore', { matchId: made.objectId, matchScore: 5 }, a, 141);
+    assert.equal(again.error, 'Your score for this match is already in.');
+    assert.equal((await result('setMyScore', { matchId: made.objectId, matchScore: 120 }, a)).player1Score, 120, 'the same score again is answered');
 
     assert.deepEqual(await statistics(a), { wins: 1, draws: 0, losses: 0 });
     assert.deepEqual(await statistics(b), { wins: 0, draws: 0, losses: 1 });

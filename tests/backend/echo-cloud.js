@@ -36,3 +36,17 @@ Parse.Cloud.define('testPush', async request => {
   await require('../../backend/cloud/push.js').pushToUser(userId, data);
   return true;
 });
+
+// VARNELLE_TEST_PAUSE "STEP:MS" holds every call that reaches the checkpoint
+// STEP for MS milliseconds, after printing "paused at STEP" on the server's
+// output, so that a test can kill the server or cut its database there.
+// Only tests that start a server of their own set it.
+const pause = process.env.VARNELLE_TEST_PAUSE;
+if (pause) {
+  const [step, ms] = pause.split(':');
+  require('../../backend/cloud/checkpoints.js').hooks.reached = async name => {
+    if (name !== step) return;
+    console.log(`paused at ${name}`);
+    await new Promise(resolve => setTimeout(resolve, Number(ms) || 60000));
+  };
+}

@@ -113,6 +113,16 @@ async function getMatchAsMaster(matchId) {
   return reply.status === 200 ? reply.body : null;
 }
 
+// A user's {wins, draws, losses}, as stored.
+const statistics = async user => (await api('GET', `users/${user.objectId}`, undefined, 'master')).body.gameStatus;
+
+// The Vocabulary totals of the user's UserRank records (one is expected).
+async function ranking(user) {
+  const where = encodeURIComponent(JSON.stringify({ user: pointer(user) }));
+  return (await api('GET', `classes/UserRank?where=${where}`, undefined, user)).body.results.map(rank => rank.Vocabulary);
+}
+
 module.exports = {
   api, run, result, signUp, createMatch, getMatchAsMaster, pointer, unique, config, info, serverURL, secondServerURL, APP_VERSION,
+  statistics, ranking,
 };
