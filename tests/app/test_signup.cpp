@@ -3,6 +3,7 @@
 // replies a backend gives only when it fails come from a small server here.
 #include <QtTest>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QGraphicsView>
@@ -88,12 +89,11 @@ void openSignup(AppDriver& d, const QString& from, const Persona& p = {}) {
 // Gives the field the keyboard focus, as a touch on it does: its input phase "began", which
 // raises the form when the keyboard would cover the field.
 void focus(TextField* field) {
+  // Focus moves only within the active window, which an offscreen window is not by itself.
+  if (QApplication::activeWindow() != field->widget()->window())
+    QApplication::setActiveWindow(field->widget()->window());
   field->setKeyboardFocus(true);
-  if (!field->hasKeyboardFocus()) {
-    // A window that is not active gets no focus change of its own.
-    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
-    QCoreApplication::sendEvent(field->widget(), &in);
-  }
+  QVERIFY2(field->hasKeyboardFocus(), "the field did not take the keyboard focus");
 }
 
 // Selects what the field holds and deletes it with the keyboard's delete key.
@@ -1323,6 +1323,7 @@ class SignupTest : public QObject {
     openSignup(d, "Signup", persona(model, size));
     shot(d, "form");
     fill(d, form(), "ann", "Ann", "ann@example.com", "secret7", "other77");
+    shot(d, "form-raised");  // the last field above the keyboard
     QVERIFY(d.tap(form()->submitButton));
     alertAfterPopIn(d);
     shot(d, "alert");
