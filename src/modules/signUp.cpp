@@ -50,15 +50,18 @@ signUp* signUp::create(Group* parent, const Options& options) {
   auto* f = new signUp(parent);
   f->options_ = options;
   f->mode = options.fromScene == QLatin1String("Profile") ? QStringLiteral("Profile") : QStringLiteral("Signup");
-  f->build();
+  f->build(parent);
   return f;
 }
 
-void signUp::build() {
+void signUp::build(Group* parent) {
   const AppState& a = app();
   QPointer<signUp> self(this);
-  // Under the whole form: a touch beside the fields puts the keyboard away.
-  touchLayer = new Rect(this, a.w, a.h, a.W, a.H);
+  // Under the whole form, on the screen itself: a touch beside the fields puts the keyboard
+  // away. It stays where the screen is while the form slides up for the keyboard, so the
+  // bottom of the screen still answers then.
+  touchLayer = new Rect(parent ? parent : this, a.w, a.h, a.W, a.H);
+  touchLayer->toBack();
   touchLayer->setAlpha(0);
   touchLayer->setHitTestable(true);
   touchLayer->addEventListener(QStringLiteral("touch"), [self](Event& e) {
@@ -102,6 +105,9 @@ void signUp::build() {
     return true;
   };
   submitButton = newButton::create(this, bo);
+  // The press's tap is the button's: it must not reach the layer below and slide the form
+  // away from under the submit.
+  submitButton->addEventListener(QStringLiteral("tap"), [](Event&) { return true; });
   const double by = last + 1.5 * kFieldStep;
   submitButton->setPosition(a.w, by);
 
@@ -170,11 +176,12 @@ void signUp::placeAboveKeyboard(AppTextField* field) {
 
 void signUp::resetTrans() {
   native::clearKeyboardFocus();
-  slideTo(restY);
+  // A submit waiting for its slide to the rest position keeps it: cancelled, it would wait for ever.
+  if (!sliding_) slideTo(restY);
 }
 
 void signUp::onInput(AppTextField* field, Event& e) {
-  if (underWay_) {
+  if (underWay_ || sliding_) {
     native::clearKeyboardFocus();
     return;
   }
@@ -334,7 +341,8 @@ void signUp::backBtnPressed() {
       QStringList{QStringLiteral("Yes"), QStringLiteral("No")}, [self](const utils::AlertEvent& e) {
         if (!self) return;
         if (e.index == 1) {
-          if (!self->underWay_ && self->checks()) self->save();
+          // As the submit button does: back to the rest position first, then the checks.
+          self->submit();
           return;
         }
         self->showOrHideTextFields(true);
@@ -380,6 +388,7 @@ void signUp::cleanUp() {
   }
   const QString user = storage::pathForFile(kUserPicture, Folder::Documents);
   if (storage::exists(user)) storage::removeFile(user);
+  if (touchLayer) touchLayer->removeSelf();
   // An account that was made but never bound is not signed in: its token goes no further.
   if (!pendingAccount_.isEmpty() && app().parse) app().parse->dropUnsavedSessionToken();
   if (picture) picture->cleanUp();

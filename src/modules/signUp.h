@@ -58,7 +58,7 @@ class signUp : public platform::Group {
 
  private:
   using Group::Group;
-  void build();
+  void build(platform::Group* parent);
   AppTextField* addField(const QString& id, const QString& placeholder, double y);
   void onInput(AppTextField* field, platform::Event& e);
   void placeAboveKeyboard(AppTextField* field);
@@ -85,7 +85,8 @@ class signUp : public platform::Group {
   void bindIos();
   void bindAndroid();
   void signedUp();
-  void rollBack(std::function<void()> then = {});
+  // Deletes the half-made account; `then` gets the delete's reply (none when there was no account).
+  void rollBack(std::function<void(const ResponseEvent* reply)> then = {});
   // --- The profile save road (signUpSave.cpp) ---
   void profileRoad();
   void putPicture(const QJsonObject& image);

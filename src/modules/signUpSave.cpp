@@ -55,12 +55,26 @@ void signUp::signUpRoad() {
   // try leaves one account, not two.
   QPointer<signUp> self(this);
   busy(QStringLiteral("Registering"));
-  rollBack([self] {
+  rollBack([self](const ResponseEvent* reply) {
     if (!self) return;
-    if (self->pendingAccount_.isEmpty())
+    if (self->pendingAccount_.isEmpty()) {
       self->createAccount();
-    else
+      return;
+    }
+    if (reply && offline(*reply)) {
+      // The offline alert is up; its close gives the fields back, and the next try deletes first.
       self->endRoad();
+      return;
+    }
+    // The backend will not delete it (gone already, or not this client's to delete): asking
+    // again would get the same answer, and would keep every later sign-up from being made.
+    print(
+        QStringLiteral("signUp: the half-made account %1 could not be deleted; it is left").arg(self->pendingAccount_));
+    self->pendingAccount_.clear();
+    self->login_ = {};
+    app().parse->dropUnsavedSessionToken();
+    self->alert(kTitle, reply && reply->error ? *reply->error : QStringLiteral("The account could not be deleted."),
+                QStringLiteral("OK"));
   });
 }
 
@@ -236,10 +250,10 @@ void signUp::signedUp() {
   utils::gotoMenu(o);
 }
 
-void signUp::rollBack(std::function<void()> then) {
+void signUp::rollBack(std::function<void(const ResponseEvent* reply)> then) {
   const QString id = pendingAccount_;
   if (id.isEmpty()) {
-    if (then) then();
+    if (then) then(nullptr);
     return;
   }
   QPointer<signUp> self(this);
@@ -253,7 +267,7 @@ void signUp::rollBack(std::function<void()> then) {
     }
     if (self && then) {
       idle();
-      then();
+      then(&e);
     }
   });
 }

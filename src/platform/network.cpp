@@ -177,6 +177,7 @@ void finished(int id) {
   const bool transport = err != QNetworkReply::NoError && (e.status == 0 || int(err) < 200);
   if (p->stop != Stop::None) {
     e.isError = true;
+    e.timedOut = true;
     e.errorText = p->stopText;
   } else if (err == QNetworkReply::TooManyRedirectsError || err == QNetworkReply::InsecureRedirectError) {
     e.isError = true;
@@ -186,6 +187,7 @@ void finished(int id) {
   } else if (transport) {
     e.isError = true;
     e.errorText = reply->errorString();
+    e.timedOut = err == QNetworkReply::TimeoutError;
     if (e.status == 0 && isOffline(err)) e.status = -1;
   }
   // An aborted reply has nothing left to read.

@@ -39,7 +39,10 @@ struct Event {
   // The transfer failed (no connection, the peer went away, the transfer limit, TLS).
   // An HTTP error status with a complete reply is not a transfer failure.
   bool isError = false;
-  QString errorText;     // set when isError
+  QString errorText;  // set when isError
+  // isError because the transfer ran out of time: nothing moved for the transfer limit,
+  // too little moved, the deadline passed, or the connection timed out.
+  bool timedOut = false;
   QByteArray response;   // the reply body ("ended", when no responseFile was given)
   QString responseFile;  // the file that holds the body ("ended", status 200 to 299)
   qint64 bytesTransferred = 0;

@@ -331,21 +331,14 @@ void Runtime::touch(TouchPhase phase, double x, double y, int id) {
 }
 
 // Two touches of their own ids, 40 units either side of the pointer: per wheel step the
-// second moves away from the first (or towards it) by a tenth of their distance, or turns
-// about the first by 15 degrees.
-void Runtime::wheelGesture(QPointF at, double steps, bool turn) {
+// second moves away from the first (or towards it) by a tenth of their distance.
+void Runtime::wheelGesture(QPointF at, double steps) {
   constexpr int first = 1001, second = 1002;
   constexpr double reach = 40;
   touch(TouchPhase::Began, at.x() - reach, at.y(), first);
   touch(TouchPhase::Began, at.x() + reach, at.y(), second);
   const QPointF from(at.x() - reach, at.y());
-  QPointF to;
-  if (turn) {
-    const double a = steps * 15 * M_PI / 180;
-    to = from + QPointF(2 * reach * std::cos(a), 2 * reach * std::sin(a));
-  } else {
-    to = from + QPointF(2 * reach * std::max(0.1, 1 + 0.1 * steps), 0);
-  }
+  const QPointF to = from + QPointF(2 * reach * std::max(0.1, 1 + 0.1 * steps), 0);
   touch(TouchPhase::Moved, to.x(), to.y(), second);
   touch(TouchPhase::Ended, to.x(), to.y(), second);
   touch(TouchPhase::Ended, at.x() - reach, at.y(), first);
@@ -499,11 +492,11 @@ bool Runtime::eventFilter(QObject* watched, QEvent* event) {
       }
       case QEvent::Wheel: {
         auto* we = static_cast<QWheelEvent*>(event);
-        const bool pinch = we->modifiers() & Qt::ControlModifier, turn = we->modifiers() & Qt::ShiftModifier;
+        const bool pinch = we->modifiers() & Qt::ControlModifier;
         const QPoint delta = we->angleDelta();
         const double steps = (delta.y() != 0 ? delta.y() : delta.x()) / 120.0;
-        if (multitouch_ && (pinch || turn) && steps != 0 && !mouseDown_)
-          wheelGesture(view_->mapToScene(we->position().toPoint()), steps, turn);
+        if (multitouch_ && pinch && steps != 0 && !mouseDown_)
+          wheelGesture(view_->mapToScene(we->position().toPoint()), steps);
         return true;
       }
       default:

@@ -92,7 +92,7 @@ class Runtime : public QObject {
   DisplayObject* focusForAll() const;
   // Whether the screen passes on more than one touch at a time. On a desktop the mouse
   // makes one; a wheel turned with Ctrl held pinches two touches about the pointer (a
-  // zoom), with Shift held turns them about it.
+  // zoom).
   void setMultitouch(bool on) { multitouch_ = on; }
   bool multitouch() const { return multitouch_; }
 
@@ -176,7 +176,7 @@ class Runtime : public QObject {
   std::map<int, TouchState> touches_;
   QPointer<QObject> allFocus_;  // a DisplayObject
   bool multitouch_ = false;
-  void wheelGesture(QPointF at, double steps, bool turn);
+  void wheelGesture(QPointF at, double steps);
   bool statusBarHidden_ = false;
   bool firstFrameShown_ = false;
   mutable QImage frame_;

@@ -21,7 +21,6 @@ namespace {
 const QString kMask = QStringLiteral("assets/masks/newMaska.png");
 
 double distance(double x1, double y1, double x2, double y2) { return std::hypot(x2 - x1, y2 - y1); }
-double angle(double x1, double y1, double x2, double y2) { return std::atan2(y2 - y1, x2 - x1) * 180 / M_PI; }
 
 // A picture button whose face is 70% opaque while pressed.
 utils::TouchButton* pictureButton(Group* parent, const QString& id, const QString& file, double w, double h) {
@@ -171,10 +170,8 @@ bool Crop::onTouch(Event& e) {
           if (d > 0) {
             pinching_ = true;
             startDistance_ = d;
-            startAngle_ = angle(o->x, o->y, e.x, e.y);
             startXScale_ = picture->xScale();
             startYScale_ = picture->yScale();
-            startRotation_ = picture->rotation();
           }
         }
       }
@@ -186,9 +183,9 @@ bool Crop::onTouch(Event& e) {
       if (pinching_ && touches_.size() >= 2) {
         if (const Touch* o = other(e.id)) {
           const double ratio = distance(o->x, o->y, e.x, e.y) / startDistance_;
+          // Only the fingers' distance counts: a pinch never turns the photo (the Rotate
+          // button does), so the few degrees two fingers drift by cannot skew a crop.
           if (ratio > 0) picture->setScales(startXScale_ * ratio, startYScale_ * ratio);
-          // Two fingers that turn about each other turn the photo with them.
-          picture->setRotation(startRotation_ + angle(o->x, o->y, e.x, e.y) - startAngle_);
         }
       } else if (!pinching_ && touches_.count(e.id)) {
         picture->setPosition(startX_ + (e.x - e.xStart), startY_ + (e.y - e.yStart));

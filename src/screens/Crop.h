@@ -46,8 +46,8 @@ class Crop : public AppScene {
   bool focus_ = false;
   std::map<int, Touch> touches_;
   bool pinching_ = false;
-  double startDistance_ = 0, startAngle_ = 0;
-  double startXScale_ = 1, startYScale_ = 1, startRotation_ = 0;
+  double startDistance_ = 0;
+  double startXScale_ = 1, startYScale_ = 1;
   double startX_ = 0, startY_ = 0;
   bool closing_ = false;
 };

@@ -7,8 +7,11 @@
 #include "screenNames.h"
 #include "screens/ForgotPassword.h"
 #include "utilities/ActivityIndicator.h"
+#include "utilities/CustomPopUp.h"
 #include "utilities/NavBar.h"
+#include "utilities/NotificationsController.h"
 #include "utilities/colors.h"
+#include "utilities/device.h"
 #include "utilities/utils.h"
 
 namespace varnelle {
@@ -35,6 +38,9 @@ QJsonObject SignIn::loginRecord(const QJsonValue& response, int defaultPhotoTag)
 // --- Creation -----------------------------------------------------------------
 
 void SignIn::create(const SceneEvent&) {
+  // A simulator registers for pushes on every visit: it has no push service to hand it a
+  // token, and the login's binding needs the device's installation and token.
+  if (device().isSimulator && app().notification) app().notification->remoteRegistration();
   repeatCounter = 1;
   QPointer<SignIn> self(this);
   NavBar::Options no;
@@ -49,6 +55,14 @@ void SignIn::create(const SceneEvent&) {
   bar = NavBar::create(view, no);
   buildFields();
   buildButtons();
+  // The native fields lie above everything drawn: under the registration's busy overlay
+  // they wait.
+  if (app().activityIndicator && app().activityIndicator->isPlaying()) {
+    disableFields();
+    app().activityIndicator->whenStopped(this, [self] {
+      if (!self->underWay && !self->afterLogin_ && !self->resetShown_ && !CustomPopUp::isOpen()) self->enableFields();
+    });
+  }
 }
 
 void SignIn::buildFields() {

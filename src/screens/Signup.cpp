@@ -48,15 +48,9 @@ void Signup::watchBusyOverlay() {
   if (!app().activityIndicator || !app().activityIndicator->isPlaying() || !form) return;
   form->showOrHideTextFields(false);
   QPointer<Signup> self(this);
-  busyWatch_ = Runtime::instance().addFrameListener([self](double) {
-    if (!self || app().activityIndicator->isPlaying()) return;
-    Runtime::instance().callLater([self] {
-      if (!self || !self->busyWatch_) return;
-      Runtime::instance().removeFrameListener(self->busyWatch_);
-      self->busyWatch_ = 0;
-      if (self->form && !self->left_ && !self->form->underWay() && !self->form->overlayOpen && !CustomPopUp::isOpen())
-        self->form->showOrHideTextFields(true);
-    });
+  app().activityIndicator->whenStopped(this, [self] {
+    if (self->form && !self->left_ && !self->form->underWay() && !self->form->overlayOpen && !CustomPopUp::isOpen())
+      self->form->showOrHideTextFields(true);
   });
 }
 
@@ -108,8 +102,6 @@ void Signup::destroy(const SceneEvent&) { exit(); }
 
 void Signup::exit() {
   left_ = true;
-  if (busyWatch_ && Runtime::exists()) Runtime::instance().removeFrameListener(busyWatch_);
-  busyWatch_ = 0;
   utils::cancelTimer(overlayTimer_);
   if (form) form->cleanUp();
   app().isFromCrop = QVariant();

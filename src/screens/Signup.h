@@ -33,7 +33,6 @@ class Signup : public AppScene {
   void exit();
   void watchBusyOverlay();
   platform::TimerHandle overlayTimer_;
-  int busyWatch_ = 0;  // a frame listener while the start's registration shows the busy overlay
   bool left_ = false;
 };
 

@@ -197,7 +197,12 @@ std::optional<QJsonObject> joinedRecord(const QJsonValue& result, QString* error
 
 void notificationListener(const QVariantMap& payload) {
   if (payload.value(QStringLiteral("debug")).toBool()) {
-    routingAlert(debugText, {QStringLiteral("OK")});
+    // Like every alert of the routing, shown only when idle: the busy overlay would lie
+    // over it, and its road's own alert would find the one dialog taken.
+    if (idle())
+      routingAlert(debugText, {QStringLiteral("OK")});
+    else
+      print(QStringLiteral("push: busy, the test notification is not shown"));
     return;
   }
   const QVariant customValue = payload.value(QStringLiteral("custom"));

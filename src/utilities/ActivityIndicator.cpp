@@ -110,6 +110,28 @@ void ActivityIndicator::stop() {
   rect_->setAlpha(0);
   rect_->setHitTestable(false);
   text_->hide();
+  emit stopped();
+}
+
+void ActivityIndicator::whenStopped(QObject* context, std::function<void()> then) {
+  if (!playing_) {
+    then();
+    return;
+  }
+  QPointer<QObject> owner(context);
+  QPointer<ActivityIndicator> self(this);
+  connect(
+      this, &ActivityIndicator::stopped, context,
+      [self, owner, then] {
+        Runtime::instance().callLater([self, owner, then] {
+          if (!owner || !self) return;
+          if (self->isPlaying())
+            self->whenStopped(owner, then);
+          else
+            then();
+        });
+      },
+      Qt::SingleShotConnection);
 }
 
 void ActivityIndicator::setText(const QString& text) {

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 #include "platform/display.h"
 #include "platform/transition.h"
 
@@ -50,6 +52,15 @@ class ActivityIndicator : public platform::Group {
   platform::Text* text() const { return text_; }
   platform::Image* panel() const { return panel_; }
   Spinner* spinner() const { return spinner_; }
+  // Runs `then` once the overlay has stopped and has not started again by the end of that
+  // event (one step of a road may hand it straight to the next); nothing when `context`
+  // has gone by then. At once when it does not play.
+  void whenStopped(QObject* context, std::function<void()> then);
+
+ signals:
+  // The overlay has stopped playing (native fields, which lie above everything drawn, may
+  // come back).
+  void stopped();
 
  private:
   ActivityIndicator(const BusyOverlayOptions& options);

@@ -2,6 +2,8 @@
 
 #include <QJsonDocument>
 
+#include <cmath>
+
 #include "app.h"
 #include "platform/log.h"
 #include "platform/social.h"
@@ -31,7 +33,6 @@ void FacebookHandler::loginWithFacebookOnParse(const QStringList& permissions, M
       return;
     }
     accessToken_ = r.session.accessToken;
-    expiry_ = r.session.expiration;
     social::request(QStringLiteral("me"), {}, [this, alive](const social::GraphResult& g) {
       if (alive.expired() || !*alive.lock()) return;
       // The answer becomes the "me" record as it came, an error answer included: a record
@@ -53,11 +54,17 @@ QJsonObject FacebookHandler::imageRecord(const QString& socialId) {
                      {QStringLiteral("url"), social::pictureAddress(socialId, QStringLiteral("large"))}};
 }
 
-QJsonObject FacebookHandler::backendLoginBody(const QJsonObject& me, const QString& accessToken,
-                                              const QDateTime& expiry) {
+QDateTime FacebookHandler::expirationOf(const QJsonObject& me) {
+  // `updated_time` counts seconds since the epoch; as a text it must be nothing but that count.
+  const QJsonValue v = me.value(QStringLiteral("updated_time"));
+  if (v.isDouble() && std::isfinite(v.toDouble())) return QDateTime::fromSecsSinceEpoch(qint64(v.toDouble()), Qt::UTC);
+  bool ok = false;
+  const qint64 seconds = v.isString() ? v.toString().trimmed().toLongLong(&ok) : 0;
+  return ok ? QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC) : QDateTime::currentDateTimeUtc();
+}
+
+QJsonObject FacebookHandler::backendLoginBody(const QJsonObject& me, const QString& accessToken) {
   const QString id = me.value(QStringLiteral("id")).toString();
-  // The token's own expiry: the record's `updated_time` says when the profile last changed.
-  const QDateTime until = expiry.isValid() ? expiry : QDateTime::currentDateTimeUtc();
   return QJsonObject{
       {QStringLiteral("facebook_id"), id},
       {QStringLiteral("name"), me.value(QStringLiteral("name"))},
@@ -65,9 +72,10 @@ QJsonObject FacebookHandler::backendLoginBody(const QJsonObject& me, const QStri
       {QStringLiteral("image"), imageRecord(id)},
       {QStringLiteral("settings"), QJsonObject{{QStringLiteral("notifications"), true}}},
       {QStringLiteral("authData"),
-       QJsonObject{{QStringLiteral("facebook"), QJsonObject{{QStringLiteral("id"), id},
-                                                            {QStringLiteral("access_token"), accessToken},
-                                                            {QStringLiteral("expiration_date"), dateText(until)}}}}},
+       QJsonObject{
+           {QStringLiteral("facebook"), QJsonObject{{QStringLiteral("id"), id},
+                                                    {QStringLiteral("access_token"), accessToken},
+                                                    {QStringLiteral("expiration_date"), dateText(expirationOf(me))}}}}},
   };
 }
 
@@ -77,7 +85,7 @@ void FacebookHandler::loginToParse(ResponseCallback callback) {
     print(QStringLiteral("FacebookHandler: the network named no user; no backend login"));
     return;
   }
-  app().parse->loginUser(backendLoginBody(me_, accessToken_, expiry_), std::move(callback));
+  app().parse->loginUser(backendLoginBody(me_, accessToken_), std::move(callback));
 }
 
 void FacebookHandler::logoutFacebook() {

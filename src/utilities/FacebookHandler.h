@@ -36,9 +36,11 @@ class FacebookHandler {
   QString accessToken() const { return accessToken_; }
   QJsonObject me() const { return me_; }
 
-  // The body of the backend login for a "me" record and the session it came with. The
-  // expiry is the access token's; an invalid one counts as now.
-  static QJsonObject backendLoginBody(const QJsonObject& me, const QString& accessToken, const QDateTime& expiry);
+  // The body of the backend login for a "me" record and the session's access token.
+  static QJsonObject backendLoginBody(const QJsonObject& me, const QString& accessToken);
+  // The `expiration_date` sent: the record's `updated_time` as seconds since the epoch; now
+  // when it is missing or not such a count.
+  static QDateTime expirationOf(const QJsonObject& me);
   // The image record of a social-network user: the network's large picture of the id.
   static QJsonObject imageRecord(const QString& socialId);
   // "2026-12-27T21:13:51.000Z"
@@ -48,7 +50,6 @@ class FacebookHandler {
   Options options_;
   MeCallback callback_;
   QString accessToken_;
-  QDateTime expiry_;
   QJsonObject me_;
   // Completions of the platform that come after the handler is gone find this flag down.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

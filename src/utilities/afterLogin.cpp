@@ -31,6 +31,8 @@ void bindDevice(const QJsonObject& login, const Finish& finish) {
 bool abandoned(const Options& options) { return options.owner && !*options.owner; }
 
 void stop(const Options& options) {
+  // The user stays a guest: the login's token must not go out with a guest's requests.
+  app().parse->dropUnsavedSessionToken();
   if (app().activityIndicator) app().activityIndicator->stop();
   if (options.stopped) options.stopped();
 }

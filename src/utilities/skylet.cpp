@@ -260,7 +260,12 @@ void Skylet::onResponse(const network::Event& e) {
   const std::optional<RequestEntry> entry = takeEntry(e.requestId);
   const ResponseEvent out = responseEvent(e, body, entry ? entry->requestType : QString());
   if (entry && entry->callback) entry->callback(out);
-  if (out.failed() && showErrors_) print(e.status == -1 ? OFFLINE_TEXT : QStringLiteral("Error: %1").arg(*out.error));
+  if (out.failed() && showErrors_)
+    print(e.status == -1 ? OFFLINE_TEXT
+                         : QStringLiteral("Error: %1 (status %2%3)")
+                               .arg(*out.error)
+                               .arg(e.status)
+                               .arg(e.isError ? QStringLiteral(", ") + e.errorText : QString()));
 }
 
 void Skylet::onProgress(const network::Event& e) {
@@ -322,12 +327,13 @@ ResponseEvent Skylet::responseEvent(const network::Event& e, const QJsonValue& b
 }
 
 QString Skylet::failureText(const network::Event& e, const QJsonValue& body) {
-  // The backend's own words first, then the network's; never an empty text.
+  // The backend's own words stay as they are. What the network layer or this client would
+  // say (stall limits in milliseconds, statuses) is put as a sentence for the person who
+  // reads it in an alert; the details go to the log (onResponse).
   const QString text = body.toObject().value(QLatin1String("error")).toString();
   if (!text.isEmpty()) return text;
-  if (e.isError && !e.errorText.isEmpty()) return e.errorText;
-  if (body.isUndefined()) return QStringLiteral("The backend's reply could not be read (status %1)").arg(e.status);
-  return QStringLiteral("The backend refused the request (status %1)").arg(e.status);
+  if (e.isError) return e.timedOut ? TIMED_OUT_TEXT : CONNECTION_LOST_TEXT;
+  return NOT_SERVED_TEXT;
 }
 
 }  // namespace varnelle

@@ -48,6 +48,12 @@ class Skylet : public QObject {
   static constexpr int EXPIRED = 101;  // the backend's code for an invalid session
   static inline const QString OFFLINE_TEXT =
       QStringLiteral("oh, It seams that internet connection is offline, please connect inernet and try again.");
+  // The `error` of a failure that the backend did not word itself.
+  static inline const QString TIMED_OUT_TEXT = QStringLiteral("The server did not answer in time. Please try again.");
+  static inline const QString CONNECTION_LOST_TEXT =
+      QStringLiteral("The connection to the server was lost. Please try again.");
+  static inline const QString NOT_SERVED_TEXT =
+      QStringLiteral("The server could not handle the request. Please try again.");
 
   struct RequestEntry {
     int requestId = 0;

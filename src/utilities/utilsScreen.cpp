@@ -296,9 +296,10 @@ void Panel::show() {
   // The back key closes the panel while it is open.
   saved_ = app().globalBackButton;
   QPointer<Panel> self(this);
-  app().globalBackButton = BackAction([self] {
+  ownClose_ = BackAction([self] {
     if (self) self->hide();
   });
+  app().globalBackButton = ownClose_;
   toFront();
   slide(shownPosition(), options_.inEasing);
   backdrop_->show();
@@ -309,8 +310,11 @@ void Panel::hide() {
   // action that is no longer current.
   if (!shown_) return;
   shown_ = false;
-  app().globalBackButton = saved_;
+  // A top bar that bound the key while the panel was open keeps it: what was saved is older
+  // than that binding (an empty slot, when the panel opened before the bar had bound it).
+  if (app().globalBackButton == ownClose_) app().globalBackButton = saved_;
   saved_ = nullptr;
+  ownClose_ = nullptr;
   options_.onCall(true);
   slide(hiddenPosition(), options_.outEasing);
   backdrop_->hide();

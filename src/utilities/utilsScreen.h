@@ -152,6 +152,7 @@ class Panel : public platform::Group {
   platform::TweenHandle slide_;
   bool shown_ = false;
   BackAction saved_;
+  BackAction ownClose_;  // the close this panel put in the back-key slot
 };
 // Built in the parent, or on the stage when there is none.
 Panel* newPanel(const PanelOptions& options = {}, platform::Group* parent = nullptr);

@@ -39,8 +39,10 @@ namespace {
 // The match screen is another part of the app; its stand-in keeps what it was opened with.
 using MatchStandIn = KeepingStandIn<struct MatchScreen>;
 
-// A sandbox account that no other test signs in with: the social road links it to a user.
-const QString kSocialId = QStringLiteral("104857362910004");
+// The sandbox account "farid", which no other test signs in with (a social login would
+// link it to a user of its own, and this test moves its link to another).
+const QString kSocialId = QStringLiteral("104857362910006");
+const QString kSocialName = QStringLiteral("Farid Ansari");
 
 bool idle() { return network::pendingCount() == 0 && app().parse->requestQueue().isEmpty(); }
 
@@ -266,18 +268,18 @@ class ChallengeTest : public QObject {
                QJsonObject{{"facebook_id", QJsonObject{{"__op", "Delete"}}}});
     asMaster(c.d, "PUT", "users/" + c.chand.id, QJsonObject{{"facebook_id", kSocialId}});
     c.openList();
-    c.addSocialRow(kSocialId, "Dawood Farooqi");
+    c.addSocialRow(kSocialId, kSocialName);
     c.addSocialRow("104857362999999", "Nobody Here");
 
-    c.challenge("Dawood Farooqi");
-    QCOMPARE(c.screen()->messageText->text(), QString("Say something to Dawood Farooqi"));
+    c.challenge(kSocialName);
+    QCOMPARE(c.screen()->messageText->text(), "Say something to " + kSocialName);
     c.startNow();
     QCOMPARE(MatchStandIn::opened.size(), 1);
     const QJsonObject stored = c.match(MatchStandIn::opened[0].value("objectId").toString());
     QCOMPARE(stored.value("player2").toObject().value("objectId").toString(), c.chand.id);
 
     c.openList();
-    c.addSocialRow(kSocialId, "Dawood Farooqi");
+    c.addSocialRow(kSocialId, kSocialName);
     c.addSocialRow("104857362999999", "Nobody Here");
     c.challenge("Nobody Here");
     c.startNow();

@@ -397,6 +397,11 @@ class PushRoutingTest : public QObject {
     QVERIFY(d.waitUntil([&] { return arrivals.count == 1; }, 20000));
     d.advance(300);
     QVERIFY(!CustomPopUp::isOpen());
+    // The backend's test notification waits for the overlay like the others.
+    testPush(d, p.me, {{"alert", "x"}, {"debug", true}});
+    QVERIFY(d.waitUntil([&] { return arrivals.count == 2; }, 20000));
+    d.advance(300);
+    QVERIFY(!CustomPopUp::isOpen());
     testPush(d, p.me,
              {{"alert", "Bilal Khan has joined your match."},
               {"custom", QJsonObject{{"condition", "MatchJoined"}, {"matchId", "m1"}}}});

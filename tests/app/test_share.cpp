@@ -68,7 +68,9 @@ class ShareStand : public StandIn {
 
 struct Fixture {
   AppDriver d;
-  void start(const Persona& p = {}) {
+  // `settle`: the time the screen has had before the test goes on (its top bar binds the
+  // back key 500 ms after it was built).
+  void start(const Persona& p = {}, double settle = 600) {
     share::desktop::reset();
     d.start(p);
     d.advance(700);
@@ -76,7 +78,7 @@ struct Fixture {
     // The home screen's first-launch offer is declined.
     if (auto* p = openAlert()) QVERIFY(answerAlert(d, int(p->buttons.size())));
     composer::gotoScene(QStringLiteral("ShareStand"), {});
-    d.advance(600);
+    d.advance(settle);
   }
   ~Fixture() {
     share::desktop::reset();
@@ -384,6 +386,33 @@ class ShareTest : public QObject {
     // The next share runs straight away.
     f.openPanel();
     QCOMPARE(f.handlers().size(), 1);
+  }
+
+  // A share pressed as the screen appears opens the panel before the top bar has taken the
+  // back key; the bar's binding comes while the panel is open, and closing the panel must
+  // not put back the empty slot it found, or the key would do nothing for the rest of the visit.
+  void earlyShareKeepsTheBackKey_data() {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("Cancel") << "cancel";
+    QTest::newRow("backdrop") << "backdrop";
+  }
+  void earlyShareKeepsTheBackKey() {
+    QFETCH(QString, road);
+    Fixture f;
+    f.start({}, 50);
+    QVERIFY(!app().globalBackButton);
+    f.openPanel();
+    if (road == "cancel")
+      QVERIFY(f.d.tap(f.button("Cancel")));
+    else
+      f.d.tapAt(app().w, 0.1 * app().H);
+    f.d.advance(400);
+    QVERIFY(!SharingHandler::isSharing());
+    QVERIFY(f.handlers().isEmpty());
+    QVERIFY(app().globalBackButton);
+    f.d.pressBack();
+    f.d.advance(400);
+    QCOMPARE(f.d.currentScene(), QString("MainMenu"));
   }
 
   // The screen is left before the panel is built: nothing is built, and the flag that

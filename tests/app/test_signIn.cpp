@@ -44,6 +44,9 @@ void startAt(AppDriver& d, const QString& name, const Persona& p = {}) {
   QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
   d.advance(300);
   composer::gotoScene(name);
+  // In a simulator the sign-in screen registers the device as it is built.
+  d.settleRegistration();
+  QVERIFY(d.waitUntil([] { return !app().activityIndicator->isPlaying(); }));
   d.advance(600);  // past the top bar's binding of the back key
   QCOMPARE(d.currentScene(), name);
 }
@@ -218,6 +221,32 @@ class SignInTest : public QObject {
     QCOMPARE(d.currentScene(), QString("Registration"));
   }
 
+  // A simulator registers the device for pushes each time the screen is built; on an Apple
+  // model that is the installation's request, under the busy overlay, with the fields
+  // waiting beneath it.
+  void simulatorRegistersOnEntry() {
+    AppDriver d;
+    Persona p;
+    p.model = "iPhone";
+    d.start(p);
+    d.settleRegistration();
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
+    QVERIFY(d.waitUntil([] { return idle() && !app().activityIndicator->isPlaying(); }));
+    d.advance(300);
+    composer::gotoScene("SignIn");
+    auto* s = sceneAs<SignIn>("SignIn");
+    QVERIFY(s);
+    const auto& queue = app().parse->requestQueue();
+    QVERIFY(std::any_of(queue.begin(), queue.end(), [](const auto& r) { return r.requestType == "installations"; }));
+    QVERIFY(app().activityIndicator->isPlaying());
+    QCOMPARE(app().activityIndicator->text()->text(), QString("Registering device"));
+    QVERIFY(!fieldShown(s->username) && !fieldShown(s->password));
+    QVERIFY(d.waitUntil([] { return idle() && !app().activityIndicator->isPlaying(); }, 15000));
+    d.advance(100);
+    QVERIFY(fieldShown(s->username) && fieldShown(s->password));
+    QVERIFY(!openAlert());
+  }
+
   void passwordLosesOuterBlanksAsTyped() {
     AppDriver d;
     startAt(d, "SignIn");
@@ -266,6 +295,7 @@ class SignInTest : public QObject {
       QCOMPARE(d.currentScene(), QString("MainMenu"));
     } else {
       QVERIFY(app().parse->isGuestUser());
+      QVERIFY(app().parse->getSessionToken().isEmpty());
       QVERIFY(!d.settings().isEmpty());
       QCOMPARE(d.currentScene(), QString("SignIn"));
       QVERIFY(fieldShown(s->username) && fieldShown(s->password));
@@ -319,22 +349,37 @@ class SignInTest : public QObject {
     QCOMPARE(me.value("deviceToken").toString(), varnelle::config::simulatorDeviceToken());
   }
 
-  void wrongPassword() {
+  // A sign-in that lets nobody in, each with its own alert: the fields come back and the
+  // user stays a guest with no session token kept.
+  void failedSignIn_data() {
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("alert");
+    QTest::newRow("wrong password") << true << "Something is wrong. Please enter your correct username and password.";
+    QTest::newRow("backend unreachable")
+        << false << "oh, It seams that internet connection is offline, please connect inernet and retry";
+  }
+  void failedSignIn() {
+    QFETCH(bool, reachable);
+    QFETCH(QString, alert);
     AppDriver d;
     startAt(d, "SignIn");
     const QJsonObject account = newAccount(d, "secret7");
+    QVERIFY(account.contains("objectId"));
+    if (!reachable) app().parse->setEndpoint(QString("http://127.0.0.1:%1/parse/").arg(LocalServer::closedPort()));
     bool called = false;
     SignIn::setOnSignedIn([&](const QJsonObject&, SignIn::Finish) { called = true; });
-    auto* s = sceneAs<SignIn>("SignIn");
-    type(s->username, account.value("username").toString());
-    type(s->password, "wrong77");
-    QVERIFY(d.tap(s->submit));
+    signInOnForm(d, account, reachable ? "wrong77" : "secret7");
     QVERIFY(d.waitUntil([&] { return openAlert() != nullptr; }, 15000));
     d.advance(300);  // the pop-in
-    QCOMPARE(alertText(), QString("Varnelle / Something is wrong. Please enter your correct username and password."));
+    QCOMPARE(alertText(), "Varnelle / " + alert);
     QVERIFY(!called && app().parse->isGuestUser() && !app().activityIndicator->isPlaying());
+    QVERIFY(app().parse->getSessionToken().isEmpty());
+    auto* s = sceneAs<SignIn>("SignIn");
+    QVERIFY(!fieldShown(s->username));
     QVERIFY(answerAlert(d, 1));
     QVERIFY(fieldShown(s->username) && fieldShown(s->password));
+    QCOMPARE(s->username->text(), account.value("username").toString());
+    QCOMPARE(d.currentScene(), QString("SignIn"));
   }
 
   void otherDeviceQuestion() {
@@ -430,6 +475,8 @@ class SignInTest : public QObject {
     QVERIFY(!openAlert());
     QCOMPARE(second.currentScene(), QString("SignIn"));
     QVERIFY(app().parse->isGuestUser());
+    // The account's token goes out with none of the guest's later requests.
+    QVERIFY(app().parse->getSessionToken().isEmpty());
     QVERIFY(fieldShown(s->username) && fieldShown(s->password));
     QVERIFY(idle());
     // The account's pushes still go to the first device.
@@ -497,6 +544,29 @@ class SignInTest : public QObject {
     QVERIFY(fieldShown(s->username) && fieldShown(s->password));
   }
 
+  // The reset with the backend out of reach: its own alert, and the overlay stays with the
+  // address and the field back.
+  void resetOffline() {
+    AppDriver d;
+    startAt(d, "SignIn");
+    app().parse->setEndpoint(QString("http://127.0.0.1:%1/parse/").arg(LocalServer::closedPort()));
+    QVERIFY(d.tapText("Forgot Password"));
+    d.advance(100);
+    auto* f = sceneAs<varnelle::ForgotPassword>("ForgotPassword");
+    QVERIFY(f);
+    type(f->email, "someone@example.test");
+    QVERIFY(d.tapText("Submit"));
+    QVERIFY(d.waitUntil([&] { return openAlert() != nullptr; }, 15000));
+    d.advance(300);
+    QCOMPARE(alertText(),
+             QString("Alert / The Internet connection appears to be offline, please connect Inernet and retry"));
+    QVERIFY(!app().activityIndicator->isPlaying());
+    QVERIFY(answerAlert(d, 1));
+    QCOMPARE(composer::getSceneName("overlay"), QString("ForgotPassword"));
+    QVERIFY(fieldShown(f->email));
+    QCOMPARE(f->email->text(), QString("someone@example.test"));
+  }
+
   // --- Pictures ----------------------------------------------------------------------
 
   void screenshots_data() {
@@ -531,6 +601,8 @@ class SignInTest : public QObject {
       app().parse->setEndpoint(varnelle::config::backendURL());
     }
     QVERIFY(d.tapText("Sign In"));
+    d.settleRegistration();  // an Apple simulator registers as the screen is built
+    QVERIFY(d.waitUntil([] { return !app().activityIndicator->isPlaying(); }));
     d.advance(400);
     auto* s = sceneAs<SignIn>("SignIn");
     type(s->username, "ann");

@@ -3,6 +3,7 @@
 // replies a backend gives only when it fails come from a small server here.
 #include <QtTest>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QGraphicsView>
@@ -13,6 +14,8 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QRandomGenerator>
+
+#include <tuple>
 
 #include "app.h"
 #include "config.h"
@@ -83,9 +86,29 @@ void openSignup(AppDriver& d, const QString& from, const Persona& p = {}) {
   QVERIFY(form());
 }
 
-// Types the text one character at a time, as a keyboard does (any script, emoji too).
+// Gives the field the keyboard focus, as a touch on it does: its input phase "began", which
+// raises the form when the keyboard would cover the field.
+void focus(TextField* field) {
+  // Focus moves only within the active window, which an offscreen window is not by itself.
+  if (QApplication::activeWindow() != field->widget()->window())
+    QApplication::setActiveWindow(field->widget()->window());
+  field->setKeyboardFocus(true);
+  QVERIFY2(field->hasKeyboardFocus(), "the field did not take the keyboard focus");
+}
+
+// Selects what the field holds and deletes it with the keyboard's delete key.
+void clearByKey(TextField* field) {
+  if (field->widget()->text().isEmpty()) return;
+  field->widget()->selectAll();
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+  QCoreApplication::sendEvent(field->widget(), &del);
+}
+
+// Types the text one character at a time into the focused field, as a keyboard does (any
+// script, emoji too); what it held is typed over.
 void type(TextField* field, const QString& text) {
-  field->widget()->clear();
+  focus(field);
+  clearByKey(field);
   field->widget()->end(false);
   for (int i = 0; i < text.size(); ++i) {
     const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
@@ -95,13 +118,27 @@ void type(TextField* field, const QString& text) {
   }
 }
 
-void fill(signUp* f, const QString& user, const QString& name, const QString& email, const QString& pass = {},
-          const QString& again = {}) {
-  f->username->setText(user);
-  f->name->setText(name);
-  f->email->setText(email);
-  if (f->password) f->password->setText(pass);
-  if (f->rePassword) f->rePassword->setText(again);
+// Puts the text into the focused field in one edit, as a paste or a keyboard's suggestion
+// does (so a blank inside a password stays, which typing key by key would cut at once).
+void paste(TextField* field, const QString& text) {
+  focus(field);
+  clearByKey(field);
+  if (text.isEmpty()) return;
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(field->widget(), &press);
+}
+
+// Fills the form field by field as a user does, each through its own input phases; the
+// last one keeps the keyboard, so the form may stand raised when Sign Up is pressed.
+void fill(AppDriver& d, signUp* f, const QString& user, const QString& name, const QString& email,
+          const QString& pass = {}, const QString& again = {}) {
+  paste(f->username, user);
+  paste(f->name, name);
+  paste(f->email, email);
+  if (f->password) paste(f->password, pass);
+  if (f->rePassword) paste(f->rePassword, again);
+  QCOMPARE(f->username->text(), user);
+  d.advance(250);  // the form has risen by the time the user reaches for a button
 }
 
 // Lets the alert pop in and says what it shows.
@@ -239,6 +276,7 @@ struct FakeBackend {
       if (r.method != key[0] || !r.target.endsWith(key[1])) continue;
       const QByteArray reply = it->size() > 1 ? it->takeFirst() : it->first();
       if (reply.isEmpty()) return r.socket->abort();  // the line drops
+      if (reply == "stall") return;                   // no answer ever comes
       return LocalServer::send(r, reply);
     }
     LocalServer::send(r, LocalServer::reply(200, "{}"));
@@ -254,6 +292,25 @@ struct FakeBackend {
   }
   static QByteArray refused() { return LocalServer::reply(400, R"({"code":141,"error":"refused"})"); }
 };
+
+// A signed-in user "ann" (id u7) in the profile form, on the fake backend.
+void openProfileOn(AppDriver& d, FakeBackend& backend) {
+  standInWhereMissing({"Profile"});
+  d.start();
+  QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
+  parse().saveUserCredentials({{"sessionToken", "r:fake"},
+                               {"userObjId", "u7"},
+                               {"username", "ann"},
+                               {"name", "Ann"},
+                               {"email", "ann@example.com"},
+                               {"userPhotoTag", 1},
+                               {"userImage", QJsonObject{{"name", "old.png"}, {"url", "http://x/old.png"}}}});
+  parse().setEndpoint(backend.server.url());
+  composer::Options o;
+  o.params.insert("from", "Profile");
+  composer::gotoScene("Signup", o);
+  d.advance(700);
+}
 
 // An iPhone on the fake backend, in the sign-up form filled in and ready to submit; its
 // start-up registration gets the installation the backend gives (none for an empty reply).
@@ -285,7 +342,7 @@ void iPhoneFormOn(AppDriver& d, FakeBackend& backend, const QByteArray& installa
   d.settleRegistration();
   QVERIFY(d.waitUntil([] { return !busy() && form(); }));
   d.advance(600);
-  fill(form(), "ann", "Ann", "ann@example.com", "secret7", "secret7");
+  fill(d, form(), "ann", "Ann", "ann@example.com", "secret7", "secret7");
 }
 
 }  // namespace
@@ -438,7 +495,7 @@ class SignupTest : public QObject {
     AppDriver d;
     openSignup(d, from, persona(model, screen));
     signUp* f = form();
-    fill(f, fields.value(0), fields.value(1), fields.value(2), fields.value(3), fields.value(4));
+    fill(d, f, fields.value(0), fields.value(1), fields.value(2), fields.value(3), fields.value(4));
     QVERIFY(d.tap(f->submitButton));
     QCOMPARE(alertAfterPopIn(d), "Varnelle / " + alert);
     QVERIFY(!fieldsShown(f));
@@ -449,6 +506,39 @@ class SignupTest : public QObject {
     d.advance(100);
     QVERIFY(fieldsShown(f));
     QCOMPARE(d.currentScene(), QString("Signup"));
+  }
+
+  // Sign Up pressed while the form stands raised for the keyboard: the form slides back and
+  // the checks run (here the one that fails), and a later press runs them again. While the
+  // form is raised, a touch at the bottom of the screen still puts the keyboard away.
+  void submitWhileRaised_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
+    QTest::newRow("480x800") << "Android" << QSize(480, 800);
+    QTest::newRow("iPad") << "iPad" << QSize(1536, 2048);
+  }
+  void submitWhileRaised() {
+    QFETCH(QString, model);
+    QFETCH(QSize, screen);
+    AppDriver d;
+    openSignup(d, "Signup", persona(model, screen));
+    signUp* f = form();
+    fill(d, f, "ann", "Ann", "ann@example.com", "secret7", "other77");
+    QVERIFY2(f->y() < f->restY, qPrintable(QString::number(f->y())));
+    d.tapAt(app().w, app().H - 5);
+    d.advance(250);
+    QCOMPARE(f->y(), f->restY);
+    focus(f->rePassword);
+    d.advance(250);
+    QVERIFY(f->y() < f->restY);
+    for (int press = 1; press <= 2; ++press) {
+      QVERIFY(d.tap(f->submitButton));
+      QCOMPARE(alertAfterPopIn(d), QString("Varnelle / Both passwords does not match please try again."));
+      QCOMPARE(f->y(), f->restY);
+      QVERIFY(answerAlert(d, 1));
+      QVERIFY(fieldsShown(f));
+    }
   }
 
   // The user name is cut to 30 bytes as it is typed, never inside a character.
@@ -498,7 +588,7 @@ class SignupTest : public QObject {
 
     AppDriver p;
     openSignup(p, "Profile");
-    form()->name->setText("Someone Else");
+    paste(form()->name, "Someone Else");
     p.pressBack();
     QCOMPARE(alertAfterPopIn(p), QString("Varnelle / It seams you are leaving without saving your changes. Do you "
                                          "want to save changes?"));
@@ -509,6 +599,28 @@ class SignupTest : public QObject {
     p.advance(400);
     QCOMPARE(p.currentScene(), QString("Profile"));
     QCOMPARE(parse().getName(), QString("Guest"));
+  }
+
+  // "Yes" to the leaving question saves as the submit button does: the form first slides
+  // back from where the keyboard raised it, then the checks run.
+  void leaveQuestionYesSlidesBack() {
+    AppDriver d;
+    openSignup(d, "Profile");
+    signUp* f = form();
+    paste(f->username, "");
+    focus(f->email);
+    d.advance(250);
+    QVERIFY2(f->y() < f->restY, qPrintable(QString::number(f->y())));
+    d.pressBack();
+    QCOMPARE(alertAfterPopIn(d), QString("Varnelle / It seams you are leaving without saving your changes. Do you "
+                                         "want to save changes?"));
+    QVERIFY(answerAlert(d, 1));
+    QCOMPARE(alertAfterPopIn(d), QString("Varnelle / All fields are mandatory. Please enter a username"));
+    QCOMPARE(f->y(), f->restY);
+    QVERIFY(answerAlert(d, 1));
+    QVERIFY(fieldsShown(f));
+    QCOMPARE(f->y(), f->restY);
+    QCOMPARE(d.currentScene(), QString("Signup"));
   }
 
   // --- The picture ------------------------------------------------------------------------
@@ -530,6 +642,11 @@ class SignupTest : public QObject {
     rt.touch(TouchPhase::Began, cx + 20, cy, 2);
     rt.touch(TouchPhase::Moved, cx + 60, cy, 2);
     QCOMPARE(crop->picture->xScale(), 2.0);
+    // Fingers drift as they pinch; the photo is zoomed, never turned.
+    rt.touch(TouchPhase::Moved, cx + 60, cy + 12, 2);
+    QCOMPARE(crop->picture->rotation(), 0.0);
+    QVERIFY(qAbs(crop->picture->xScale() - std::hypot(80.0, 12.0) / 40) < 1e-9);
+    rt.touch(TouchPhase::Moved, cx + 60, cy, 2);
     QVERIFY(d.screenshot(AppDriver::shotPath("signup-crop-mid-pinch")));
     // Lifting one finger ends the gesture: the other one moves nothing.
     rt.touch(TouchPhase::Ended, cx + 60, cy, 2);
@@ -579,8 +696,49 @@ class SignupTest : public QObject {
     QVERIFY(app().isFromCrop.isNull());
   }
 
-  // The desktop's wheel with Ctrl pinches, with Shift turns the photo.
-  void wheelPinchAndTurn() {
+  // The saved picture is what the frame showed after a move and a zoom by touch: the photo
+  // (red left half, blue right half) moved 100 units right, then zoomed twice about its centre.
+  void cropAfterMoveAndZoom() {
+    AppDriver d;
+    openSignup(d, "Signup");
+    QTemporaryDir dir;
+    pickPhoto(d, writeFixture(dir.path(), "photo.jpg", jpeg(640, 480)));
+    auto* crop = qobject_cast<varnelle::Crop*>(composer::getScene("Crop"));
+    QVERIFY(crop && crop->picture);
+    Runtime& rt = Runtime::instance();
+    const double cx = app().w, cy = app().h;
+    d.drag({cx, cy}, {cx + 100, cy});
+    QCOMPARE(crop->picture->x(), cx + 100);
+    rt.touch(TouchPhase::Began, cx - 20, cy, 1);
+    rt.touch(TouchPhase::Began, cx + 20, cy, 2);
+    rt.touch(TouchPhase::Moved, cx + 60, cy + 3, 2);
+    rt.touch(TouchPhase::Ended, cx + 60, cy + 3, 2);
+    rt.touch(TouchPhase::Ended, cx - 20, cy, 1);
+    QVERIFY(qAbs(crop->picture->xScale() - 2) < 0.01);
+    QCOMPARE(crop->picture->rotation(), 0.0);
+    QVERIFY(d.tap(d.findNamed("Crop")));
+    d.advance(50);
+    const QImage saved(documentsFile(d, "temporaryPicture.png"));
+    QVERIFY(!saved.isNull());
+    const double k = saved.width() / 320.0;
+    // Frame units: the halves meet at 160 + 100; the zoomed photo reaches the frame's left
+    // edge, which the photo moved alone would have left white.
+    auto at = [&](double x, double y) { return saved.pixelColor(int(x * k), int(y * k)); };
+    for (const auto& [x, y, red] : {std::tuple{25.0, 160.0, true},
+                                    {230.0, 160.0, true},
+                                    {290.0, 160.0, false},
+                                    {160.0, 25.0, true},
+                                    {275.0, 250.0, false}}) {
+      const QColor c = at(x, y);
+      QVERIFY2(c.alpha() == 255, qPrintable(QString("%1,%2 alpha %3").arg(x).arg(y).arg(c.alpha())));
+      QVERIFY2(red ? c.red() > 200 && c.blue() < 60 : c.blue() > 200 && c.red() < 60,
+               qPrintable(QString("%1,%2 is %3").arg(x).arg(y).arg(c.name())));
+    }
+  }
+
+  // The desktop's wheel with Ctrl pinches; with Shift (or nothing) held it does nothing:
+  // turning is the Rotate button's.
+  void wheelPinch() {
     AppDriver d;
     openSignup(d, "Signup");
     QTemporaryDir dir;
@@ -597,9 +755,9 @@ class SignupTest : public QObject {
     wheel(Qt::ControlModifier);
     QCOMPARE(crop->picture->xScale(), 1.1);
     wheel(Qt::ShiftModifier);
-    QVERIFY(qAbs(crop->picture->rotation() - 15) < 1e-6);
     wheel(Qt::NoModifier);
     QCOMPARE(crop->picture->xScale(), 1.1);
+    QCOMPARE(crop->picture->rotation(), 0.0);
     // The back key, once the top bar has bound it, leaves as the cross does, writing nothing.
     d.advance(600);
     d.pressBack();
@@ -710,6 +868,31 @@ class SignupTest : public QObject {
     QVERIFY(!openAlert());
   }
 
+  // The picture touched as the form appears opens its panel before the top bar has bound
+  // the back key; once the panel has closed, the key still leads back.
+  void earlyPicturePanelKeepsTheBackKey() {
+    AppDriver d;
+    standInWhereMissing({"Profile"});
+    d.start();
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
+    d.advance(300);
+    composer::Options o;
+    o.params.insert("from", "Signup");
+    composer::gotoScene("Signup", o);
+    d.advance(200);
+    QVERIFY(!app().globalBackButton);
+    QVERIFY(d.tap(form()->picture->picGrp));
+    d.advance(400);
+    QVERIFY(form()->picture->panel && form()->picture->panel->isShown());
+    QVERIFY(d.tapText("Cancel"));
+    d.advance(300);
+    QVERIFY(!form()->picture->panel->isShown());
+    QVERIFY(fieldsShown(form()));
+    d.pressBack();
+    d.advance(400);
+    QCOMPARE(d.currentScene(), QString("Registration"));
+  }
+
   void avatarPick() {
     AppDriver d;
     openSignup(d, "Signup");
@@ -788,9 +971,9 @@ class SignupTest : public QObject {
     if (avatar) chooseAvatar(d, 4);
     const QString user = unique("su");
     const QString display = QString::fromUtf8("Zo\xC3\xAB \"Z\" \xD8\xB2\xD9\x88\xDB\x8C \xF0\x9F\x98\x80");
-    fill(form(), "  " + user + " ", display, " " + user.toUpper() + "@Example.COM ", "secret7", "secret7");
+    fill(d, form(), "  " + user + " ", display, " " + user.toUpper() + "@Example.COM ", "secret7", "secret7");
     QVERIFY(d.tap(form()->submitButton));
-    d.advance(20);
+    d.advance(250);  // the form slides back from the keyboard first
     QVERIFY(busy());
     QCOMPARE(busyText(), QString("Registering"));
     QVERIFY(!fieldsShown(form()));
@@ -847,7 +1030,7 @@ class SignupTest : public QObject {
         LocalServer::reply(400, R"({"code":202,"error":"Account already exists for this username."})")};
     const QString closed = QString("http://127.0.0.1:%1/parse/").arg(LocalServer::closedPort());
     parse().setEndpoint(offline ? closed : backend.server.url());
-    fill(form(), "ann", "Ann", "ann@example.com", "secret7", "secret7");
+    fill(d, form(), "ann", "Ann", "ann@example.com", "secret7", "secret7");
     QVERIFY(d.tap(form()->submitButton));
     form()->submit();  // a second press while the road runs sends nothing more
     QCOMPARE(alertAfterPopIn(d), alert);
@@ -870,7 +1053,7 @@ class SignupTest : public QObject {
     backend.replies["POST /users"] = {FakeBackend::created()};
     backend.replies["POST /files/userPicture.png"] = {LocalServer::reply(500, "<html>down</html>", "text/html")};
     parse().setEndpoint(backend.server.url());
-    fill(form(), "ann", "Ann", "ann@example.com", "secret7", "secret7");
+    fill(d, form(), "ann", "Ann", "ann@example.com", "secret7", "secret7");
     QVERIFY(d.tap(form()->submitButton));
     QCOMPARE(alertAfterPopIn(d), QString("Varnelle / Opps , We could not uplaod your picture right now due to network "
                                          "problem. But you can add picture from profile screen"));
@@ -905,6 +1088,33 @@ class SignupTest : public QObject {
     QVERIFY(!alertAfterPopIn(d).isEmpty());
     QCOMPARE(backend.count("POST", "/users"), 2);
     QCOMPARE(backend.count("PUT", "/installations/inst1"), 6);
+  }
+
+  // The half-made account of an earlier try that the backend refuses to delete: the road
+  // ends in an alert with the fields back, and the next Sign Up runs the whole road.
+  void refusedDeleteOfAnEarlierAccount() {
+    AppDriver d;
+    FakeBackend backend;
+    backend.replies["PUT /installations/inst1"] = {FakeBackend::refused()};
+    backend.replies["DELETE /users/u1"] = {LocalServer::reply(404, R"({"code":101,"error":"Object not found."})")};
+    iPhoneFormOn(d, backend, R"({"objectId":"inst1"})");
+    QVERIFY(d.tap(form()->submitButton));
+    QCOMPARE(alertAfterPopIn(d), "Varnelle / " + NotificationsController::notConfiguredText);
+    QVERIFY(d.waitUntil([&] { return backend.count("DELETE", "/users/u1") == 1 && idle(); }));
+    QVERIFY(answerAlert(d, 1));
+    QVERIFY(fieldsShown(form()));
+    // The next try deletes the earlier account first, and is refused again.
+    QVERIFY(d.tap(form()->submitButton));
+    QCOMPARE(alertAfterPopIn(d), QString("Varnelle / Object not found."));
+    QCOMPARE(backend.count("DELETE", "/users/u1"), 2);
+    QCOMPARE(backend.count("POST", "/users"), 1);
+    QVERIFY(!busy() && parse().isGuestUser());
+    QVERIFY(answerAlert(d, 1));
+    QVERIFY(fieldsShown(form()));
+    QVERIFY(d.tap(form()->submitButton));
+    QVERIFY(d.waitUntil([&] { return backend.count("POST", "/users") == 2; }));
+    QCOMPARE(alertAfterPopIn(d), "Varnelle / " + NotificationsController::notConfiguredText);
+    QCOMPARE(backend.count("DELETE", "/users/u1"), 3);
   }
 
   // Offline at the binding: "Retry" binds again; meanwhile nothing is kept and the busy
@@ -971,11 +1181,12 @@ class SignupTest : public QObject {
     AppDriver d;
     const QJsonObject user = openProfileSignedIn(d);
     if (picture) chooseAvatar(d, 1);
-    form()->name->setText(name);
-    form()->email->setText(" " + user.value("username").toString().toUpper() + "@EXAMPLE.com");
+    paste(form()->name, name);
+    paste(form()->email, " " + user.value("username").toString().toUpper() + "@EXAMPLE.com");
+    d.advance(250);
     QVERIFY(d.tap(form()->submitButton));
     if (picture) {
-      d.advance(20);
+      d.advance(250);  // the form slides back from the keyboard first
       QCOMPARE(busyText(), QString("Updating user profile"));
       form()->submit();  // a second Save while it runs does nothing
     }
@@ -1002,8 +1213,9 @@ class SignupTest : public QObject {
     QFETCH(QString, email);
     AppDriver d;
     const QJsonObject user = openProfileSignedIn(d);
-    form()->name->setText("Changed");
-    form()->email->setText(email);
+    paste(form()->name, "Changed");
+    paste(form()->email, email);
+    d.advance(250);
     QVERIFY(d.tap(form()->submitButton));
     const QString shown = alertAfterPopIn(d);
     QVERIFY2(shown.startsWith("Alert / ") && shown.size() > 8, qPrintable(shown));
@@ -1018,24 +1230,10 @@ class SignupTest : public QObject {
   // The image record is kept only once the account carries it.
   void profilePictureRefused() {
     AppDriver d;
-    standInWhereMissing({"Profile"});
-    d.start();
-    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
-    parse().saveUserCredentials({{"sessionToken", "r:fake"},
-                                 {"userObjId", "u7"},
-                                 {"username", "ann"},
-                                 {"name", "Ann"},
-                                 {"email", "ann@example.com"},
-                                 {"userPhotoTag", 1},
-                                 {"userImage", QJsonObject{{"name", "old.png"}, {"url", "http://x/old.png"}}}});
     FakeBackend backend;
     backend.replies["POST /files/userPicture.png"] = {FakeBackend::uploaded()};
     backend.replies["PUT /users/u7"] = {FakeBackend::refused()};
-    parse().setEndpoint(backend.server.url());
-    composer::Options o;
-    o.params.insert("from", "Profile");
-    composer::gotoScene("Signup", o);
-    d.advance(700);
+    openProfileOn(d, backend);
     chooseAvatar(d, 2);
     QVERIFY(d.tap(form()->submitButton));
     QVERIFY(d.waitUntil([&] { return backend.count("PUT", "/users/u7") == 1 && idle(); }));
@@ -1050,6 +1248,59 @@ class SignupTest : public QObject {
     QVERIFY(!busy());
     QVERIFY(fieldsShown(form()));
     QCOMPARE(d.currentScene(), QString("Signup"));
+  }
+
+  // Only the picture changed: it is uploaded and set, and then the three fields go as well,
+  // though they are as stored.
+  void profilePictureOnly() {
+    AppDriver d;
+    FakeBackend backend;
+    backend.replies["POST /files/userPicture.png"] = {FakeBackend::uploaded()};
+    openProfileOn(d, backend);
+    chooseAvatar(d, 4);
+    QVERIFY(d.tap(form()->submitButton));
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "Profile"; }));
+    QList<Received> sent;
+    for (const Received& r : backend.server.requests)
+      if (r.target.contains("/users/") || r.target.contains("/files/")) sent << r;
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(sent[0].method + " " + sent[0].target.mid(sent[0].target.lastIndexOf('/')),
+             QByteArray("POST /userPicture.png"));
+    QVERIFY(sent[0].body.startsWith("\x89PNG"));
+    const QJsonObject image{{"__type", "Object"},
+                            {"userType", "Parse"},
+                            {"name", "x_userPicture.png"},
+                            {"url", "http://127.0.0.1/files/x_userPicture.png"}};
+    const QJsonObject fields{{"username", "ann"}, {"name", "Ann"}, {"email", "ann@example.com"}};
+    const QJsonObject picture{{"photoTag", 1}, {"image", image}};
+    for (int i : {1, 2}) {
+      QCOMPARE(sent[i].method, QByteArray("PUT"));
+      QVERIFY(sent[i].target.endsWith("/users/u7"));
+      QCOMPARE(QJsonDocument::fromJson(sent[i].body).object(), i == 1 ? picture : fields);
+    }
+    QCOMPARE(parse().getUserImage(), image);
+    QCOMPARE(parse().getUserPhotoTag(), std::optional<int>(1));
+    d.advance(300);
+    QVERIFY2(!busy(), qPrintable(busyText()));
+  }
+
+  // A save that the server leaves unanswered ends in a sentence for people, not in the
+  // network layer's own words.
+  void profileSaveStalls() {
+    AppDriver d;
+    FakeBackend backend;
+    backend.replies["PUT /users/u7"] = {"stall"};
+    openProfileOn(d, backend);
+    network::setTransferLimit(300);
+    paste(form()->name, "Changed");
+    d.advance(250);
+    QVERIFY(d.tap(form()->submitButton));
+    const QString shown = alertAfterPopIn(d);
+    network::setTransferLimit(30000);
+    QCOMPARE(shown, QString("Alert / The server did not answer in time. Please try again."));
+    QCOMPARE(parse().getName(), QString("Ann"));
+    QVERIFY(answerAlert(d, 1));
+    QVERIFY(fieldsShown(form()));
   }
 
   // --- Screenshots -----------------------------------------------------------------------
@@ -1071,7 +1322,8 @@ class SignupTest : public QObject {
     AppDriver d;
     openSignup(d, "Signup", persona(model, size));
     shot(d, "form");
-    fill(form(), "ann", "Ann", "ann@example.com", "secret7", "other77");
+    fill(d, form(), "ann", "Ann", "ann@example.com", "secret7", "other77");
+    shot(d, "form-raised");  // the last field above the keyboard
     QVERIFY(d.tap(form()->submitButton));
     alertAfterPopIn(d);
     shot(d, "alert");
@@ -1102,7 +1354,8 @@ class SignupTest : public QObject {
     backend.replies["POST /files/userPicture.png"] = {LocalServer::reply(500, "{}")};
     parse().setEndpoint(backend.server.url());
     chooseAvatar(p, 1);
-    form()->email->setText("ann@example.com");
+    paste(form()->email, "ann@example.com");
+    p.advance(250);
     QVERIFY(p.tap(form()->submitButton));
     QVERIFY(alertAfterPopIn(p).contains("could not uplaod your picture"));
     shot(p, "profile-upload-alert");

@@ -367,15 +367,18 @@ class SkyletTest : public QObject {
                                  << "bad params";
     QTest::newRow("404 object not found") << LocalServer::reply(404, "{\"code\":101,\"error\":\"Object not found.\"}")
                                           << true << 101 << "Object not found.";
+    // What the backend did not word itself reaches the callers (and their alerts) as a
+    // sentence for people, never as the network layer's own message.
+    const QString notServed = varnelle::Skylet::NOT_SERVED_TEXT;
     QTest::newRow("502 HTML page") << LocalServer::reply(502, "<html><body>Bad Gateway</body></html>", "text/html")
-                                   << true << -2 << "";
-    QTest::newRow("200 empty body") << LocalServer::reply(200, "") << true << -2 << "";
-    QTest::newRow("200 HTML") << LocalServer::reply(200, "<html>", "text/html") << true << -2 << "";
+                                   << true << -2 << notServed;
+    QTest::newRow("200 empty body") << LocalServer::reply(200, "") << true << -2 << notServed;
+    QTest::newRow("200 HTML") << LocalServer::reply(200, "<html>", "text/html") << true << -2 << notServed;
     QTest::newRow("200 truncated") << QByteArray(
                                           "HTTP/1.1 200 OK\r\nContent-Length: 90\r\nConnection: close\r\n\r\n{\"res")
                                    << true << -2 << "";
-    QTest::newRow("400 without error text") << LocalServer::reply(400, "{\"code\":7}") << true << 7 << "";
-    QTest::newRow("stall") << QByteArray() << true << -2 << "";
+    QTest::newRow("400 without error text") << LocalServer::reply(400, "{\"code\":7}") << true << 7 << notServed;
+    QTest::newRow("stall") << QByteArray() << true << -2 << varnelle::Skylet::TIMED_OUT_TEXT;
   }
   void faultReplies() {
     QFETCH(QByteArray, raw);
@@ -404,6 +407,8 @@ class SkyletTest : public QObject {
       QVERIFY(e.response.isUndefined());
       QVERIFY(!e.error->isEmpty());
       if (!error.isEmpty()) QCOMPARE(*e.error, error);
+      QVERIFY2(!e.error->contains("ms;") && !e.error->contains("status") && !e.error->contains("transfer"),
+               qPrintable(*e.error));
     } else {
       QCOMPARE(e.results, QJsonValue(QJsonArray{1, 2}));
       QCOMPARE(e.response.toObject().value("results"), e.results);

@@ -88,9 +88,8 @@ class SocialLoginTest : public QObject {
   void backendLoginBody() {
     loadConfig();
     social::configureStandIn({varnelle::config::value("socialSandbox.host").toString()});
-    const QDateTime expiry = QDateTime::fromSecsSinceEpoch(1798412031, Qt::UTC);
-    const QJsonObject me{{"id", "42"}, {"name", "Ann Lee"}, {"updated_time", "2020-01-15T09:30:00+0000"}};
-    const QJsonObject body = FacebookHandler::backendLoginBody(me, "tok", expiry);
+    const QJsonObject me{{"id", "42"}, {"name", "Ann Lee"}, {"updated_time", 1798412031}};
+    const QJsonObject body = FacebookHandler::backendLoginBody(me, "tok");
     QCOMPARE(body.value("facebook_id").toString(), QString("42"));
     QCOMPARE(body.value("name").toString(), QString("Ann Lee"));
     QCOMPARE(body.value("photoTag").toInt(-1), 0);
@@ -104,18 +103,40 @@ class SocialLoginTest : public QObject {
     const QJsonObject facebook = body.value("authData").toObject().value("facebook").toObject();
     QCOMPARE(facebook.value("id").toString(), QString("42"));
     QCOMPARE(facebook.value("access_token").toString(), QString("tok"));
-    // The token's expiry, not the profile's last change.
-    QCOMPARE(facebook.value("expiration_date").toString(), QString("2026-12-27T22:53:51.000Z"));
-    // Without an expiry: now, in the same form.
-    const QString now = FacebookHandler::backendLoginBody(me, "tok", {})
-                            .value("authData")
-                            .toObject()
-                            .value("facebook")
-                            .toObject()
-                            .value("expiration_date")
-                            .toString();
-    QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.000Z$").match(now).hasMatch());
-    QVERIFY(qAbs(QDateTime::fromString(now, Qt::ISODateWithMs).secsTo(QDateTime::currentDateTimeUtc())) < 5);
+  }
+
+  // `expiration_date` is the record's `updated_time` read as seconds since the epoch; what
+  // is not such a count gives the time of the login.
+  void expirationDate_data() {
+    QTest::addColumn<QJsonValue>("updated");
+    QTest::addColumn<QString>("sent");  // empty: now
+    QTest::newRow("seconds") << QJsonValue(1798412031) << "2026-12-27T22:53:51.000Z";
+    QTest::newRow("seconds as a text") << QJsonValue("1579080600") << "2020-01-15T09:30:00.000Z";
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "";
+    QTest::newRow("an ISO text") << QJsonValue("2020-01-15T09:30:00+0000") << "";
+    QTest::newRow("a record") << QJsonValue(QJsonObject{{"a", 1}}) << "";
+  }
+  void expirationDate() {
+    QFETCH(QJsonValue, updated);
+    QFETCH(QString, sent);
+    loadConfig();
+    social::configureStandIn({varnelle::config::value("socialSandbox.host").toString()});
+    QJsonObject me{{"id", "42"}, {"name", "Ann Lee"}};
+    if (!updated.isUndefined()) me.insert("updated_time", updated);
+    const QString date = FacebookHandler::backendLoginBody(me, "tok")
+                             .value("authData")
+                             .toObject()
+                             .value("facebook")
+                             .toObject()
+                             .value("expiration_date")
+                             .toString();
+    if (!sent.isEmpty()) {
+      QCOMPARE(date, sent);
+      return;
+    }
+    QVERIFY2(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.000Z$").match(date).hasMatch(),
+             qPrintable(date));
+    QVERIFY(qAbs(QDateTime::fromString(date, Qt::ISODateWithMs).secsTo(QDateTime::currentDateTimeUtc())) < 5);
   }
 
   // A first social login: the backend makes the user from the network's record, the device
