@@ -145,8 +145,14 @@ void NotificationsController::badgeReset(const std::optional<QJsonObject>& field
 }
 
 void NotificationsController::updateInstallationForUserId(const QString& userId) {
-  badgeReset(
-      QJsonObject{{QStringLiteral("pushId"), userId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(userId)}});
+  badgeReset(userId.isEmpty() ? QJsonObject{{QStringLiteral("pushId"), QJsonValue(QJsonValue::Null)}}
+                              : bindingFields(userId));
+}
+
+QJsonObject NotificationsController::bindingFields(const QString& userId) const {
+  QJsonObject fields{{QStringLiteral("pushId"), userId}};
+  if (!token_.isEmpty()) fields.insert(QStringLiteral("deviceToken"), token_);
+  return fields;
 }
 
 // --- Registration -------------------------------------------------------------------
@@ -306,7 +312,7 @@ void NotificationsController::bindStep(const std::shared_ptr<Binding>& b, bool u
     self->endBinding(b, true);
   };
   if (!userStep) {
-    app().parse->updateInstallation(objectId_, {{QStringLiteral("pushId"), b->userObjId}}, reply);
+    app().parse->updateInstallation(objectId_, bindingFields(b->userObjId), reply);
     return;
   }
   const QJsonObject fields{{QStringLiteral("installationId"), objectId_},
