@@ -74,6 +74,7 @@ const JSON_BODY_LIMIT = '64kb';
 const FILE_LIMIT = '2mb'; // the app uploads a 720 x 720 PNG or JPEG picture
 const fileRoute = /^\/parse\/files(\/|$)/;
 const parseJson = express.json({ type: req => !req.is('multipart/form-data'), limit: JSON_BODY_LIMIT });
+const parseMasterJson = express.json({ type: req => !req.is('multipart/form-data'), limit: FILE_LIMIT });
 
 // Reads a JSON body under the limit before Parse Server would read it (up to
 // maxUploadSize), and on the user routes lets image records through. Forms
@@ -81,7 +82,9 @@ const parseJson = express.json({ type: req => !req.is('multipart/form-data'), li
 function readBody(req, res, next) {
   if (req.method !== 'POST' && req.method !== 'PUT' && req.method !== 'DELETE') return next();
   if (fileRoute.test(req.path) || req.is('application/x-www-form-urlencoded')) return next();
-  parseJson(req, res, error => {
+  // The server's own tools (with the master key, which Parse checks) are no clients of the app.
+  const parse = req.get('X-Parse-Master-Key') ? parseMasterJson : parseJson;
+  parse(req, res, error => {
     if (error) {
       const tooLarge = error.type === 'entity.too.large';
       return res.status(tooLarge ? 413 : 400).json({ code: Parse.Error.INVALID_JSON, error: tooLarge ? 'Request body too large' : 'Invalid JSON' });
