@@ -56,7 +56,7 @@ const IMAGE_FIELDS = { userType: text(16), name: text(256), url: text(2048) };
 const USER_FIELDS = {
   username: text(64),
   email: text(254),
-  name: text(100),
+  name: text(1000),
   photoTag: value => Number.isInteger(value) && value >= -1 && value <= 100,
   image: value =>
     value !== null &&
@@ -135,8 +135,9 @@ Parse.Cloud.beforeSave(Parse.File, request => {
 // type, the channels) is not changed after creation. Only the device's own
 // session binds or unbinds it: a binding names the signed-in caller and
 // comes with the installation's id and its device token, which the device
-// alone holds together; an unbinding comes from the account it names
-// (signOutUser unbinds on the server). A device that registers again with
+// alone holds together; an unbinding comes with both too (a sign-out whose
+// session had already ended), or from the account it names (signOutUser
+// unbinds on the server). A device that registers again with
 // its token is a creation that Parse turns into an update of the
 // installation it finds by that token; such a registration binds nothing,
 // and its trigger sees no stored fields, so the stored installation is read.
@@ -162,8 +163,8 @@ Parse.Cloud.beforeSave(Parse.Installation, async request => {
       const wanted = value === undefined ? null : value;
       if (wanted === bound) continue;
       if (!stored || !original || !original.createdAt) throw forbidden('A registration binds no account.');
-      if (wanted === null && user && user.id === bound) continue;
       const showsToken = changed.includes('deviceToken') && installation.get('deviceToken') === stored.get('deviceToken');
+      if (wanted === null && (showsToken || (user && user.id === bound))) continue;
       if (user && wanted === user.id && showsToken) continue;
       throw forbidden('Only the device\'s own session binds or unbinds it.');
     }

@@ -144,13 +144,10 @@ void NotificationsController::badgeReset(const std::optional<QJsonObject>& field
   });
 }
 
-void NotificationsController::updateInstallationForUserId(const QString& userId) {
-  badgeReset(userId.isEmpty() ? QJsonObject{{QStringLiteral("pushId"), QJsonValue(QJsonValue::Null)}}
-                              : bindingFields(userId));
-}
+void NotificationsController::updateInstallationForUserId(const QString& userId) { badgeReset(bindingFields(userId)); }
 
 QJsonObject NotificationsController::bindingFields(const QString& userId) const {
-  QJsonObject fields{{QStringLiteral("pushId"), userId}};
+  QJsonObject fields{{QStringLiteral("pushId"), userId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(userId)}};
   if (!token_.isEmpty()) fields.insert(QStringLiteral("deviceToken"), token_);
   return fields;
 }

@@ -155,7 +155,6 @@ class SkyletTest : public QObject {
         {"userDevice", "android"},
         {"deviceToken", "token-android-1"},
         {"settings", QJsonObject{{"notifications", false}}},
-        {"facebook_id", "1234567"},
     };
     Calls updated;
     parse().updateUser(userId, fields, updated.cb());

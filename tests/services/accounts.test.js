@@ -147,6 +147,9 @@ describe('installations', () => {
     // Another account signs in on this device, which shows its token.
     assert.equal((await put({ pushId: other.objectId, deviceToken }, other)).status, 200);
     assert.equal(await stored(), other.objectId);
+    // The device unbinds itself when its sign-out finds the session ended.
+    assert.equal((await put({ pushId: null, deviceToken })).status, 200);
+    assert.equal(await stored(), null);
   });
 
   it('keeps what delivery depends on; a device that registers again with its token is accepted', async () => {

@@ -64,7 +64,7 @@ describe('what a client writes of a user', () => {
     const long = n => 'x'.repeat(n);
     const image = fields => ({ userType: 'Parse', name: 'me.png', url: 'http://127.0.0.1/me.png', ...fields });
     const cases = [
-      ['display name', { name: long(101) }],
+      ['display name', { name: long(1001) }],
       ['user name', { username: long(65) }],
       ['e-mail', { email: `${long(250)}@example.test` }],
       ['picture address', { image: image({ url: `http://127.0.0.1/${long(2100)}` }) }],
@@ -82,7 +82,7 @@ describe('what a client writes of a user', () => {
       assert.equal(changed.status, 400, `a long ${what}: ${JSON.stringify(changed.body)}`);
     }
     // The app's own values at their limits still go in.
-    const fits = { name: long(100), image: image({ name: `${long(250)}.png` }), settings: { notifications: false } };
+    const fits = { name: long(1000), image: image({ name: `${long(250)}.png` }), settings: { notifications: false } };
     assert.equal((await api('PUT', `users/${user.objectId}`, fits, user)).status, 200);
 
     const huge = await api('POST', 'functions/testEcho', { text: long(200 * 1024) });
