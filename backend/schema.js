@@ -5,6 +5,10 @@
 const serverOnly = {}; // no client may do this; cloud code works with the master key
 const signedIn = { requiresAuthentication: true };
 const everyone = { '*': true };
+// Classes that only the cloud code reads and writes.
+const closed = Object.fromEntries(
+  ['find', 'count', 'get', 'update', 'create', 'delete', 'addField'].map(operation => [operation, serverOnly]),
+);
 
 const Match = {
   className: 'Match',
@@ -85,9 +89,7 @@ const ListCursor = {
     list: { type: 'String' },
     state: { type: 'Object' },
   },
-  classLevelPermissions: Object.fromEntries(
-    ['find', 'count', 'get', 'update', 'create', 'delete', 'addField'].map(operation => [operation, serverOnly]),
-  ),
+  classLevelPermissions: { ...closed },
 };
 
 // The "friend" pushes sent, one record per pair (from adds to), so that a
@@ -98,16 +100,11 @@ const FriendNotice = {
     from: { type: 'String' },
     to: { type: 'String' },
   },
-  classLevelPermissions: Object.fromEntries(
-    ['find', 'count', 'get', 'update', 'create', 'delete', 'addField'].map(operation => [operation, serverOnly]),
-  ),
+  classLevelPermissions: { ...closed },
 };
 
 // Parse's own classes that the app does not use: no client writes them.
 const closedSystemClasses = ['_Role', '_Product'];
-const closed = Object.fromEntries(
-  ['find', 'count', 'get', 'update', 'create', 'delete', 'addField'].map(operation => [operation, serverOnly]),
-);
 
 // Installations are written by the app (creation, badge and binding, checked
 // by the beforeSave trigger of the cloud code) and read only by the server.
