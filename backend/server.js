@@ -66,13 +66,15 @@ process.chdir(runDir);
 // userType, name, url}. Parse Server refuses a __type it does not know, so
 // on the user routes such a record loses its __type marker and is kept as a
 // plain object with the other three fields (the app reads only name and url).
-const userRoute = /^\/parse\/(users|classes\/_User)(\/|$)/;
+const userRoute = /^\/parse\/(users|classes\/_User)(\/|$)/i;
 // The largest request the app sends is a sign-up or a social login, well
 // under 10 KB; 64 KB leaves room and no more. Files are uploads of their own,
 // limited by maxUploadSize.
 const JSON_BODY_LIMIT = '64kb';
 const FILE_LIMIT = '2mb'; // the app uploads a 720 x 720 PNG or JPEG picture
-const fileRoute = /^\/parse\/files(\/|$)/;
+const fileRoute = /^\/parse\/files(\/|$)/i;
+// A path as Parse routes it: repeated slashes are one.
+const routeOf = url => String(url).replace(/\?.*$/, '').replace(/\/{2,}/g, '/');
 const parseJson = express.json({ type: req => !req.is('multipart/form-data'), limit: JSON_BODY_LIMIT });
 const parseMasterJson = express.json({ type: req => !req.is('multipart/form-data'), limit: FILE_LIMIT });
 
@@ -81,7 +83,7 @@ const parseMasterJson = express.json({ type: req => !req.is('multipart/form-data
 // (the password-reset page) and file uploads go on to Parse's own parsers.
 function readBody(req, res, next) {
   if (req.method !== 'POST' && req.method !== 'PUT' && req.method !== 'DELETE') return next();
-  if (fileRoute.test(req.path) || req.is('application/x-www-form-urlencoded')) return next();
+  if (fileRoute.test(routeOf(req.path)) || req.is('application/x-www-form-urlencoded')) return next();
   // The server's own tools (with the master key, which Parse checks) are no clients of the app.
   const parse = req.get('X-Parse-Master-Key') ? parseMasterJson : parseJson;
   parse(req, res, error => {
@@ -92,7 +94,7 @@ function readBody(req, res, next) {
     if (createsSession(req)) {
       return res.status(400).json({ code: Parse.Error.OPERATION_FORBIDDEN, error: 'Sessions are made by signing up or in.' });
     }
-    if (userRoute.test(req.path) && req.body && typeof req.body === 'object') {
+    if (userRoute.test(routeOf(req.path)) && req.body && typeof req.body === 'object') {
       for (const value of Object.values(req.body)) {
         if (value && typeof value === 'object' && value.__type === 'Object' && !value.className) delete value.__type;
       }
@@ -106,14 +108,14 @@ function readBody(req, res, next) {
 // there, and no trigger runs on sessions). The app's sessions come from
 // sign-up and sign-in alone, so a client may not make one, also not inside a
 // batch. A master key request goes on to Parse, which checks the key.
-const sessionsRoute = /^(\/parse)?\/sessions\/?$/;
+const sessionsRoute = /^(\/parse)?\/sessions\/?$/i;
 function createsSession(req) {
   if (req.get('X-Parse-Master-Key')) return false;
   const method = r => String((r && r.body && r.body._method) || (r && r.method) || '').toUpperCase();
-  if (req.method === 'POST' && sessionsRoute.test(req.path) && method(req) !== 'GET') return true;
-  if (req.method !== 'POST' || !/^\/parse\/batch\/?$/.test(req.path)) return false;
+  if (req.method === 'POST' && sessionsRoute.test(routeOf(req.path)) && method(req) !== 'GET') return true;
+  if (req.method !== 'POST' || !/^\/parse\/batch\/?$/i.test(routeOf(req.path))) return false;
   const requests = req.body && Array.isArray(req.body.requests) ? req.body.requests : [];
-  return requests.some(r => r && method(r) === 'POST' && sessionsRoute.test(String(r.path || '').replace(/\?.*$/, '')));
+  return requests.some(r => r && method(r) === 'POST' && sessionsRoute.test(routeOf(r.path || '')));
 }
 
 // backend.rateLimit {windowSeconds, signIn, signUp, passwordReset,

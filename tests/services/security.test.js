@@ -47,6 +47,7 @@ describe('the schema is closed to clients', () => {
       ['a role', api('POST', 'roles', { name: unique('r'), ACL: {}, shoeSize: 44 }, user)],
       ['a session with a field of its own', api('POST', 'sessions', { shoeSize: 44 }, user)],
       ['a session inside a batch', api('POST', 'batch', { requests: [{ method: 'POST', path: '/parse/sessions', body: { shoeSize: 44 } }] }, user)],
+      ['a session by another spelling of the path', api('POST', '/Sessions', { shoeSize: 44 }, user)],
       ['a field on a match', api('POST', 'classes/Match', { shoeSize: 44 }, user)],
     ];
     for (const [what, reply] of probes) {
@@ -260,7 +261,12 @@ describe('rate limits', () => {
     url = `http://127.0.0.1:${port}/parse/`;
     await waitFor(async () => (await fetch(`${url}health`).catch(() => null))?.ok, 60000, 'the limited server');
   });
-  after(() => server && server.kill('SIGTERM'));
+  after(async () => {
+    if (!server || server.exitCode !== null) return;
+    const exited = new Promise(resolve => server.once('exit', resolve));
+    server.kill('SIGTERM');
+    await exited;
+  });
 
   it('holds sign-in, sign-up, password reset and uploads per client address, each at its own setting', async () => {
     const limited = async (count, send) => {
@@ -276,7 +282,9 @@ describe('rate limits', () => {
       return reply;
     });
     const account = users[0];
-    await limited(limits.signIn, () => api('POST', 'login', { username: account.username, password: 'secret1' }, undefined, url));
+    // However the path is spelt.
+    const spellings = ['login', '/Login', 'login/', 'LOGIN'];
+    await limited(limits.signIn, i => api('POST', spellings[i % spellings.length], { username: account.username, password: 'secret1' }, undefined, url));
     await limited(limits.passwordReset, () => api('POST', 'requestPasswordReset', { email: `${unique('n')}@example.test` }, undefined, url));
     await limited(limits.fileUpload, () => upload('userPicture.png', PNG, account, { server: url }));
     // Other requests go on.
