@@ -5,6 +5,10 @@
 const serverOnly = {}; // no client may do this; cloud code works with the master key
 const signedIn = { requiresAuthentication: true };
 const everyone = { '*': true };
+// Classes that only the cloud code reads and writes.
+const closed = Object.fromEntries(
+  ['find', 'count', 'get', 'update', 'create', 'delete', 'addField'].map(operation => [operation, serverOnly]),
+);
 
 const Match = {
   className: 'Match',
@@ -34,6 +38,14 @@ const Match = {
     // (backend/cloud/scores.js).
     joinCount: { type: 'Number' },
     finishCount: { type: 'Number' },
+    // Raised when the challenged player accepts: only the first acceptance
+    // tells the challenger, however often the challenge is put back.
+    acceptCount: { type: 'Number' },
+    // When the challenger was last reminded of the open challenge.
+    remindedAt: { type: 'Date' },
+    // The key ("player1", "player2") of the player whose result is unseen:
+    // only that player may mark it seen.
+    resultUnseenBy: { type: 'String' },
   },
   // Clients read their own matches (each record's ACL names its players) and
   // may write the two fields the app writes, guarded by beforeSave.
@@ -45,7 +57,7 @@ const Match = {
     create: serverOnly,
     delete: serverOnly,
     addField: serverOnly,
-    protectedFields: { '*': ['joinCount', 'finishCount'] },
+    protectedFields: { '*': ['joinCount', 'finishCount', 'acceptCount', 'remindedAt', 'resultUnseenBy'] },
   },
 };
 
@@ -77,10 +89,22 @@ const ListCursor = {
     list: { type: 'String' },
     state: { type: 'Object' },
   },
-  classLevelPermissions: Object.fromEntries(
-    ['find', 'count', 'get', 'update', 'create', 'delete', 'addField'].map(operation => [operation, serverOnly]),
-  ),
+  classLevelPermissions: { ...closed },
 };
+
+// The "friend" pushes sent, one record per pair (from adds to), so that a
+// friend added, removed and added again is told once.
+const FriendNotice = {
+  className: 'FriendNotice',
+  fields: {
+    from: { type: 'String' },
+    to: { type: 'String' },
+  },
+  classLevelPermissions: { ...closed },
+};
+
+// Parse's own classes that the app does not use: no client writes them.
+const closedSystemClasses = ['_Role', '_Product'];
 
 // Installations are written by the app (creation, badge and binding, checked
 // by the beforeSave trigger of the cloud code) and read only by the server.
@@ -99,16 +123,33 @@ const Installation = {
 };
 
 // Fields of _User that only their owner (and cloud code) may read. Other
-// users see names, pictures, photo tags and statistics of players and friends.
+// users see what the app shows of a player: the name, the user name, the
+// picture and its photo tag. The cloud functions give players' statistics
+// and the agent flag in their own records.
 const protectedFields = {
   _User: {
-    '*': ['email', 'authData', 'installationId', 'deviceToken', 'userDevice', 'settings', 'facebook_id', 'friends'],
+    '*': [
+      'email', 'emailVerified', 'authData', 'installationId', 'deviceToken', 'userDevice', 'deviceTokenSession', 'settings',
+      'facebook_id', 'friends', 'gameStatus', 'isAgent',
+    ],
   },
 };
 
-// Fields of _User that the app and the cloud functions use. _User keeps
-// Parse's own class-level permissions (anyone may sign up; each user writes
-// only their own record, by its ACL).
+// _User: anyone may sign up and read players (what protectedFields leave);
+// each user writes only their own record, by its ACL, checked by the
+// beforeSave trigger; no client adds a column.
+const userPermissions = {
+  find: everyone,
+  count: everyone,
+  get: everyone,
+  create: everyone,
+  update: everyone,
+  delete: everyone,
+  addField: serverOnly,
+  protectedFields: {}, // the server's option protectedFields (below) fills it in
+};
+
+// Fields of _User that the app and the cloud functions use.
 const userFields = {
   name: 'String',
   photoTag: 'Number',
@@ -121,6 +162,9 @@ const userFields = {
   gameStatus: 'Object', // {wins, draws, losses}, kept by the cloud functions
   friends: 'Array', // objectIds of the users this user added, kept by the cloud functions
   isAgent: 'Boolean',
+  // A hash of the session that bound deviceToken, kept by the server: only
+  // that session's sign-out unbinds the device.
+  deviceTokenSession: 'String',
 };
 
 // Runs a CREATE INDEX IF NOT EXISTS; another process making the same index
@@ -140,7 +184,7 @@ async function ensureIndex(database, name, statement) {
 async function setupSchema(appId) {
   const Config = require('parse-server/lib/Config');
   const database = Config.get(appId).database;
-  for (const { className, fields, classLevelPermissions } of [Match, UserRank, ListCursor, Installation]) {
+  for (const { className, fields, classLevelPermissions } of [Match, UserRank, ListCursor, FriendNotice, Installation]) {
     const schema = await database.loadSchema({ clearCache: true });
     if (!(await schema.hasClass(className))) {
       try {
@@ -158,13 +202,37 @@ async function setupSchema(appId) {
   for (const [name, type] of Object.entries(userFields)) {
     await schema.enforceFieldExists('_User', name, type);
   }
+  for (const className of closedSystemClasses) {
+    try {
+      await schema.addClassIfNotExists(className, {}, { ...closed, protectedFields: {} });
+    } catch (error) {
+      // there already, or made meanwhile by another process
+    }
+    const current = await schema.getOneSchema(className, false, { clearCache: true });
+    await schema.setPermissions(className, { ...closed, protectedFields: {} }, current.fields);
+  }
+  // Sessions are Parse's own (each user reads and ends their own), with no
+  // column of a client's.
+  await schema.enforceClassExists('_Session');
+  const sessions = await schema.getOneSchema('_Session', false, { clearCache: true });
+  await schema.setPermissions('_Session', { ...userPermissions, protectedFields: {} }, sessions.fields);
+  await schema.setPermissions('_User', userPermissions, (await schema.getOneSchema('_User', false, { clearCache: true })).fields);
+  // A challenge by social id finds one user: no two accounts hold one id.
+  await database.adapter.ensureUniqueness('_User', { fields: { facebook_id: { type: 'String' } } }, ['facebook_id']);
+  await database.adapter.ensureUniqueness('FriendNotice', FriendNotice, ['from', 'to']);
   // One UserRank record per user, also when two matches of one user finish
   // at the same moment on different server processes.
   await database.adapter.ensureUniqueness('UserRank', UserRank, ['user']);
   await database.adapter.ensureUniqueness('ListCursor', ListCursor, ['userId', 'list']);
-  // The ranking is read best first, ten at a time, and a user's place is a
-  // count of the totals above theirs: both walk this index, not the table.
-  await ensureIndex(database, 'UserRank_Vocabulary', 'CREATE INDEX IF NOT EXISTS "UserRank_Vocabulary" ON "UserRank" ("Vocabulary" DESC)');
+  // The ranking is read best first, ten at a time, equal totals in the order
+  // of their objectId, and a user's place is a count of the totals above
+  // theirs: both walk this index, not the table.
+  await ensureIndex(
+    database,
+    'UserRank_Vocabulary_objectId',
+    'CREATE INDEX IF NOT EXISTS "UserRank_Vocabulary_objectId" ON "UserRank" ("Vocabulary" DESC, "objectId")',
+  );
+  await database.adapter._client.none('DROP INDEX IF EXISTS "UserRank_Vocabulary"');
   // searchUser looks for a text anywhere in user names and display names
   // (a case-blind pattern); trigram indexes let PostgreSQL find those without
   // reading every user. Without the pg_trgm extension the search still works,

@@ -15,6 +15,10 @@
 // social-network sandbox, both on loopback at the ports of the configuration
 // (pushRelay.port, socialSandbox.port; VARNELLE_PUSH_RELAY_PORT and
 // VARNELLE_SOCIAL_PORT override them).
+// Sign-in, sign-up, password reset and file uploads are limited per client
+// address by backend.rateLimit of the configuration (requests per
+// windowSeconds); VARNELLE_RATE_LIMITS may name a JSON file of the same shape
+// that replaces it (the tests and benchmarks run with their own, generous one).
 
 const fs = require('fs');
 const path = require('path');
@@ -62,18 +66,83 @@ process.chdir(runDir);
 // userType, name, url}. Parse Server refuses a __type it does not know, so
 // on the user routes such a record loses its __type marker and is kept as a
 // plain object with the other three fields (the app reads only name and url).
-const userRoute = /^\/parse\/(users|classes\/_User)(\/|$)/;
-const parseJson = express.json({ type: req => !req.is('multipart/form-data'), limit: '20mb' });
-function acceptImageRecords(req, res, next) {
-  if ((req.method !== 'POST' && req.method !== 'PUT') || !userRoute.test(req.path)) return next();
-  parseJson(req, res, error => {
-    if (error) return res.status(400).json({ code: Parse.Error.INVALID_JSON, error: 'Invalid JSON' });
-    if (req.body && typeof req.body === 'object') {
+const userRoute = /^\/parse\/(users|classes\/_User)(\/|$)/i;
+// The largest request the app sends is a sign-up or a social login, well
+// under 10 KB; 64 KB leaves room and no more. Files are uploads of their own,
+// limited by maxUploadSize.
+const JSON_BODY_LIMIT = '64kb';
+const FILE_LIMIT = '2mb'; // the app uploads a 720 x 720 PNG or JPEG picture
+const fileRoute = /^\/parse\/files(\/|$)/i;
+// A path as Parse routes it: repeated slashes are one.
+const routeOf = url => String(url).replace(/\?.*$/, '').replace(/\/{2,}/g, '/');
+const parseJson = express.json({ type: req => !req.is('multipart/form-data'), limit: JSON_BODY_LIMIT });
+const parseMasterJson = express.json({ type: req => !req.is('multipart/form-data'), limit: FILE_LIMIT });
+
+// Reads a JSON body under the limit before Parse Server would read it (up to
+// maxUploadSize), and on the user routes lets image records through. Forms
+// (the password-reset page) and file uploads go on to Parse's own parsers.
+function readBody(req, res, next) {
+  if (req.method !== 'POST' && req.method !== 'PUT' && req.method !== 'DELETE') return next();
+  if (fileRoute.test(routeOf(req.path)) || req.is('application/x-www-form-urlencoded')) return next();
+  // The server's own tools (with the master key, which Parse checks) are no clients of the app.
+  const parse = req.get('X-Parse-Master-Key') ? parseMasterJson : parseJson;
+  parse(req, res, error => {
+    if (error) {
+      const tooLarge = error.type === 'entity.too.large';
+      return res.status(tooLarge ? 413 : 400).json({ code: Parse.Error.INVALID_JSON, error: tooLarge ? 'Request body too large' : 'Invalid JSON' });
+    }
+    if (createsSession(req)) {
+      return res.status(400).json({ code: Parse.Error.OPERATION_FORBIDDEN, error: 'Sessions are made by signing up or in.' });
+    }
+    if (userRoute.test(routeOf(req.path)) && req.body && typeof req.body === 'object') {
       for (const value of Object.values(req.body)) {
         if (value && typeof value === 'object' && value.__type === 'Object' && !value.className) delete value.__type;
       }
     }
     next();
+  });
+}
+
+// POST sessions would make a session with any fields the client adds, and
+// Parse writes it with the server's rights (no class-level permission holds
+// there, and no trigger runs on sessions). The app's sessions come from
+// sign-up and sign-in alone, so a client may not make one, also not inside a
+// batch. A master key request goes on to Parse, which checks the key.
+const sessionsRoute = /^(\/parse)?\/sessions\/?$/i;
+function createsSession(req) {
+  if (req.get('X-Parse-Master-Key')) return false;
+  const method = r => String((r && r.body && r.body._method) || (r && r.method) || '').toUpperCase();
+  if (req.method === 'POST' && sessionsRoute.test(routeOf(req.path)) && method(req) !== 'GET') return true;
+  if (req.method !== 'POST' || !/^\/parse\/batch\/?$/i.test(routeOf(req.path))) return false;
+  const requests = req.body && Array.isArray(req.body.requests) ? req.body.requests : [];
+  return requests.some(r => r && method(r) === 'POST' && sessionsRoute.test(routeOf(r.path || '')));
+}
+
+// backend.rateLimit {windowSeconds, signIn, signUp, passwordReset,
+// fileUpload}: each a number of requests per client address in the window.
+// All the clients of this loopback server share the address 127.0.0.1, which
+// Parse Server leaves out of its limits unless internal requests are
+// included; they are, so that the limits hold here as they would behind a
+// public address.
+function rateLimits() {
+  const file = process.env.VARNELLE_RATE_LIMITS;
+  const limits = file ? JSON.parse(fs.readFileSync(path.resolve(file), 'utf8')) : backend.rateLimit;
+  if (!limits) {
+    console.error(`backend: ${configPath} sets no backend.rateLimit; sign-in, sign-up, reset and uploads run unlimited`);
+    return [];
+  }
+  const windowMs = Number(limits.windowSeconds) * 1000;
+  if (!(windowMs > 0)) fail('backend.rateLimit.windowSeconds must be a positive number');
+  const routes = [
+    ['signIn', '/login', ['GET', 'POST']],
+    ['signUp', '/users', ['POST']],
+    ['passwordReset', '/requestPasswordReset', ['POST']],
+    ['fileUpload', '/files/*name', ['POST']],
+  ];
+  return routes.map(([name, requestPath, requestMethods]) => {
+    const requestCount = Number(limits[name]);
+    if (!Number.isInteger(requestCount) || requestCount < 1) fail(`backend.rateLimit.${name} must be a positive whole number`);
+    return { requestPath, requestMethods, requestTimeWindow: windowMs, requestCount, includeInternalRequests: true, zone: 'ip' };
   });
 }
 
@@ -85,7 +154,13 @@ async function main() {
     masterKeyIps: ['127.0.0.1', '::1'],
     databaseURI,
     filesAdapter: new FSFilesAdapter(),
-    fileUpload: { enableForPublic: true, enableForAnonymousUser: true, enableForAuthenticatedUser: true },
+    // Pictures of signed-in users only, checked by the file trigger of the cloud code.
+    fileUpload: { enableForPublic: false, enableForAnonymousUser: false, enableForAuthenticatedUser: true, fileExtensions: ['^[pP][nN][gG]$', '^[jJ][pP][eE]?[gG]$'] },
+    maxUploadSize: FILE_LIMIT,
+    rateLimit: rateLimits(),
+    // A device that registers a token another installation holds does not
+    // get to remove or rewrite that installation with the server's rights.
+    installation: { duplicateDeviceTokenActionEnforceAuth: true },
     serverURL,
     publicServerURL: serverURL,
     appName: (config.app || {}).name || 'Varnelle',
@@ -99,7 +174,7 @@ async function main() {
     host: '127.0.0.1',
     port,
     mountPath: '/parse',
-    middleware: acceptImageRecords,
+    middleware: readBody,
     logsFolder: path.join(runDir, 'parse-logs'),
     // Trigger logs carry whole objects, a social login's access token among
     // them; they are kept below the logged level.
@@ -108,6 +183,10 @@ async function main() {
     // only the owner may read is listed in protectedFields.
     enforcePrivateUsers: false,
     protectedFields,
+    // A user reads all of their own record; triggers see whole objects, the
+    // fields kept from other clients included, so that they can check them.
+    protectedFieldsOwnerExempt: true,
+    protectedFieldsTriggerExempt: true,
     allowClientClassCreation: false,
     cloud: async () => {
       await setupSchema(backend.applicationId);

@@ -21,6 +21,8 @@ PY
 )
 
 started=""
+# The benchmark signs in far more often than the configuration's rate limits let one address.
+export VARNELLE_RATE_LIMITS="${VARNELLE_RATE_LIMITS:-$root/tests/backend/rate-limits.json}"
 if [ "$(curl -s --max-time 2 "${url}health" || true)" != '{"status":"ok"}' ]; then
   bash "$root/scripts/servers" start >/dev/null
   started=1

@@ -13,6 +13,8 @@ build="${BUILD_DIR:-$root/build}"
 run="${RUN_DIR:-$build/run}"
 url=$(node -e 'console.log(require(process.argv[1]).backend.serverURL)' "${VARNELLE_CONFIG:-$root/config/varnelle.json}")
 source "$root/scripts/backend-lib.sh"
+# A benchmark signs up players by the thousand: it runs beyond the configuration's rate limits.
+export VARNELLE_RATE_LIMITS="${VARNELLE_RATE_LIMITS:-$root/tests/backend/rate-limits.json}"
 started=""
 second=""
 if [ "$(curl -s --max-time 2 "${url}health" || true)" != '{"status":"ok"}' ]; then

@@ -12,10 +12,25 @@ const {
   chapterParam,
   wordPositionsParam,
 } = require('./params');
-const { database, matchRecord, keyOf, otherKey, displayName, loadMatch, notify } = require('./records');
+const { database, matchRecord, keyOf, otherKey, displayName, loadMatch, claim, notify } = require('./records');
 const { newObjectId } = require('parse-server/lib/cryptoUtils');
 
 const FACEBOOK_USER_NOT_FOUND = 'requested facebook uesr is not Find, Please try again.';
+const REMINDER_PAUSE_MS = 60 * 60 * 1000;
+
+// An open challenge reminds the challenged friend at most once an hour,
+// however often it is sent again: one conditional update claims the
+// reminder, so of calls at the same moment only one gets it.
+async function claimReminder(matchId) {
+  const now = new Date();
+  const claimed = await database().oneOrNone(
+    `UPDATE "Match" SET "remindedAt" = $2
+     WHERE "objectId" = $1 AND ("remindedAt" IS NULL OR "remindedAt" <= $3)
+     RETURNING "objectId"`,
+    [matchId, now, new Date(now.getTime() - REMINDER_PAUSE_MS)],
+  );
+  return Boolean(claimed);
+}
 
 async function findChallengedUser(params) {
   if (params.player2Id !== undefined && params.player2Id !== null) {
@@ -78,7 +93,9 @@ Parse.Cloud.define(
     const { matchId, made } = await openChallenge(user, opponent, { categoryName, chapter, data, challenge });
     const match = await loadMatch(matchId);
     if (!made) {
-      await notify(opponent, 'PandingGame', match, `${displayName(user)} is waiting for you to play the challenge.`);
+      if (await claimReminder(matchId)) {
+        await notify(opponent, 'PandingGame', match, `${displayName(user)} is waiting for you to play the challenge.`);
+      }
       return 'reminderSend';
     }
     await notify(opponent, 'ChallengeCreated', match, `${displayName(user)} has challenged you`);
@@ -169,7 +186,9 @@ Parse.Cloud.define(
         return matchRecord(now);
       }
       // The challenger has a turn still to play only when the challenge was not played at once.
-      if (now.get('matchType') === 'challenge' && now.get('player1Score') === undefined) {
+      // Only the first acceptance tells: a challenge put back and accepted again is no news.
+      const news = now.get('matchType') === 'challenge' && now.get('player1Score') === undefined;
+      if (news && (await claim(match.id, 'acceptCount'))) {
         await notify(now.get('player1'), 'ChallengeJoined', now, `${displayName(user)} has accepted your challenge`);
       }
       return matchRecord(now);

@@ -3,7 +3,7 @@
 
 const { MASTER, signedIn, failure, invalid, objectIdParam, optionalStringParam } = require('./params');
 const { checkpoint } = require('./checkpoints');
-const { database, userRecord, displayName, notify, endAsRejected } = require('./records');
+const { database, userRecord, displayName, notify, endAsRejected, sessionHash } = require('./records');
 
 const SEARCH_LIMIT = 20;
 const SEARCH_TEXT_MAX = 1000;
@@ -45,6 +45,20 @@ Parse.Cloud.define(
   signedIn,
 );
 
+// A user hears once that another added them, however often that one adds
+// and removes them again: the first notice of the pair is recorded, and a
+// record already there (a unique pair) means the push went out before.
+async function firstFriendNotice(from, to) {
+  const notice = new (Parse.Object.extend('FriendNotice'))({ from, to });
+  try {
+    await notice.save(null, MASTER);
+    return true;
+  } catch (error) {
+    if (error.code === Parse.Error.DUPLICATE_VALUE) return false;
+    throw error;
+  }
+}
+
 Parse.Cloud.define(
   'addFriend',
   async request => {
@@ -64,7 +78,7 @@ Parse.Cloud.define(
        WHERE "objectId" = $1 AND NOT COALESCE("friends", '[]'::jsonb) @> jsonb_build_array($2::text)`,
       [user.id, friendId, new Date()],
     );
-    if (added.rowCount) {
+    if (added.rowCount && (await firstFriendNotice(user.id, friendId))) {
       await notify(Parse.User.createWithoutData(friendId), 'friend', null, `${displayName(user)} has added you as a friend.`);
     }
     return true;
@@ -112,23 +126,31 @@ Parse.Cloud.define(
 );
 
 // Ends the caller's session and unbinds the account from this device: the
-// installation named by installationId, or, when the device has none
-// (Android), the account's device token.
+// installation named by installationId (which stops naming the account),
+// or, when the device has none (Android), the account's device token, but
+// only when this session bound it: an account that moved to another phone
+// keeps that phone's binding when the old one signs out.
 Parse.Cloud.define(
   'signOutUser',
   async request => {
     const { user, params } = request;
     const installationId = optionalStringParam(params, 'installationId', 128) || '';
     const me = await new Parse.Query(Parse.User).get(user.id, MASTER);
+    const token = user.getSessionToken();
     if (installationId) {
       if (me.get('installationId') === installationId) me.unset('installationId');
+      const device = await new Parse.Query(Parse.Installation).equalTo('objectId', installationId).equalTo('pushId', user.id).first(MASTER);
+      if (device) await device.save({ pushId: null }, MASTER);
     } else if (me.get('deviceToken') !== undefined || me.get('userDevice') !== undefined) {
-      me.unset('deviceToken');
-      me.unset('userDevice');
+      const boundBy = me.get('deviceTokenSession');
+      if (boundBy === undefined || boundBy === sessionHash(token)) {
+        me.unset('deviceToken');
+        me.unset('userDevice');
+        me.unset('deviceTokenSession');
+      }
     }
     if (me.dirty()) await me.save(null, MASTER);
 
-    const token = user.getSessionToken();
     const session = token && (await new Parse.Query(Parse.Session).equalTo('sessionToken', token).first(MASTER));
     if (session) await session.destroy(MASTER);
     return true;

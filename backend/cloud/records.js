@@ -9,6 +9,7 @@
 // "player2") or "tie"; needToViewResult holds the display name of the player
 // who submitted first, the one with a result still to see.
 
+const crypto = require('crypto');
 const Config = require('parse-server/lib/Config');
 const { notifyUser } = require('./push');
 const { CATEGORY, MASTER } = require('./params');
@@ -120,6 +121,10 @@ async function endAsRejected(t, where, values) {
   );
 }
 
+// A session as the server keeps it beside what it did (the device binding
+// it made): a hash, not the token itself.
+const sessionHash = token => crypto.createHash('sha256').update(String(token)).digest('hex');
+
 function matchQuery() {
   return new Parse.Query('Match');
 }
@@ -138,4 +143,5 @@ module.exports = {
   notify,
   endAsRejected,
   matchQuery,
+  sessionHash,
 };

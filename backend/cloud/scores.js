@@ -51,9 +51,9 @@ async function writeEnd(t, row, lastKey) {
   const now = new Date();
   await t.none(
     `UPDATE "Match" SET "isCurrent" = 'false', "isWaiting" = false, "gameStatus" = $2, "needToViewResult" = $3,
-       "finishCount" = $4, "updatedAt" = $5
+       "resultUnseenBy" = $6, "finishCount" = $4, "updatedAt" = $5
      WHERE "objectId" = $1`,
-    [row.objectId, winner, (first && first.name) || 'Guest', ENDED_UNTOLD[firstKey], now],
+    [row.objectId, winner, (first && first.name) || 'Guest', ENDED_UNTOLD[firstKey], now, firstKey],
   );
   await checkpoint('match-end-writes');
   // Users in one order, so that two matches of the same two players ending

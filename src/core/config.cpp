@@ -1,10 +1,11 @@
 #include "config.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include "platform/log.h"
 #include "platform/storage.h"
@@ -102,13 +103,39 @@ QString otherAppPage(const QString& name, const QString& platform) {
   return {};
 }
 
+namespace {
+bool isDeviceToken(const QByteArray& text) {
+  static const QRegularExpression hex64(QStringLiteral("^[0-9a-f]{64}$"));
+  return hex64.match(QString::fromLatin1(text)).hasMatch();
+}
+
+QByteArray readToken(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.read(128).trimmed() : QByteArray();
+}
+}  // namespace
+
 QString simulatorDeviceToken() {
-  const QString seed = value(QStringLiteral("push.simulatorDeviceToken")).toString();
-  if (seed.isEmpty()) return {};
+  // The configured value only says that the simulator has pushes; the token itself is the
+  // folder's own secret, which anyone who knew the configuration and the folder's path
+  // could otherwise compute, and then bind or read that device's pushes.
+  if (value(QStringLiteral("push.simulatorDeviceToken")).toString().isEmpty()) return {};
   const QString documents = platform::storage::folder(platform::Folder::Documents);
-  if (documents.isEmpty()) return seed;
-  const QByteArray device = (seed + QLatin1Char('\n') + QDir(documents).absolutePath()).toUtf8();
-  return QString::fromLatin1(QCryptographicHash::hash(device, QCryptographicHash::Sha256).toHex());
+  if (documents.isEmpty()) return {};
+  const QString path = QDir(documents).filePath(QStringLiteral("simulatorDeviceToken"));
+  QByteArray token = readToken(path);
+  if (isDeviceToken(token)) return QString::fromLatin1(token);
+  quint32 words[8];
+  QRandomGenerator::system()->fillRange(words);
+  const QByteArray fresh = QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+  if (!platform::storage::writeFileAtomically(path, fresh + '\n', true)) {
+    platform::print(QStringLiteral("push: the simulator's device token could not be stored in %1").arg(path));
+    return {};
+  }
+  // Another simulator on the same folder may have stored its own at the same moment: the
+  // one on disk is the device's.
+  token = readToken(path);
+  return QString::fromLatin1(isDeviceToken(token) ? token : fresh);
 }
 
 }  // namespace varnelle::config

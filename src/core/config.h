@@ -43,10 +43,11 @@ QString otherAppPage(const QString& name, const QString& platform);
 QJsonValue value(const QString& dottedPath);
 
 // The device token a simulator registers for pushes with: 64 lower-case hexadecimal digits
-// made from the configured `push.simulatorDeviceToken` and the documents folder, so that
-// every simulated device (each its own documents folder) is a device of its own to the
-// backend and the push relay, and stays the same device from one start to the next. Empty
-// when none is configured.
+// drawn at random the first time and kept in the documents folder (the file
+// "simulatorDeviceToken", readable by its owner alone), so that every simulated device
+// (each its own documents folder) is a device of its own to the backend and the push
+// relay, stays the same device from one start to the next, and no one else can compute
+// its token. Empty when `push.simulatorDeviceToken` is not configured (no pushes).
 QString simulatorDeviceToken();
 
 }  // namespace varnelle::config

@@ -195,7 +195,7 @@ void signUp::bindIos() {
   QPointer<signUp> self(this);
   const QString installation = app().notification->objectId();
   app().parse->updateInstallation(
-      installation, {{QStringLiteral("pushId"), pendingAccount_}}, [self](const ResponseEvent& e) {
+      installation, app().notification->bindingFields(pendingAccount_), [self](const ResponseEvent& e) {
         if (!self) return;
         idle();
         if (!e.failed()) {

@@ -144,9 +144,12 @@ void NotificationsController::badgeReset(const std::optional<QJsonObject>& field
   });
 }
 
-void NotificationsController::updateInstallationForUserId(const QString& userId) {
-  badgeReset(
-      QJsonObject{{QStringLiteral("pushId"), userId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(userId)}});
+void NotificationsController::updateInstallationForUserId(const QString& userId) { badgeReset(bindingFields(userId)); }
+
+QJsonObject NotificationsController::bindingFields(const QString& userId) const {
+  QJsonObject fields{{QStringLiteral("pushId"), userId.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(userId)}};
+  if (!token_.isEmpty()) fields.insert(QStringLiteral("deviceToken"), token_);
+  return fields;
 }
 
 // --- Registration -------------------------------------------------------------------
@@ -306,7 +309,7 @@ void NotificationsController::bindStep(const std::shared_ptr<Binding>& b, bool u
     self->endBinding(b, true);
   };
   if (!userStep) {
-    app().parse->updateInstallation(objectId_, {{QStringLiteral("pushId"), b->userObjId}}, reply);
+    app().parse->updateInstallation(objectId_, bindingFields(b->userObjId), reply);
     return;
   }
   const QJsonObject fields{{QStringLiteral("installationId"), objectId_},

@@ -63,6 +63,10 @@ class NotificationsController : public QObject {
   void bindDeviceForLogin(const QJsonObject& login, std::function<void(bool bound)> done);
   // A badge reset that writes {pushId: the user id, or null for none or ""} to the installation.
   void updateInstallationForUserId(const QString& userId = QString());
+  // What binds this device's installation to a user, or to nobody for none or "": {pushId:
+  // the user id or null} with the device token, which the backend asks for as the device's
+  // proof that the installation is its own (a sign-out whose session has ended unbinds too).
+  QJsonObject bindingFields(const QString& userId) const;
   // Every notification comes here; the launch notification once at load.
   void notificationListener(const QVariantMap& payload);
   void notificationRecievedFromOutSide(const QVariantMap& launchArgs);

@@ -225,6 +225,9 @@ int Skylet::uploadFile(const UploadOptions& options, ResponseCallback callback) 
   r.url = endpoint_ + QStringLiteral("files/") + QString::fromLatin1(*segment(name));
   r.headers.emplaceBack("X-Parse-Application-Id", applicationId_.toUtf8());
   r.headers.emplaceBack("X-Parse-REST-API-Key", restApiKey_.toUtf8());
+  // The backend takes files only from a signed-in user: every upload follows the account's
+  // creation or its sign-in.
+  if (!sessionToken_.isEmpty()) r.headers.emplaceBack("X-Parse-Session-Token", sessionToken_.toUtf8());
   if (const QByteArray type = contentTypeOf(name); !type.isEmpty()) r.headers.emplaceBack("Content-Type", type);
   r.bodyFile = storage::pathForFile(name, options.baseDir.value_or(Folder::Temporary));
   r.progress = network::Progress::Upload;

@@ -10,6 +10,7 @@
 #include "platform/network.h"
 #include "platform/runtime.h"
 #include "platform/storage.h"
+#include "support/backendUsers.h"
 #include "support/driver.h"
 #include "support/localServer.h"
 #include "utilities/ActivityIndicator.h"
@@ -53,6 +54,8 @@ QString uploadPicture(AppDriver& d, const QColor& colour) {
   writeFile(storage::pathForFile(name, Folder::Temporary), png(colour));
   QString url;
   bool done = false;
+  // The backend takes files from signed-in users: the picture is a new account's.
+  app().parse->setSessionToken(testsupport::newBackendUser(d, "Picture").token);
   app().parse->uploadFile({name, Folder::Temporary}, [&](const varnelle::ResponseEvent& e) {
     if (e.name == "parseResponse") {
       done = true;
@@ -60,6 +63,7 @@ QString uploadPicture(AppDriver& d, const QColor& colour) {
     }
   });
   if (!d.waitUntil([&] { return done; })) qWarning("the backend did not answer the upload");
+  app().parse->setSessionToken(QString());
   return url;
 }
 

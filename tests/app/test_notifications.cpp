@@ -4,6 +4,8 @@
 // fails come from a small server here.
 #include <QtTest>
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -106,6 +108,35 @@ class NotificationsTest : public QObject {
   }
 
   // --- Registration ---------------------------------------------------------------
+
+  // A simulator's device token is its documents folder's own secret: drawn once and kept
+  // there for the owner alone, not something anyone could compute from the configuration
+  // and the folder's path (and then bind, or listen to, that device).
+  void simulatorTokenIsTheFoldersSecret() {
+    AppDriver d;
+    d.start();
+    const QRegularExpression hex64("^[0-9a-f]{64}$");
+    const QString token = testToken();
+    QVERIFY2(hex64.match(token).hasMatch(), qPrintable(token));
+    QCOMPARE(testToken(), token);
+
+    QFile stored(d.documents() + "/simulatorDeviceToken");
+    QVERIFY(stored.exists());
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    QCOMPARE(stored.permissions() & others, QFileDevice::Permissions());
+    const QString seed = varnelle::config::value("push.simulatorDeviceToken").toString();
+    const QByteArray derived = (seed + '\n' + QDir(d.documents()).absolutePath()).toUtf8();
+    QVERIFY(token != QString::fromLatin1(QCryptographicHash::hash(derived, QCryptographicHash::Sha256).toHex()));
+
+    // A file that holds no token is replaced by a fresh one.
+    QVERIFY(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stored.write("not a token\n");
+    stored.close();
+    const QString fresh = testToken();
+    QVERIFY2(hex64.match(fresh).hasMatch(), qPrintable(fresh));
+    QVERIFY(fresh != token);
+    QCOMPARE(testToken(), fresh);
+  }
 
   void appleRegistrationReplies_data() {
     QTest::addColumn<QByteArray>("reply");
@@ -284,7 +315,8 @@ class NotificationsTest : public QObject {
     QVERIFY(!busy());
     const QList<Received> installs = backend.to("/installations/inst1");
     QCOMPARE(installs.size(), 4);
-    QCOMPARE(FakeBackend::body(installs.last()), (QJsonObject{{"pushId", "u1"}}));
+    // The device shows its token with the binding: the backend binds no installation by its id alone.
+    QCOMPARE(FakeBackend::body(installs.last()), (QJsonObject{{"pushId", "u1"}, {"deviceToken", testToken()}}));
     const QList<Received> users = backend.to("/users/u1");
     QCOMPARE(users.size(), 1);
     QCOMPARE(users[0].method, QByteArray("PUT"));

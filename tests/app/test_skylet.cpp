@@ -155,7 +155,6 @@ class SkyletTest : public QObject {
         {"userDevice", "android"},
         {"deviceToken", "token-android-1"},
         {"settings", QJsonObject{{"notifications", false}}},
-        {"facebook_id", "1234567"},
     };
     Calls updated;
     parse().updateUser(userId, fields, updated.cb());
@@ -517,14 +516,15 @@ class SkyletTest : public QObject {
     QCOMPARE(signIn.header("X-Parse-Application-Id"), varnelle::config::applicationId().toUtf8());
     QCOMPARE(signIn.header("X-Parse-REST-API-Key"), varnelle::config::restApiKey().toUtf8());
 
-    // The token of the reply goes with the next JSON request, not with an upload.
+    // The token of the reply goes with the next JSON request and with an upload, which the
+    // backend takes only from a signed-in user.
     const Received& getMe = server.requests[1].target.endsWith("/users/me") ? server.requests[1] : server.requests[2];
     const Received& file = server.requests[1].target.endsWith("/users/me") ? server.requests[2] : server.requests[1];
     QCOMPARE(getMe.method, QByteArray("GET"));
     QCOMPARE(getMe.header("X-Parse-Session-Token"), QByteArray("r:fresh"));
     QCOMPARE(getMe.header("Content-Type"), QByteArray("application/json"));
     QCOMPARE(file.target, QByteArray("/parse/files/userPicture.png"));
-    QVERIFY(!file.has("X-Parse-Session-Token"));
+    QCOMPARE(file.header("X-Parse-Session-Token"), QByteArray("r:fresh"));
     QCOMPARE(file.header("Content-Type"), QByteArray("image/png"));
     QCOMPARE(file.body, QByteArray("png bytes"));
 

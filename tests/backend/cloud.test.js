@@ -716,13 +716,15 @@ describe('testEcho', { skip: info.extraCloud ? false : 'the backend runs without
 });
 
 describe('files', () => {
-  it('accepts a picture upload without a session token and serves it back', async () => {
+  it('accepts a signed-in user\'s picture upload and serves it back', async () => {
+    const user = await signUp();
     const bytes = Buffer.from([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10, 1, 2, 3, 255]);
     const response = await fetch(`${info.serverURL}files/userPicture.png`, {
       method: 'POST',
       headers: {
         'X-Parse-Application-Id': config.backend.applicationId,
         'X-Parse-REST-API-Key': config.backend.restApiKey,
+        'X-Parse-Session-Token': user.sessionToken,
         'Content-Type': 'image/png',
       },
       body: bytes,

@@ -7,7 +7,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const crypto = require('node:crypto');
-const { api, signUp, unique, config, serverURL } = require('../backend/rest');
+const { api, result, signUp, unique, config, serverURL } = require('../backend/rest');
 const { runDir, waitFor } = require('./support');
 
 const mailDir = path.join(runDir, 'mail');
@@ -109,24 +109,47 @@ describe('installations', () => {
     assert.equal((await api('GET', `installations/${objectId}`, undefined, 'master')).status, 200);
   });
 
-  it('binds only to the caller\'s own account, or to nobody', async () => {
-    const [me, other] = await Promise.all([signUp(), signUp()]);
-    const { objectId } = (await create({})).body;
+  it('is bound and unbound only by the device\'s own session', async () => {
+    const [me, other, intruder] = await Promise.all([signUp(), signUp(), signUp()]);
+    const deviceToken = token();
+    const { objectId } = (await create({ deviceToken })).body;
     const put = (fields, as) => api('PUT', `installations/${objectId}`, fields, as);
-    const stored = async () => (await api('GET', `installations/${objectId}`, undefined, 'master')).body;
+    const stored = async () => (await api('GET', `installations/${objectId}`, undefined, 'master')).body.pushId ?? null;
+    const refused = async (what, reply) => {
+      const { status, body } = await reply;
+      assert.equal(status, 400, `${what}: ${JSON.stringify(body)}`);
+    };
 
-    assert.equal((await put({ pushId: other.objectId }, me)).status, 400, 'another account');
-    assert.equal((await put({ pushId: me.objectId })).status, 400, 'an account, without a session');
-    assert.equal((await stored()).pushId, undefined);
+    await refused('another account', put({ pushId: other.objectId, deviceToken }, me));
+    await refused('an account, without a session', put({ pushId: me.objectId, deviceToken }));
+    await refused('the installation id without the device token', put({ pushId: me.objectId }, me));
+    await refused('a wrong device token', put({ pushId: me.objectId, deviceToken: token() }, me));
+    assert.equal(await stored(), null);
 
-    assert.equal((await put({ pushId: me.objectId }, me)).status, 200);
-    assert.equal((await stored()).pushId, me.objectId);
-    assert.equal((await put({ pushId: other.objectId }, me)).status, 400, 'rebinding to another account');
+    assert.equal((await put({ pushId: me.objectId, deviceToken }, me)).status, 200);
+    assert.equal(await stored(), me.objectId);
+    // Someone who knows the installation's id, or its device token, takes nothing over.
+    const hostile = [
+      ['bound to another by its id', put({ pushId: intruder.objectId }, intruder)],
+      ['unbound by another account', put({ pushId: null }, intruder)],
+      ['unbound without a session', put({ pushId: null })],
+      ['bound by registering the token again', create({ deviceToken, pushId: intruder.objectId }, intruder)],
+      ['unbound by registering the token again', create({ deviceToken, pushId: null })],
+    ];
+    for (const [what, reply] of hostile) await refused(what, reply);
+    assert.equal(await stored(), me.objectId);
     assert.equal((await put({ badge: 0 })).status, 200, 'the badge reset');
-    assert.equal((await put({ pushId: null })).status, 200, 'the unbinding at sign-out');
-    assert.equal((await stored()).pushId ?? null, null);
-    assert.equal((await put({ pushId: other.objectId }, other)).status, 200, 'the other account signs in on this device');
-    assert.equal((await stored()).pushId, other.objectId);
+
+    // The sign-out unbinds the device on the server; the app's own unbinding after it changes nothing.
+    assert.equal(await result('signOutUser', { installationId: objectId }, me), true);
+    assert.equal(await stored(), null);
+    assert.equal((await put({ pushId: null })).status, 200, 'the unbinding after sign-out');
+    // Another account signs in on this device, which shows its token.
+    assert.equal((await put({ pushId: other.objectId, deviceToken }, other)).status, 200);
+    assert.equal(await stored(), other.objectId);
+    // The device unbinds itself when its sign-out finds the session ended.
+    assert.equal((await put({ pushId: null, deviceToken })).status, 200);
+    assert.equal(await stored(), null);
   });
 
   it('keeps what delivery depends on; a device that registers again with its token is accepted', async () => {

@@ -50,7 +50,7 @@ describe('push to devices', () => {
   it('does not reach an installation that no longer names the account (after sign-out)', async () => {
     const user = await signUp();
     const { token, installationId } = await bindApple(user);
-    assert.equal((await api('PUT', `installations/${installationId}`, { pushId: null })).status, 200);
+    assert.equal(await result('signOutUser', { installationId }, user), true);
     const device = await connectDevice(relayURL, token);
     await push(user, { alert: 'not for a signed-out device' });
     // a device of another account, sent to afterwards, proves the first push was handled
@@ -226,6 +226,34 @@ describe('notifications of the cloud functions', () => {
     assert.match(added.alert, /Amira/);
     await result('addFriend', { friendId: b.objectId }, a);
     await nothingMore(b);
+  });
+
+  it('lets no player make another\'s device ring again and again', async () => {
+    const [a, b] = await Promise.all([player({ name: 'Amira' }), player({ name: 'Bilal' })]);
+    // A friend added and removed over and over, and added twice at once: one "friend" push for the pair.
+    for (let i = 0; i < 3; i++) {
+      await result('addFriend', { friendId: b.objectId }, a);
+      await result('deleteFriend', { friendId: b.objectId }, a);
+    }
+    await Promise.all([1, 2].map(() => result('addFriend', { friendId: b.objectId }, a)));
+    assert.equal((await next(b)).condition, 'friend');
+
+    // An open challenge sent again, one after another and at once: one reminder in the hour.
+    const { objectId: matchId } = await challenge(a, b);
+    assert.equal((await next(b)).condition, 'ChallengeCreated');
+    for (let i = 0; i < 3; i++) assert.equal(await challenge(a, b), 'reminderSend');
+    await Promise.all([challenge(a, b), challenge(a, b)]);
+    assert.equal((await next(b)).condition, 'PandingGame');
+    await nothingMore(b);
+
+    // Accepted and put back among the waiting challenges, again and again: the challenger hears of it once.
+    for (let i = 0; i < 3; i++) {
+      assert.equal((await result('joinChallengeMatch', { matchId }, b)).isWaiting, false);
+      const back = await api('PUT', `classes/Match/${matchId}`, { isWaiting: true }, b);
+      assert.equal(back.status, 200, JSON.stringify(back.body));
+    }
+    assert.equal((await next(a)).condition, 'ChallengeJoined');
+    await nothingMore(a);
   });
 
   it('sends nothing to a user who switched notifications off', async () => {

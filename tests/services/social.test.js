@@ -4,7 +4,7 @@
 
 const { describe, it, before } = require('node:test');
 const assert = require('node:assert/strict');
-const { api, config } = require('../backend/rest');
+const { api, config, result, signUp, unique } = require('../backend/rest');
 const { readInfo, script, runDir } = require('./support');
 const fixture = require('../../backend/social-sandbox-accounts.json').accounts;
 
@@ -159,6 +159,40 @@ describe('social login on the backend', () => {
     }
     const where = encodeURIComponent(JSON.stringify({ facebook_id: dawood.user_id }));
     assert.deepEqual((await api('GET', `users?where=${where}`, undefined, 'master')).body.results, []);
+  });
+
+  it('no password account claims a social id; a challenge by social id reaches its one owner', async () => {
+    const social = await session('bilal');
+    const facebookId = social.user_id;
+    const impostor = await signUp();
+    const claims = [
+      ['at sign-up', api('POST', 'users', { username: unique('i'), password: 'secret1', facebook_id: facebookId })],
+      ['on the own record', api('PUT', `users/${impostor.objectId}`, { facebook_id: facebookId }, impostor)],
+      ['for a made-up id', api('PUT', `users/${impostor.objectId}`, { facebook_id: '1234567890' }, impostor)],
+    ];
+    for (const [what, reply] of claims) assert.equal((await reply).status, 400, what);
+    // The server's own fields stay the server's.
+    for (const fields of [{ gameStatus: { wins: 99 } }, { friends: ['x'] }, { isAgent: true }, { deviceTokenSession: 'x' }, { emailVerified: true }]) {
+      assert.equal((await api('PUT', `users/${impostor.objectId}`, fields, impostor)).status, 400, JSON.stringify(fields));
+    }
+
+    // The social login itself sets it.
+    const login = await api('POST', 'users', body(facebookId, social.access_token, social.expiration_date));
+    assert.ok(login.status === 200 || login.status === 201, JSON.stringify(login.body));
+    const owner = { objectId: login.body.objectId, sessionToken: login.body.sessionToken };
+    assert.equal((await api('GET', `users/${owner.objectId}`, undefined, 'master')).body.facebook_id, facebookId);
+    assert.equal((await api('GET', `users/${impostor.objectId}`, undefined, 'master')).body.facebook_id, undefined);
+    // No second account can hold the id, not even one the server writes.
+    const copy = await api('PUT', `users/${impostor.objectId}`, { facebook_id: facebookId }, 'master');
+    assert.equal(copy.status, 400, JSON.stringify(copy.body));
+
+    const challenger = await signUp();
+    const match = await result(
+      'createChallengeMatch',
+      { categoryName: 'Vocabulary', chapterNo: 12, data: [1, 2, 3, 4, 5, 6, 7, 8, 9, 10], challengeMsg: '', player2FbId: facebookId },
+      challenger,
+    );
+    assert.equal(match.player2.objectId, owner.objectId);
   });
 
   it('fails clearly while the sandbox is down', async () => {

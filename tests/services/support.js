@@ -70,7 +70,9 @@ async function bindApple(user) {
   const made = await api('POST', 'installations', { deviceType: 'ios', deviceToken: token, channels: ['push'] });
   assert.equal(made.status, 201, JSON.stringify(made.body));
   const installationId = made.body.objectId;
-  assert.equal((await api('PUT', `installations/${installationId}`, { pushId: user.objectId }, user)).status, 200);
+  // The device shows its token: knowing the installation's id alone binds nothing.
+  const bound = await api('PUT', `installations/${installationId}`, { pushId: user.objectId, deviceToken: token }, user);
+  assert.equal(bound.status, 200, JSON.stringify(bound.body));
   assert.equal((await api('PUT', `users/${user.objectId}`, { installationId, userDevice: null, deviceToken: null }, user)).status, 200);
   return { token, installationId };
 }
