@@ -165,6 +165,15 @@ async function setupSchema(appId) {
   // The ranking is read best first, ten at a time, and a user's place is a
   // count of the totals above theirs: both walk this index, not the table.
   await ensureIndex(database, 'UserRank_Vocabulary', 'CREATE INDEX IF NOT EXISTS "UserRank_Vocabulary" ON "UserRank" ("Vocabulary" DESC)');
+  // A random search reads only the matches that wait for a second player,
+  // oldest first; this index holds just those, so a search does not read the
+  // table's finished matches, however many there are.
+  await ensureIndex(
+    database,
+    'Match_waiting_random',
+    `CREATE INDEX IF NOT EXISTS "Match_waiting_random" ON "Match" ("categoryName", "createdAt", "objectId")
+       WHERE "matchType" = 'random' AND "isWaiting" = true AND "player2" IS NULL`,
+  );
   // searchUser looks for a text anywhere in user names and display names
   // (a case-blind pattern); trigram indexes let PostgreSQL find those without
   // reading every user. Without the pg_trgm extension the search still works,

@@ -388,6 +388,7 @@ describe('random opponents', () => {
     const waiting = await searchRandom(a, 250, data);
     assert.equal(waiting.isWaiting, true);
     assert.equal(waiting.player2, undefined);
+    assert.deepEqual(waiting, await result('getMatch', { matchId: waiting.objectId }, a), 'the reply is the match as stored');
 
     const joined = await searchRandom(b, 5, TEN);
     assert.equal(joined.objectId, waiting.objectId);
@@ -419,6 +420,34 @@ describe('random opponents', () => {
     await result('matchOrDelete', { matchId: (await searchRandom(b)).objectId, isCancel: true }, b);
   });
 
+  // A search whose reply was lost on its way leaves a waiting match that no
+  // countdown waits on any more; its owner was told nobody was found. Once it
+  // is older than the search window (the app's 10 s countdown and a margin),
+  // a search passes it by and removes it.
+  for (const { age, joined } of [
+    { age: 2, joined: true },
+    { age: 60, joined: false },
+    { age: 24 * 3600, joined: false },
+  ]) {
+    it(`a waiting match made ${age} s ago is ${joined ? 'joined' : 'never joined, and removed'}`, async () => {
+      const [owner, searcher] = await Promise.all([signUp(), signUp()]);
+      const left = await searchRandom(owner);
+      assert.equal(await result('testAgeMatch', { matchId: left.objectId, seconds: age }, 'master'), true);
+
+      const reply = await searchRandom(searcher, 7, TEN, secondServerURL || undefined);
+      if (joined) {
+        assert.equal(reply.objectId, left.objectId);
+        assert.equal(reply.player1.objectId, owner.objectId);
+        return;
+      }
+      assert.equal(reply.isWaiting, true, 'the searcher waits with a match of its own');
+      assert.notEqual(reply.objectId, left.objectId);
+      assert.equal(await getMatchAsMaster(left.objectId), null);
+      assert.deepEqual(await run('matchOrDelete', { matchId: left.objectId, isCancel: false }, owner), {});
+      await result('matchOrDelete', { matchId: reply.objectId, isCancel: true }, searcher);
+    });
+  }
+
   it('lets exactly one of many players who search at once join a waiting match', async () => {
     const owner = await signUp();
     const searchers = await Promise.all(Array.from({ length: 8 }, () => signUp()));
@@ -442,10 +471,18 @@ describe('random opponents', () => {
     }
   });
 
-  it('forty players searching at once on two server processes make twenty matches, each player in one', {
+  it('forty players searching at once on two server processes make twenty matches, each player in one, passing by old waiting matches', {
     skip: secondServerURL ? false : 'no second Parse Server process runs',
   }, async () => {
     const players = await Promise.all(Array.from({ length: 40 }, () => signUp()));
+    // Waiting matches of searches that ended a minute ago, their replies lost.
+    const ghosts = await Promise.all(
+      Array.from({ length: 6 }, async () => {
+        const matchId = await createMatch(await signUp(), null, { matchType: 'random', isWaiting: true, matchChapterNo: 7 });
+        await result('testAgeMatch', { matchId, seconds: 60 }, 'master');
+        return matchId;
+      }),
+    );
     const replies = await Promise.all(players.map((user, i) => searchRandom(user, 7, TEN, i % 2 ? secondServerURL : undefined)));
     const waiting = replies.filter(match => match.isWaiting === true);
     const joined = replies.filter(match => match.isWaiting === false);
@@ -460,6 +497,7 @@ describe('random opponents', () => {
     const seats = stored.flatMap(match => [match.player1 && match.player1.objectId, match.player2 && match.player2.objectId]);
     assert.deepEqual(seats.sort(), players.map(user => user.objectId).sort());
     assert.ok(stored.every(match => match.isWaiting === false && match.joinCount === 1));
+    for (const ghost of ghosts) assert.equal(await getMatchAsMaster(ghost), null, 'an old waiting match is removed, not joined');
 
     // The waiting player learns of the join on either process.
     for (const [i, match] of replies.entries()) {
