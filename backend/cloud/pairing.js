@@ -19,7 +19,8 @@ async function withdraw(match) {
 // match older than the countdown and a margin for the requests' way has no
 // search waiting on it any more (its search ended before the reply came, or
 // the app died): it is never joined, and searches remove it.
-const SEARCH_WINDOW_MS = 1000 * (Number(process.env.VARNELLE_SEARCH_WINDOW_SECONDS) || 15);
+const searchWindowSeconds = Number(process.env.VARNELLE_SEARCH_WINDOW_SECONDS);
+const SEARCH_WINDOW_MS = 1000 * (searchWindowSeconds > 0 ? searchWindowSeconds : 15);
 
 // Random matches waiting for a second player and not being withdrawn. The
 // partial index "Match_waiting_random" holds exactly the waiting random
