@@ -448,6 +448,17 @@ describe('random opponents', () => {
     });
   }
 
+  it("one player's searches sent together leave one waiting match of theirs, which the next player joins", async () => {
+    const [repeater, next] = await Promise.all([signUp(), signUp()]);
+    const replies = await Promise.all([0, 1, 2, 3].map(i => searchRandom(repeater, 7, TEN, i % 2 ? secondServerURL || undefined : undefined)));
+    assert.ok(replies.every(match => match.isWaiting === true), 'nobody joins their own match');
+    const where = encodeURIComponent(JSON.stringify({ player1: pointer(repeater), matchType: 'random' }));
+    const stored = (await api('GET', `classes/Match?where=${where}`, undefined, 'master')).body.results;
+    assert.equal(stored.length, 1);
+    assert.equal(stored[0].isWaiting, true);
+    assert.equal((await searchRandom(next)).objectId, stored[0].objectId);
+  });
+
   it('lets exactly one of many players who search at once join a waiting match', async () => {
     const owner = await signUp();
     const searchers = await Promise.all(Array.from({ length: 8 }, () => signUp()));
