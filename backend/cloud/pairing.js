@@ -4,7 +4,9 @@
 
 const { newObjectId } = require('parse-server/lib/cryptoUtils');
 const { MASTER, signedIn, invalid, objectIdParam, categoryParam, chapterParam, wordPositionsParam } = require('./params');
-const { database, sleep, matchRecord, keyOf, displayName, loadMatch, loadOwnMatch, claim, notify } = require('./records');
+const {
+  USER_RECORD_FIELDS, database, sleep, matchRecord, keyOf, displayName, loadMatch, loadOwnMatch, claim, notify,
+} = require('./records');
 
 // Withdraws a waiting random match that nobody has joined; false when an
 // opponent holds it already.
@@ -51,7 +53,15 @@ const JOIN_OLDEST = `
     SELECT "objectId" FROM "Match"
     WHERE ${WAITING} AND "categoryName" = $2 AND "createdAt" >= $3 AND "player1" IS NOT NULL AND "player1" <> $1
     ORDER BY "createdAt", "objectId" LIMIT 1 FOR UPDATE SKIP LOCKED)
-  RETURNING "objectId"`;
+  RETURNING *`;
+
+// The match rows of `rows` (a name the statement defines) with what the
+// records show of each player, read in the same statement: the reply needs
+// no further reads.
+const playerFields = key => `(
+  SELECT jsonb_strip_nulls(jsonb_build_object(${USER_RECORD_FIELDS.map(field => `'${field}', u."${field}"`).join(', ')}))
+  FROM "_User" u WHERE u."objectId" = r."${key}") AS "${key}Fields"`;
+const withPlayers = rows => `SELECT r.*, ${playerFields('player1')}, ${playerFields('player2')} FROM ${rows} r`;
 
 // The first look: the caller's left-over match and the matches older than the
 // window go, then the caller joins a waiting match if there is one. Every
@@ -59,8 +69,9 @@ const JOIN_OLDEST = `
 // picks a row the deletions remove (the conditions keep them apart).
 const DROP_AND_JOIN = `
   WITH own AS (${DROP_OWN}),
-  stale AS (${dropWaiting('"categoryName" = $2 AND "createdAt" < $3')})
-  ${JOIN_OLDEST}`;
+  stale AS (${dropWaiting('"categoryName" = $2 AND "createdAt" < $3')}),
+  joined AS (${JOIN_OLDEST})
+  ${withPlayers('joined')}`;
 
 // The key of the advisory lock taken by searches that found nobody to join;
 // the category's hash is the second key.
@@ -87,18 +98,37 @@ const JOIN_OR_WAIT = `
       "finishCount", "_rperm", "_wperm")
     SELECT $5, $4, $4, $1, $2, 'random', $6, $7::jsonb, true, 'true', false, '{}'::jsonb, 0, 0, $8, $8
     WHERE NOT EXISTS (SELECT 1 FROM joined)
-    RETURNING "objectId"
-  )
-  SELECT "objectId", true AS "joined" FROM joined UNION ALL SELECT "objectId", false FROM made`;
+    RETURNING *
+  ),
+  found AS (SELECT * FROM joined UNION ALL SELECT * FROM made)
+  ${withPlayers('found')}`;
 
+// The match of a row the statements returned, as a Parse object that
+// matchRecord reads as it reads a loaded one: times as Parse gives them,
+// empty fields left out (Parse leaves them out), each player as a user with
+// the fields read beside the row.
+function matchOfRow(row) {
+  const { player1Fields, player2Fields, ...columns } = row;
+  const json = { className: 'Match' };
+  for (const [field, value] of Object.entries(columns)) {
+    if (value !== null && !field.startsWith('_')) json[field] = value instanceof Date ? value.toISOString() : value;
+  }
+  const fields = { player1: player1Fields, player2: player2Fields };
+  for (const key of ['player1', 'player2']) {
+    if (json[key]) json[key] = { __type: 'Object', className: '_User', objectId: json[key], ...fields[key] };
+  }
+  return Parse.Object.fromJSON(json);
+}
+
+// Joins a waiting match or makes the caller's own; gives the match and
+// whether the caller joined it.
 async function pairOrWait(user, categoryName, chapter, data) {
   const now = new Date();
   const values = [user.id, categoryName, new Date(now.getTime() - SEARCH_WINDOW_MS), now];
   const db = database();
-  const joined = await db.oneOrNone(DROP_AND_JOIN, values);
-  if (joined) return { matchId: joined.objectId, joined: true };
-  const [, [row]] = await db.multi(JOIN_OR_WAIT, [...values, newObjectId(), chapter, JSON.stringify(data), [user.id]]);
-  return { matchId: row.objectId, joined: row.joined, createdAt: now };
+  let row = await db.oneOrNone(DROP_AND_JOIN, values);
+  if (!row) [, [row]] = await db.multi(JOIN_OR_WAIT, [...values, newObjectId(), chapter, JSON.stringify(data), [user.id]]);
+  return { match: matchOfRow(row), joined: row.player2 === user.id };
 }
 
 Parse.Cloud.define(
@@ -108,21 +138,11 @@ Parse.Cloud.define(
     const categoryName = categoryParam(params);
     const chapter = chapterParam(params);
     const data = wordPositionsParam(params, chapter);
-    const { matchId, joined, createdAt } = await pairOrWait(user, categoryName, chapter, data);
-    if (!joined) {
-      // The caller's own new match, as the insert wrote it (not read back: an
-      // opponent who joins it the moment after is told to the caller by the
-      // push and matchOrDelete).
-      const time = createdAt.toISOString();
-      const match = Parse.Object.fromJSON({
-        className: 'Match', objectId: matchId, createdAt: time, updatedAt: time, categoryName, matchChapterNo: chapter,
-        matchData: data, isWaiting: true, isCurrent: 'true', matchMessage: {},
-      });
-      match.set('player1', user);
-      return matchRecord(match);
-    }
-    const match = await loadMatch(matchId);
-    await notify(match.get('player1'), 'MatchJoined', match, `${displayName(user)} has joined your match.`);
+    // A new match of the caller is answered as the insert wrote it: an
+    // opponent who joins it the moment after is told to the caller by the
+    // push and matchOrDelete.
+    const { match, joined } = await pairOrWait(user, categoryName, chapter, data);
+    if (joined) await notify(match.get('player1'), 'MatchJoined', match, `${displayName(user)} has joined your match.`);
     return matchRecord(match);
   },
   signedIn,

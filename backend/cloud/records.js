@@ -125,6 +125,7 @@ function matchQuery() {
 }
 
 module.exports = {
+  USER_RECORD_FIELDS,
   database,
   sleep,
   userRecord,

@@ -385,6 +385,9 @@ describe('random opponents', () => {
 
   it('pairs a searching player with a waiting one, who learns of it from matchOrDelete', async () => {
     const [a, b] = await Promise.all([signUp(), signUp()]);
+    // every kind of field a player's record shows
+    const played = { gameStatus: { wins: 3, draws: 1, losses: 2 }, isAgent: false };
+    assert.equal((await api('PUT', `users/${a.objectId}`, played, 'master')).status, 200);
     const waiting = await searchRandom(a, 250, data);
     assert.equal(waiting.isWaiting, true);
     assert.equal(waiting.player2, undefined);
@@ -392,6 +395,8 @@ describe('random opponents', () => {
 
     const joined = await searchRandom(b, 5, TEN);
     assert.equal(joined.objectId, waiting.objectId);
+    assert.deepEqual(joined, await result('getMatch', { matchId: waiting.objectId }, b), 'the reply is the match as stored');
+    assert.deepEqual(joined.player1.gameStatus, played.gameStatus);
     assert.equal(joined.isWaiting, false);
     assert.equal(joined.matchChapterNo, 250, "the waiting player's chapter and words are played");
     assert.deepEqual(joined.matchData, data);
