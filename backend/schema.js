@@ -233,6 +233,15 @@ async function setupSchema(appId) {
     'CREATE INDEX IF NOT EXISTS "UserRank_Vocabulary_objectId" ON "UserRank" ("Vocabulary" DESC, "objectId")',
   );
   await database.adapter._client.none('DROP INDEX IF EXISTS "UserRank_Vocabulary"');
+  // A random search reads only the matches that wait for a second player,
+  // oldest first; this index holds just those, so a search does not read the
+  // table's finished matches, however many there are.
+  await ensureIndex(
+    database,
+    'Match_waiting_random',
+    `CREATE INDEX IF NOT EXISTS "Match_waiting_random" ON "Match" ("categoryName", "createdAt", "objectId")
+       WHERE "matchType" = 'random' AND "isWaiting" = true AND "player2" IS NULL`,
+  );
   // searchUser looks for a text anywhere in user names and display names
   // (a case-blind pattern); trigram indexes let PostgreSQL find those without
   // reading every user. Without the pg_trgm extension the search still works,

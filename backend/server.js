@@ -11,6 +11,8 @@
 // The application id and the REST key come from config/varnelle.json, the
 // same values the app carries. VARNELLE_EXTRA_CLOUD may name one more cloud
 // code file to load after cloud/main.js (tests use it for test-only functions).
+// VARNELLE_SEARCH_WINDOW_SECONDS (default 15) is how long a waiting random
+// match may be joined: the app's 10-second search countdown and a margin.
 // Pushes go to the push relay and social logins are checked against the
 // social-network sandbox, both on loopback at the ports of the configuration
 // (pushRelay.port, socialSandbox.port; VARNELLE_PUSH_RELAY_PORT and

@@ -2,6 +2,7 @@
 # Runs one of the backend's Node benchmarks against the backend of build/run:
 #
 #   bench/with-backend.sh pairing.js [ROUNDS] [PLAYERS]      random pairing under load
+#   bench/with-backend.sh pairing-scale.js [ROUNDS] [SIZES...]  join replies of 40, 200, 400 searchers at once
 #   bench/with-backend.sh ranking-scale.js [SIZES...]        the ranking at 1k/10k/100k players
 #
 # Uses the backend of build/run at the configuration's ports; starts it, and its second

@@ -4,7 +4,9 @@
 
 const { newObjectId } = require('parse-server/lib/cryptoUtils');
 const { MASTER, signedIn, invalid, objectIdParam, categoryParam, chapterParam, wordPositionsParam } = require('./params');
-const { database, sleep, matchRecord, keyOf, displayName, loadMatch, loadOwnMatch, claim, notify } = require('./records');
+const {
+  USER_RECORD_FIELDS, database, sleep, matchRecord, keyOf, displayName, loadMatch, loadOwnMatch, claim, notify,
+} = require('./records');
 
 // Withdraws a waiting random match that nobody has joined; false when an
 // opponent holds it already.
@@ -14,49 +16,119 @@ async function withdraw(match) {
   return true;
 }
 
-// Pairing runs as one PostgreSQL transaction under an advisory lock per
-// category, so that searches on any number of server processes take turns:
-// each either joins the longest-waiting match of another player or, when
-// there is none, leaves its own waiting match, and no two waiting matches
-// ever stand side by side. The join writes the second player and the claim in
-// one statement, so a match never gets a third player, and a withdrawal
-// (matchOrDelete) holding the claim is skipped. The statements write what a
-// save through Parse would (pointers as ids, the ACL as _rperm/_wperm, times
-// in whole milliseconds, as the list cursors compare them).
-const PAIRING_LOCK = 0x56524e; // first key of the advisory lock; the category's hash is the second
+// A search waits for an opponent as long as the app's countdown runs (10 s),
+// then asks matchOrDelete, which withdraws a match nobody joined. A waiting
+// match older than the countdown and a margin for the requests' way has no
+// search waiting on it any more (its search ended before the reply came, or
+// the app died): it is never joined, and searches remove it.
+const searchWindowSeconds = Number(process.env.VARNELLE_SEARCH_WINDOW_SECONDS);
+const SEARCH_WINDOW_MS = 1000 * (searchWindowSeconds > 0 ? searchWindowSeconds : 15);
 
+// Random matches waiting for a second player and not being withdrawn. The
+// partial index "Match_waiting_random" holds exactly the waiting random
+// matches, so every statement below reads the few that wait now, however many
+// matches the table holds. In the statements, $1 is the caller, $2 the
+// category, $3 the oldest creation time still inside the search window, $4 now.
+const WAITING = `"matchType" = 'random' AND "isWaiting" = true AND "player2" IS NULL AND COALESCE("joinCount", 0) = 0`;
+
+// Removes the waiting matches that also meet `condition`, passing by those
+// another call holds at this moment (a join or a withdrawal of that match is
+// under way, and decides its fate).
+const dropWaiting = condition => `DELETE FROM "Match" WHERE "objectId" IN (
+  SELECT "objectId" FROM "Match" WHERE ${WAITING} AND ${condition} FOR UPDATE SKIP LOCKED)`;
+
+// A search that ended before its reply came leaves a waiting match of the
+// caller behind; it goes before the caller joins or waits again.
+const DROP_OWN = dropWaiting('"player1" = $1');
+
+// The longest-waiting fresh match of another player that no other search
+// holds at this moment (SKIP LOCKED: searches do not queue behind each other
+// for one row) gets the caller as its second player. The second player and
+// the claim are written in one statement, so a match never gets a third
+// player, and a withdrawal (matchOrDelete) holding the claim is skipped.
+const JOIN_OLDEST = `
+  UPDATE "Match" SET "player2" = $1, "isWaiting" = false, "joinCount" = 1, "updatedAt" = $4,
+    "_rperm" = array_append(COALESCE("_rperm", '{}'), $1), "_wperm" = array_append(COALESCE("_wperm", '{}'), $1)
+  WHERE "objectId" = (
+    SELECT "objectId" FROM "Match"
+    WHERE ${WAITING} AND "categoryName" = $2 AND "createdAt" >= $3 AND "player1" IS NOT NULL AND "player1" <> $1
+    ORDER BY "createdAt", "objectId" LIMIT 1 FOR UPDATE SKIP LOCKED)
+  RETURNING *`;
+
+// The match rows of `rows` (a name the statement defines) with what the
+// records show of each player, read in the same statement: the reply needs
+// no further reads.
+const playerFields = key => `(
+  SELECT jsonb_strip_nulls(jsonb_build_object(${USER_RECORD_FIELDS.map(field => `'${field}', u."${field}"`).join(', ')}))
+  FROM "_User" u WHERE u."objectId" = r."${key}") AS "${key}Fields"`;
+const withPlayers = rows => `SELECT r.*, ${playerFields('player1')}, ${playerFields('player2')} FROM ${rows} r`;
+
+// The first look: the caller's left-over match and the matches older than the
+// window go, then the caller joins a waiting match if there is one. Every
+// part sees the table as it was when the statement began, so the join never
+// picks a row the deletions remove (the conditions keep them apart).
+const DROP_AND_JOIN = `
+  WITH own AS (${DROP_OWN}),
+  stale AS (${dropWaiting('"categoryName" = $2 AND "createdAt" < $3')}),
+  joined AS (${JOIN_OLDEST})
+  ${withPlayers('joined')}`;
+
+// The key of the advisory lock taken by searches that found nobody to join;
+// the category's hash is the second key.
+const PAIRING_LOCK = 0x56524e;
+
+// A search that found nobody to join waits with a match of its own. Searches
+// take turns for that step, under the advisory lock, so that two that found
+// nobody at the same moment do not both wait, each unseen by the other: the
+// later one looks again and joins the match of the one before. The lock, the
+// second look and the insert go to PostgreSQL as one message and run there
+// as one transaction (a multi-statement query is one), each statement seeing
+// what the turns before it committed; the lock is held only while PostgreSQL
+// runs them, never across a round trip to a busy server process. The insert
+// writes what a save through Parse would (pointers as ids, the ACL as
+// _rperm/_wperm, times in whole milliseconds, as the list cursors compare
+// them). $5 to $8: the new match's id, chapter, words and ACL.
+const JOIN_OR_WAIT = `
+  SELECT pg_advisory_xact_lock(${PAIRING_LOCK}, hashtext($2));
+  WITH own AS (${DROP_OWN}),
+  joined AS (${JOIN_OLDEST}),
+  made AS (
+    INSERT INTO "Match" ("objectId", "createdAt", "updatedAt", "player1", "categoryName", "matchType",
+      "matchChapterNo", "matchData", "isWaiting", "isCurrent", "isRejected", "matchMessage", "joinCount",
+      "finishCount", "_rperm", "_wperm")
+    SELECT $5, $4, $4, $1, $2, 'random', $6, $7::jsonb, true, 'true', false, '{}'::jsonb, 0, 0, $8, $8
+    WHERE NOT EXISTS (SELECT 1 FROM joined)
+    RETURNING *
+  ),
+  found AS (SELECT * FROM joined UNION ALL SELECT * FROM made)
+  ${withPlayers('found')}`;
+
+// The match of a row the statements returned, as a Parse object that
+// matchRecord reads as it reads a loaded one: times as Parse gives them,
+// empty fields left out (Parse leaves them out), each player as a user with
+// the fields read beside the row.
+function matchOfRow(row) {
+  const { player1Fields, player2Fields, ...columns } = row;
+  const json = { className: 'Match' };
+  for (const [field, value] of Object.entries(columns)) {
+    if (value !== null && !field.startsWith('_')) json[field] = value instanceof Date ? value.toISOString() : value;
+  }
+  const fields = { player1: player1Fields, player2: player2Fields };
+  for (const key of ['player1', 'player2']) {
+    if (json[key]) json[key] = { __type: 'Object', className: '_User', objectId: json[key], ...fields[key] };
+  }
+  return Parse.Object.fromJSON(json);
+}
+
+// Joins a waiting match or makes the caller's own; gives the match and
+// whether the caller joined it.
 async function pairOrWait(user, categoryName, chapter, data) {
-  return database().tx('pairing', async t => {
-    await t.one('SELECT pg_advisory_xact_lock($1, hashtext($2))', [PAIRING_LOCK, categoryName]);
-    // A search that ended before its reply came leaves a waiting match of the
-    // caller behind; it goes before the caller waits again.
-    await t.none(
-      `DELETE FROM "Match" WHERE "player1" = $1 AND "matchType" = 'random' AND "isWaiting" = true
-         AND "player2" IS NULL AND COALESCE("joinCount", 0) = 0`,
-      [user.id],
-    );
-    const joined = await t.oneOrNone(
-      `UPDATE "Match" SET "player2" = $1, "isWaiting" = false, "joinCount" = 1, "updatedAt" = $3,
-         "_rperm" = array_append(COALESCE("_rperm", '{}'), $1), "_wperm" = array_append(COALESCE("_wperm", '{}'), $1)
-       WHERE "objectId" = (
-         SELECT "objectId" FROM "Match"
-         WHERE "matchType" = 'random' AND "categoryName" = $2 AND "isWaiting" = true AND "player2" IS NULL
-           AND COALESCE("joinCount", 0) = 0 AND "player1" IS NOT NULL AND "player1" <> $1
-         ORDER BY "createdAt", "objectId" LIMIT 1 FOR UPDATE SKIP LOCKED)
-       RETURNING "objectId"`,
-      [user.id, categoryName, new Date()],
-    );
-    if (joined) return { matchId: joined.objectId, joined: true };
-    const matchId = newObjectId();
-    await t.none(
-      `INSERT INTO "Match" ("objectId", "createdAt", "updatedAt", "player1", "categoryName", "matchType",
-         "matchChapterNo", "matchData", "isWaiting", "isCurrent", "isRejected", "matchMessage", "joinCount",
-         "finishCount", "_rperm", "_wperm")
-       VALUES ($1, $7, $7, $2, $3, 'random', $4, $5::jsonb, true, 'true', false, '{}'::jsonb, 0, 0, $6, $6)`,
-      [matchId, user.id, categoryName, chapter, JSON.stringify(data), [user.id], new Date()],
-    );
-    return { matchId, joined: false };
-  });
+  const now = new Date();
+  const values = [user.id, categoryName, new Date(now.getTime() - SEARCH_WINDOW_MS), now];
+  const db = database();
+  let row = await db.oneOrNone(DROP_AND_JOIN, values);
+  if (!row) [, [row]] = await db.multi(JOIN_OR_WAIT, [...values, newObjectId(), chapter, JSON.stringify(data), [user.id]]);
+  return { match: matchOfRow(row), joined: row.player2 === user.id };
 }
 
 Parse.Cloud.define(
@@ -66,16 +138,11 @@ Parse.Cloud.define(
     const categoryName = categoryParam(params);
     const chapter = chapterParam(params);
     const data = wordPositionsParam(params, chapter);
-    const { matchId, joined } = await pairOrWait(user, categoryName, chapter, data);
-    const match = await loadMatch(matchId);
-    if (!joined) {
-      // The caller's own new match, as it was made: an opponent who joins it
-      // the moment after is told to the caller by the push and matchOrDelete.
-      const record = matchRecord(match);
-      delete record.player2;
-      return { ...record, isWaiting: true };
-    }
-    await notify(match.get('player1'), 'MatchJoined', match, `${displayName(user)} has joined your match.`);
+    // A new match of the caller is answered as the insert wrote it: an
+    // opponent who joins it the moment after is told to the caller by the
+    // push and matchOrDelete.
+    const { match, joined } = await pairOrWait(user, categoryName, chapter, data);
+    if (joined) await notify(match.get('player1'), 'MatchJoined', match, `${displayName(user)} has joined your match.`);
     return matchRecord(match);
   },
   signedIn,

@@ -130,6 +130,7 @@ function matchQuery() {
 }
 
 module.exports = {
+  USER_RECORD_FIELDS,
   database,
   sleep,
   userRecord,

@@ -385,12 +385,18 @@ describe('random opponents', () => {
 
   it('pairs a searching player with a waiting one, who learns of it from matchOrDelete', async () => {
     const [a, b] = await Promise.all([signUp(), signUp()]);
+    // every kind of field a player's record shows
+    const played = { gameStatus: { wins: 3, draws: 1, losses: 2 }, isAgent: false };
+    assert.equal((await api('PUT', `users/${a.objectId}`, played, 'master')).status, 200);
     const waiting = await searchRandom(a, 250, data);
     assert.equal(waiting.isWaiting, true);
     assert.equal(waiting.player2, undefined);
+    assert.deepEqual(waiting, await result('getMatch', { matchId: waiting.objectId }, a), 'the reply is the match as stored');
 
     const joined = await searchRandom(b, 5, TEN);
     assert.equal(joined.objectId, waiting.objectId);
+    assert.deepEqual(joined, await result('getMatch', { matchId: waiting.objectId }, b), 'the reply is the match as stored');
+    assert.deepEqual(joined.player1.gameStatus, played.gameStatus);
     assert.equal(joined.isWaiting, false);
     assert.equal(joined.matchChapterNo, 250, "the waiting player's chapter and words are played");
     assert.deepEqual(joined.matchData, data);
@@ -419,6 +425,45 @@ describe('random opponents', () => {
     await result('matchOrDelete', { matchId: (await searchRandom(b)).objectId, isCancel: true }, b);
   });
 
+  // A search whose reply was lost on its way leaves a waiting match that no
+  // countdown waits on any more; its owner was told nobody was found. Once it
+  // is older than the search window (the app's 10 s countdown and a margin),
+  // a search passes it by and removes it.
+  for (const { age, joined } of [
+    { age: 2, joined: true },
+    { age: 60, joined: false },
+    { age: 24 * 3600, joined: false },
+  ]) {
+    it(`a waiting match made ${age} s ago is ${joined ? 'joined' : 'never joined, and removed'}`, async () => {
+      const [owner, searcher] = await Promise.all([signUp(), signUp()]);
+      const left = await searchRandom(owner);
+      assert.equal(await result('testAgeMatch', { matchId: left.objectId, seconds: age }, 'master'), true);
+
+      const reply = await searchRandom(searcher, 7, TEN, secondServerURL || undefined);
+      if (joined) {
+        assert.equal(reply.objectId, left.objectId);
+        assert.equal(reply.player1.objectId, owner.objectId);
+        return;
+      }
+      assert.equal(reply.isWaiting, true, 'the searcher waits with a match of its own');
+      assert.notEqual(reply.objectId, left.objectId);
+      assert.equal(await getMatchAsMaster(left.objectId), null);
+      assert.deepEqual(await run('matchOrDelete', { matchId: left.objectId, isCancel: false }, owner), {});
+      await result('matchOrDelete', { matchId: reply.objectId, isCancel: true }, searcher);
+    });
+  }
+
+  it("one player's searches sent together leave one waiting match of theirs, which the next player joins", async () => {
+    const [repeater, next] = await Promise.all([signUp(), signUp()]);
+    const replies = await Promise.all([0, 1, 2, 3].map(i => searchRandom(repeater, 7, TEN, i % 2 ? secondServerURL || undefined : undefined)));
+    assert.ok(replies.every(match => match.isWaiting === true), 'nobody joins their own match');
+    const where = encodeURIComponent(JSON.stringify({ player1: pointer(repeater), matchType: 'random' }));
+    const stored = (await api('GET', `classes/Match?where=${where}`, undefined, 'master')).body.results;
+    assert.equal(stored.length, 1);
+    assert.equal(stored[0].isWaiting, true);
+    assert.equal((await searchRandom(next)).objectId, stored[0].objectId);
+  });
+
   it('lets exactly one of many players who search at once join a waiting match', async () => {
     const owner = await signUp();
     const searchers = await Promise.all(Array.from({ length: 8 }, () => signUp()));
@@ -442,10 +487,18 @@ describe('random opponents', () => {
     }
   });
 
-  it('forty players searching at once on two server processes make twenty matches, each player in one', {
+  it('forty players searching at once on two server processes make twenty matches, each player in one, passing by old waiting matches', {
     skip: secondServerURL ? false : 'no second Parse Server process runs',
   }, async () => {
     const players = await Promise.all(Array.from({ length: 40 }, () => signUp()));
+    // Waiting matches of searches that ended a minute ago, their replies lost.
+    const ghosts = await Promise.all(
+      Array.from({ length: 6 }, async () => {
+        const matchId = await createMatch(await signUp(), null, { matchType: 'random', isWaiting: true, matchChapterNo: 7 });
+        await result('testAgeMatch', { matchId, seconds: 60 }, 'master');
+        return matchId;
+      }),
+    );
     const replies = await Promise.all(players.map((user, i) => searchRandom(user, 7, TEN, i % 2 ? secondServerURL : undefined)));
     const waiting = replies.filter(match => match.isWaiting === true);
     const joined = replies.filter(match => match.isWaiting === false);
@@ -460,6 +513,7 @@ describe('random opponents', () => {
     const seats = stored.flatMap(match => [match.player1 && match.player1.objectId, match.player2 && match.player2.objectId]);
     assert.deepEqual(seats.sort(), players.map(user => user.objectId).sort());
     assert.ok(stored.every(match => match.isWaiting === false && match.joinCount === 1));
+    for (const ghost of ghosts) assert.equal(await getMatchAsMaster(ghost), null, 'an old waiting match is removed, not joined');
 
     // The waiting player learns of the join on either process.
     for (const [i, match] of replies.entries()) {

@@ -50,3 +50,19 @@ if (pause) {
     await new Promise(resolve => setTimeout(resolve, Number(ms) || 60000));
   };
 }
+
+// testAgeMatch moves the creation time of the match {matchId} back by
+// {seconds}, as if it had been made that long ago (a waiting match whose
+// search ended long since); master key only.
+Parse.Cloud.define('testAgeMatch', async request => {
+  if (!request.master) throw new Parse.Error(Parse.Error.OPERATION_FORBIDDEN, 'testAgeMatch needs the master key');
+  const { matchId, seconds } = request.params;
+  if (typeof matchId !== 'string' || !Number.isFinite(seconds)) throw new Parse.Error(Parse.Error.VALIDATION_ERROR, 'matchId, seconds');
+  const Config = require('../../backend/node_modules/parse-server/lib/Config');
+  const database = Config.get(Parse.applicationId).database.adapter._client;
+  const aged = await database.result(
+    `UPDATE "Match" SET "createdAt" = "createdAt" - make_interval(secs => $2) WHERE "objectId" = $1`,
+    [matchId, seconds],
+  );
+  return aged.rowCount === 1;
+});

@@ -1,0 +1,136 @@
+'use strict';
+// Random pairing as the crowd grows: for each size (40, 200 and 400 by
+// default) that many players search at once (joinRandomNewGame), every other
+// one on the second Parse Server process; each player whose reply left them
+// waiting then asks matchOrDelete, as the app does when its countdown ends.
+// Prints, per size over all its rounds, the p50 and p99 of the join replies
+// (each from its own request to its reply), the time until the last reply of
+// a round, the double matches (a player in two matches, a match joined twice
+// or still waiting) and the players left out (told nobody was found, or in
+// no match at all), and the CPU time the two server processes spent per
+// search (from /proc, while the searches ran): the cost of one search, which
+// must not grow with the crowd even where the replies queue. Sizes are measured in turn within each round, so that a
+// change of the machine's load falls on all of them alike.
+//
+//   bench/with-backend.sh pairing-scale.js [ROUNDS] [SIZES...]
+//
+// Fails when no second process runs, when a search fails, or when a player
+// was left out or matched twice: such a figure is not the one asked for.
+
+const fs = require('fs');
+const path = require('path');
+const { api, result, signUp, serverURL, secondServerURL } = require(path.join(__dirname, '..', 'tests', 'backend', 'rest'));
+
+const rounds = Number(process.argv[2] || 3);
+const sizes = process.argv.slice(3).map(Number);
+if (!sizes.length) sizes.push(40, 200, 400);
+if (!Number.isInteger(rounds) || rounds < 1 || sizes.some(n => !Number.isInteger(n) || n < 2 || n % 2)) {
+  console.error('pairing-scale: ROUNDS must be a positive whole number and every size an even number of players');
+  process.exit(2);
+}
+const TEN = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
+const percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1))];
+};
+const ms = since => Number(process.hrtime.bigint() - since) / 1e6;
+
+// CPU milliseconds (user and system) used so far by the Parse Server
+// processes of the run folder.
+const runDir = process.env.VARNELLE_RUN_DIR || path.join(__dirname, '..', 'build', 'run');
+const TICKS_PER_SECOND = Number(require('child_process').execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+function serverCpu() {
+  let total = 0;
+  for (const file of ['parse-server.pid', 'parse-server-2.pid']) {
+    const pid = fs.readFileSync(path.join(runDir, file), 'utf8').trim();
+    const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1].split(' ');
+    total += ((Number(fields[11]) + Number(fields[12])) * 1000) / TICKS_PER_SECOND;
+  }
+  return total;
+}
+
+// Sign-ups are not measured; they go in batches so that they do not crowd
+// the servers while the previous size settles.
+async function players(count) {
+  const made = [];
+  while (made.length < count) {
+    made.push(...(await Promise.all(Array.from({ length: Math.min(50, count - made.length) }, () => signUp()))));
+  }
+  return made;
+}
+
+async function burst(count) {
+  const users = await players(count);
+  const server = i => (i % 2 ? secondServerURL : serverURL);
+  const latencies = [];
+  const cpuBefore = serverCpu();
+  const started = process.hrtime.bigint();
+  const replies = await Promise.all(
+    users.map(async (user, i) => {
+      const sent = process.hrtime.bigint();
+      const match = await result('joinRandomNewGame', { categoryName: 'Vocabulary', chapterNo: 7, data: TEN }, user, server(i));
+      latencies.push(ms(sent));
+      return match;
+    }),
+  );
+  const lastReply = ms(started);
+  const cpuPerSearch = (serverCpu() - cpuBefore) / count;
+
+  let toldNobody = 0;
+  await Promise.all(
+    replies.map(async (match, i) => {
+      if (!match.isWaiting) return;
+      const found = await result('matchOrDelete', { matchId: match.objectId, isCancel: false }, users[i], server(i + 1));
+      if (!found || !found.player2) toldNobody++;
+    }),
+  );
+
+  const ids = [...new Set(replies.map(match => match.objectId))];
+  const where = encodeURIComponent(JSON.stringify({ objectId: { $in: ids } }));
+  const stored = (await api('GET', `classes/Match?where=${where}&limit=${ids.length + 10}`, undefined, 'master')).body.results;
+  const seats = stored.flatMap(match => [match.player1, match.player2].filter(Boolean).map(player => player.objectId));
+  const seated = new Set(seats);
+  const doubles = seats.length - seated.size + stored.filter(match => !match.player2 || match.isWaiting).length;
+  const missing = users.filter(user => !seated.has(user.objectId)).length;
+  return { latencies, lastReply, cpuPerSearch, doubles, leftOut: Math.max(toldNobody, missing) };
+}
+
+(async () => {
+  if (!secondServerURL) {
+    console.error('pairing-scale: no second Parse Server process runs (bench/with-backend.sh starts one)');
+    process.exit(1);
+  }
+  await burst(40); // warms both processes up; not counted
+  const figures = new Map(sizes.map(n => [n, { latencies: [], lastReplies: [], cpu: [], doubles: 0, leftOut: 0 }]));
+  for (let round = 0; round < rounds; round++) {
+    for (const n of sizes) {
+      const figure = figures.get(n);
+      const { latencies, lastReply, cpuPerSearch, doubles, leftOut } = await burst(n);
+      figure.latencies.push(...latencies);
+      figure.lastReplies.push(lastReply);
+      figure.cpu.push(cpuPerSearch);
+      figure.doubles += doubles;
+      figure.leftOut += leftOut;
+    }
+  }
+  let faults = 0;
+  console.log(`pairing-scale: searchers at once over 2 processes, ${rounds} round(s) per size`);
+  for (const [n, figure] of figures) {
+    const p50 = percentile(figure.latencies, 50);
+    const p99 = percentile(figure.latencies, 99);
+    const last = percentile(figure.lastReplies, 50);
+    console.log(
+      `  ${String(n).padStart(4)} searchers: join reply p50 ${p50.toFixed(1)} ms, p99 ${p99.toFixed(1)} ms;` +
+        ` last reply of a round (median) ${last.toFixed(1)} ms; server CPU per search (median)` +
+        ` ${percentile(figure.cpu, 50).toFixed(2)} ms; double matches ${figure.doubles}; left out ${figure.leftOut}`,
+    );
+    faults += figure.doubles + figure.leftOut;
+  }
+  if (faults) {
+    console.error('pairing-scale: players were left out or matched twice');
+    process.exit(1);
+  }
+})().catch(error => {
+  console.error(error);
+  process.exit(1);
+});
