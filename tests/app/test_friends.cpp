@@ -292,6 +292,8 @@ class FriendsTest : public QObject {
     const WithFriends w(d, 1);
     app().updateData->setValue(varnelle::keys::fromMenu, varnelle::keys::practiceMode);
     open(d, "FriendList");
+    QVERIFY(friendList());
+    QVERIFY_HAS_ROW(friendList()->rows.size(), 0);
     QVERIFY(d.tap(friendList()->rows[0]->row->label));
     d.advance(600);
     QCOMPARE(composer::getSceneName("overlay"), QString("Lessons"));
