@@ -12,7 +12,7 @@ const os = require('os');
 const net = require('net');
 const http = require('http');
 const path = require('path');
-const { spawnSync } = require('child_process');
+const { spawn, spawnSync } = require('child_process');
 
 const repo = path.resolve(__dirname, '..', '..');
 const build = process.env.BUILD_DIR || path.join(repo, 'build');
@@ -40,6 +40,17 @@ const mustRun = (command, runDir) => {
   const r = servers(command, runDir);
   assert.equal(r.status, 0, `servers ${command} in ${runDir}: ${r.stderr}`);
 };
+// The same, not waited for: gives {status, stderr} when it ends.
+const serversAsync = (command, runDir) =>
+  new Promise(resolve => {
+    const child = spawn('bash', [path.join(repo, 'scripts', 'servers'), command], {
+      env: { ...process.env, VARNELLE_CONFIG: configFile, RUN_DIR: runDir, BUILD_DIR: build, VARNELLE_EXTRA_CLOUD: '' },
+    });
+    let stderr = '';
+    child.stderr.on('data', chunk => (stderr += chunk));
+    child.stdout.resume();
+    child.on('close', status => resolve({ status, stderr }));
+  });
 const pidOf = (runDir, name) => fs.readFileSync(path.join(runDir, name), 'utf8').trim();
 
 // One request on a connection of its own: a kept connection would outlive a restart.
@@ -119,4 +130,21 @@ test('the app keeps its accounts; the tests and a second run never touch them', 
   assert.equal((await signIn(user.username, user.password)).status, 200);
   assert.equal((await signIn(probe.username, probe.password)).status, 404);
   mustRun('stop', runA);
+});
+
+// Two starts at the same moment on one run folder: one runs, the other refuses, and the
+// one that refused stops nothing of the first.
+test('two starts at once: one runs, the other leaves it alone', async () => {
+  const [first, second] = await Promise.all([serversAsync('test-start', runB), serversAsync('test-start', runB)]);
+  try {
+    assert.deepEqual([first.status, second.status].sort(), [0, 1], `${first.stderr}\n${second.stderr}`);
+    const refused = first.status ? first : second;
+    assert.match(refused.stderr, new RegExp(runB));
+    assert.equal((await rest('GET', 'health')).body.status, 'ok');
+    for (const name of ['parse-server.pid', 'push-relay.pid', 'social-sandbox.pid', 'content-server.pid']) {
+      assert.ok(fs.existsSync(path.join(runB, name)), name);
+    }
+  } finally {
+    servers('test-stop', runB);
+  }
 });
