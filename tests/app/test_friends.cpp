@@ -134,7 +134,7 @@ class FriendsTest : public QObject {
   void emptyListSearchAndAdd() {
     AppDriver d;
     const WithFriends w(d, 0);
-    QVERIFY2(!masterKey().isEmpty(), "the development backend must be running (scripts/servers start)");
+    QVERIFY2(!masterKey().isEmpty(), "the development backend must be running (scripts/servers test-start)");
     const BackendUser &me = w.me, &b = w.bano, &c = w.chand;
     const QString tag = w.tag;
     open(d, "FriendList");
