@@ -16,6 +16,10 @@ if [ -n "${VARNELLE_CONFIG:-}" ] && [[ "$VARNELLE_CONFIG" != /* ]]; then
   export VARNELLE_CONFIG="$PWD/$VARNELLE_CONFIG"
 fi
 
+# BUILD_DIR and RUN_DIR given as relative paths name folders from there too.
+if [ -n "${BUILD_DIR:-}" ] && [[ "$BUILD_DIR" != /* ]]; then export BUILD_DIR="$PWD/$BUILD_DIR"; fi
+if [ -n "${RUN_DIR:-}" ] && [[ "$RUN_DIR" != /* ]]; then export RUN_DIR="$PWD/$RUN_DIR"; fi
+
 build_dir() { echo "${BUILD_DIR:-$REPO_ROOT/build}"; }
 
 # default_run_dir [RUN_DIR]: the run folder named by the argument, else $RUN_DIR, else
