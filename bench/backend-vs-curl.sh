@@ -5,7 +5,7 @@
 # keeps its connections open and reuses them (up to 20); the client is Qt's HTTP/1.1, which
 # keeps six connections per host.
 #
-#   bench/backend-vs-curl.sh         starts the backend in build/run when it is not running
+#   bench/backend-vs-curl.sh         starts the tests' servers in the benchmarks' run folder when they are down
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 requests=200

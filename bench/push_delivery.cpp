@@ -6,7 +6,7 @@
 //
 //   build/bench/push_delivery [--config FILE] [COUNT]
 // The backend and relay are those of the configuration (--config, else $VARNELLE_CONFIG);
-// the master key is read from the run folder (RUN_DIR, else $BUILD_DIR/run, else build/run).
+// the master key is read from the run folder (VARNELLE_RUN_DIR, else RUN_DIR, else $BUILD_DIR/test-run).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>

@@ -7,7 +7,7 @@
 # the start of the curl process. Each round's login is made before the clock starts, on both
 # sides.
 #
-#   bench/sign-out.sh [COUNT]    starts the backend in build/run when it is not running
+#   bench/sign-out.sh [COUNT]    starts the tests' servers in the benchmarks' run folder when they are down
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 count="${1:-50}"
