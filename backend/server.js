@@ -40,8 +40,16 @@ function fail(message) {
 const runDir = process.env.VARNELLE_RUN_DIR;
 if (!runDir || !path.isAbsolute(runDir)) fail('VARNELLE_RUN_DIR must name the run folder by an absolute path');
 
-const configPath = process.env.VARNELLE_CONFIG || path.join(__dirname, '..', 'config', 'varnelle.json');
-const config = JSON.parse(fs.readFileSync(configPath, 'utf8'));
+// Read as every script reads it: an address that disagrees with its port is refused.
+const sharedConfig = require('../scripts/config');
+const configPath = sharedConfig.configFile();
+let config;
+try {
+  config = sharedConfig.load(configPath);
+} catch (e) {
+  if (!(e instanceof sharedConfig.ConfigError)) throw e;
+  fail(e.message);
+}
 const backend = config.backend || {};
 const port = Number(process.env.VARNELLE_BACKEND_PORT || backend.port);
 const pgPort = Number(process.env.VARNELLE_POSTGRES_PORT || (config.postgres || {}).port);

@@ -5,21 +5,14 @@
 # keeps its connections open and reuses them (up to 20); the client is Qt's HTTP/1.1, which
 # keeps six connections per host.
 #
-#   bench/backend-vs-curl.sh         starts the backend in build/run when it is not running
+#   bench/backend-vs-curl.sh         starts the tests' servers in the benchmarks' run folder when they are down
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
-config="${VARNELLE_CONFIG:-$root/config/varnelle.json}"
+source "$(dirname "$0")/lib.sh"
 requests=200
 in_flight=20
 
-read -r url app_id rest_key version < <(python3 - "$config" <<'PY'
-import json, sys
-c = json.load(open(sys.argv[1]))
-b = c["backend"]
-print(b["serverURL"], b["applicationId"], b["restApiKey"], c["app"]["appVersionNo"])
-PY
-)
+read -r url app_id rest_key version <<<"$(config_get backend.serverURL backend.applicationId backend.restApiKey app.appVersionNo | tr '\n' ' ')"
+[ -n "$version" ] || bench_fail "the configuration lacks backend.serverURL, backend.applicationId, backend.restApiKey, app.appVersionNo"
 
 source "$root/bench/backend-up.sh"
 

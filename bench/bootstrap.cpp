@@ -1,5 +1,8 @@
 // The word database's bootstrap at start-up, in the app and by SQLite's own C API:
 //
+//   every start   the open, and the check that the copy is whole (its first lesson's table
+//                 and the results' table are there, PRAGMA quick_check says ok), which the
+//                 app runs at every start
 //   first start   the copy of the shipped file, the three app tables, the look for a
 //                 common word, the fill of 344 words and 26 categories in one
 //                 transaction, and (in the app) the scan of lessons 2 to 30 for files of
@@ -33,6 +36,7 @@
 #include "platform/storage.h"
 #include "support.h"
 #include "utilities/dbBootstrap.h"
+#include "utilities/wordNumbering.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -72,12 +76,37 @@ const Fill& fillRows() {
 
 bool sqliteExec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+// The first column of the first row of `sql` (with `text` bound to ?1 when given) as text;
+// empty when there is no row or the statement fails.
+std::string sqliteText(sqlite3* db, const char* sql, const std::string& text = {}) {
+  sqlite3_stmt* q = nullptr;
+  std::string out;
+  if (sqlite3_prepare_v2(db, sql, -1, &q, nullptr) == SQLITE_OK &&
+      (text.empty() || sqlite3_bind_text(q, 1, text.c_str(), int(text.size()), SQLITE_STATIC) == SQLITE_OK) &&
+      sqlite3_step(q) == SQLITE_ROW) {
+    const unsigned char* v = sqlite3_column_text(q, 0);
+    if (v) out = reinterpret_cast<const char*>(v);
+  }
+  sqlite3_finalize(q);
+  return out;
+}
+
+// The app's check at every start that the copy is whole: the first read, its first lesson's
+// table and the results' table, and every page sound.
+bool sqliteWhole(sqlite3* db) {
+  const char* table = "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = ?";
+  return !sqliteText(db, "SELECT count(*) FROM sqlite_master").empty() &&
+         sqliteText(db, table, varnelle::words::lessonTable(1).toStdString()) == "1" &&
+         sqliteText(db, table, "Result") == "1" && sqliteText(db, "PRAGMA quick_check") == "ok";
+}
+
 // One start by the C API: open, the tables, the look for a row, the fill when asked.
 bool sqlite3Run(const std::string& path, bool fill, bool empty) {
   sqlite3* db = nullptr;
   bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
   if (ok && !empty) {
-    ok = sqliteExec(db,
+    ok = sqliteWhole(db) &&
+         sqliteExec(db,
                     "CREATE TABLE IF NOT EXISTS Bookmark (ID INTEGER PRIMARY KEY AUTOINCREMENT, CardID, UrduMeaning, "
                     "ArabicMeaning, Part, Surah)") &&
          sqliteExec(db,

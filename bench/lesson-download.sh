@@ -3,25 +3,14 @@
 # the app's download and extraction and by curl -o followed by unzip -q, in one run:
 # medians of 15 lessons each and their ratio.
 #
-#   bench/lesson-download.sh      starts the content server in build/run when it is not running
+#   bench/lesson-download.sh      starts the tests' servers in the benchmarks' run folder
+#                                 when they are not running there
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
-config="${VARNELLE_CONFIG:-$root/config/varnelle.json}"
-host=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["contentServer"]["host"])' "$config")
-work="$(mktemp -d)"
-started=""
-cleanup() {
-  rm -rf "$work"
-  if [ -n "$started" ]; then bash "$root/scripts/content-server-stop" "$build/run" >/dev/null || true; fi
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib.sh"
 cmake --build "$build" --target lesson_download archives >/dev/null
-if ! curl -sfI "$host/uploads/zips/lesson2.zip" >/dev/null; then
-  bash "$root/scripts/content-server-start" "$build/content-server" "$build/run" >/dev/null
-  started=1
-fi
-"$build/bench/lesson_download" --benchmark_format=json >"$work/b.json" 2>/dev/null
+source "$root/bench/backend-up.sh"
+"$build/bench/lesson_download" --config "$config" --benchmark_format=json >"$work/b.json" 2>"$work/err.txt" ||
+  bench_fail "the benchmark program failed: $(tail -n 3 "$work/err.txt")"
 python3 - "$work/b.json" <<'PY'
 import json, sys
 rows = {b["run_name"].split("/")[0]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]

@@ -5,28 +5,17 @@
 # function for the same pages one after another on one kept connection. Wall time of both,
 # per page, and whether each saw all 500 once.
 #
-#   bench/list-paging.sh        the backend must be running (scripts/servers start)
+#   bench/list-paging.sh        starts the tests' servers in the benchmarks' run folder when
+#                               they are not running there
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
-config="${VARNELLE_CONFIG:-$root/config/varnelle.json}"
-run="${VARNELLE_RUN_DIR:-$build/run}"
+source "$(dirname "$0")/lib.sh"
 challenges=500
 challengers=50
 
-read -r url app_id rest_key < <(python3 - "$config" <<'PY'
-import json, sys
-b = json.load(open(sys.argv[1]))["backend"]
-print(b["serverURL"], b["applicationId"], b["restApiKey"])
-PY
-)
+read -r url app_id rest_key <<<"$(config_get backend.serverURL backend.applicationId backend.restApiKey | tr '\n' ' ')"
+[ -n "$rest_key" ] || bench_fail "the configuration lacks backend.serverURL, backend.applicationId, backend.restApiKey"
+source "$root/bench/backend-up.sh"
 master="$(cat "$run/master.key")"
-if [ "$(curl -s --max-time 2 "${url}health" || true)" != '{"status":"ok"}' ]; then
-  echo "no backend at $url (scripts/servers start)" >&2
-  exit 1
-fi
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 cmake --build "$build" --target list_paging >/dev/null
 
 # The user, its challengers and the challenges, made as the master.

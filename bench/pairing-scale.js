@@ -37,7 +37,7 @@ const ms = since => Number(process.hrtime.bigint() - since) / 1e6;
 
 // CPU milliseconds (user and system) used so far by the Parse Server
 // processes of the run folder.
-const runDir = process.env.VARNELLE_RUN_DIR || path.join(__dirname, '..', 'build', 'run');
+const runDir = require(path.join(__dirname, '..', 'scripts', 'config')).testRunDir();
 const TICKS_PER_SECOND = Number(require('child_process').execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 function serverCpu() {
   let total = 0;

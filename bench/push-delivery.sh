@@ -4,23 +4,12 @@
 # code -> Parse Server's push adapter -> relay -> the push stand-in's "remote" event);
 # 200 notifications each, p50 and p99 in milliseconds.
 #
-#   bench/push-delivery.sh     starts the servers in build/run when the backend is not running
+#   bench/push-delivery.sh     starts the tests' servers (with the test-only testPush) in
+#                              the benchmarks' run folder when they are not running there
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
-config="${VARNELLE_CONFIG:-$root/config/varnelle.json}"
+source "$(dirname "$0")/lib.sh"
 count=200
-url=$(node -e 'console.log(require(process.argv[1]).backend.serverURL)' "$config")
-
-started=""
-if [ "$(curl -s --max-time 2 "${url}health" || true)" != '{"status":"ok"}' ]; then
-  # The app's side sends through the test-only cloud function testPush.
-  VARNELLE_EXTRA_CLOUD="$root/tests/backend/echo-cloud.js" bash "$root/scripts/servers" start >/dev/null
-  started=1
-fi
-cleanup() { if [ -n "$started" ]; then bash "$root/scripts/servers" stop >/dev/null || true; fi; }
-trap cleanup EXIT
-
+source "$root/bench/backend-up.sh"
 cmake --build "$build" --target push_delivery >/dev/null
-RUN_DIR="${RUN_DIR:-$build/run}" node "$root/bench/push-relay-roundtrip.js" "$count"
-RUN_DIR="${RUN_DIR:-$build/run}" "$build/bench/push_delivery" --config "$config" "$count"
+node "$root/bench/push-relay-roundtrip.js" "$count" || bench_fail "the relay's round trip"
+"$build/bench/push_delivery" --config "$config" "$count" || bench_fail "the app's road"

@@ -6,8 +6,8 @@
 //
 //   node bench/push-relay-roundtrip.js [COUNT]
 //
-// Uses the relay of the run folder (RUN_DIR, else $BUILD_DIR/run, else
-// build/run) at pushRelay.port of $VARNELLE_CONFIG (or config/varnelle.json);
+// Uses the relay of the run folder (VARNELLE_RUN_DIR, else RUN_DIR, else
+// $BUILD_DIR/test-run) at pushRelay.port of $VARNELLE_CONFIG (or config/varnelle.json);
 // starts one there with scripts/push-relay-start when none answers, and stops
 // it afterwards.
 
@@ -18,8 +18,9 @@ const { execFileSync } = require('child_process');
 
 const root = path.resolve(__dirname, '..');
 const WebSocket = require(path.join(root, 'backend', 'node_modules', 'ws'));
-const config = JSON.parse(fs.readFileSync(process.env.VARNELLE_CONFIG || path.join(root, 'config', 'varnelle.json'), 'utf8'));
-const runDir = process.env.RUN_DIR || path.join(process.env.BUILD_DIR || path.join(root, 'build'), 'run');
+const shared = require(path.join(root, 'scripts', 'config'));
+const config = shared.load();
+const runDir = shared.testRunDir();
 const port = config.pushRelay.port;
 const count = Number(process.argv[2] || 200);
 

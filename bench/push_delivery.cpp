@@ -6,7 +6,7 @@
 //
 //   build/bench/push_delivery [--config FILE] [COUNT]
 // The backend and relay are those of the configuration (--config, else $VARNELLE_CONFIG);
-// the master key is read from the run folder (RUN_DIR, else $BUILD_DIR/run, else build/run).
+// the master key is read from the run folder (VARNELLE_RUN_DIR, else RUN_DIR, else $BUILD_DIR/test-run).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,24 +27,12 @@
 
 using namespace platform;
 
-namespace {
-
-QByteArray runFile(const QString& name) {
-  QString dir = qEnvironmentVariable("RUN_DIR");
-  if (dir.isEmpty())
-    dir = qEnvironmentVariable("BUILD_DIR", QStringLiteral(VARNELLE_BUILD_DIR)) + QStringLiteral("/run");
-  QFile f(dir + QLatin1Char('/') + name);
-  return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   QCoreApplication qapp(argc, argv);
   bench::loadConfig(argc, argv);
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
   log::setEnabled(false);
-  const QByteArray masterKey = runFile(QStringLiteral("master.key"));
+  const QByteArray masterKey = bench::runFile(QStringLiteral("master.key"));
   if (masterKey.isEmpty()) {
     std::fprintf(stderr, "push_delivery: no master key in the run folder (scripts/servers start)\n");
     return 1;

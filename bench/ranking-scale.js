@@ -18,7 +18,7 @@ const path = require('path');
 const { execFileSync } = require('child_process');
 const { api, result, signUp } = require(path.join(__dirname, '..', 'tests', 'backend', 'rest'));
 
-const runDir = process.env.VARNELLE_RUN_DIR;
+const runDir = require(path.join(__dirname, '..', 'scripts', 'config')).testRunDir();
 const info = JSON.parse(fs.readFileSync(path.join(runDir, 'backend.json'), 'utf8'));
 const password = fs.readFileSync(path.join(runDir, 'postgres.password'), 'utf8').trim();
 const sizes = process.argv.slice(2).map(Number).filter(Boolean);

@@ -5,28 +5,30 @@
 //                    words): from the field's submit to the first complete frame of the list
 //   SearchQuery      the query alone: the 30 lesson tables through the whole-word filter,
 //                    the presence of the lessons as the search has it included; in wall
-//                    time and in the thread's processor time, the measure of the sqlite3
-//                    command's own timer
+//                    time and in the thread's processor time; beside each, the reference:
+//                    the same statement on SQLite's C API in this process, prepared once
+//                    and bound at each search as the app does (c_…)
 //   PresenceTest     the presence test of lessons 2 to 30, which the search screen runs
 //                    at its first search of a visit
 //   BookmarkDeck     opening the bookmark deck over 500 bookmarks, from the screen change to
 //                    its first complete frame
 //
-// Each figure is the median and the 99th percentile of its samples. With --sql FILE the
-// run writes the statement the search runs, with its parameters written in, and with
-// --database FILE a copy of the word database it ran them on, for the sqlite3 command to
-// run the same (bench/search-bookmarks.sh).
+// Each figure is the median and the 99th percentile of its samples. With --database FILE
+// the run writes a copy of the word database, which the reference reads, and with --sql
+// FILE the statement with its values written in, for the sqlite3 command as a shell runs
+// it (bench/search-bookmarks.sh). A reference that cannot run fails the benchmark.
 //
 //   build/bench/search_bookmarks [--config FILE] [--sql FILE --database FILE] [--benchmark_…]
 #include <benchmark/benchmark.h>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <sqlite3.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTest>
 
 #include <algorithm>
@@ -143,37 +145,49 @@ void writeStatements(const QString& text) {
   }
 }
 
-// The sqlite3 command on the copy of the database, asked for one statement at a time
-// beside the app's own searches, so that both run under the same load of the machine.
-class Command {
+// The reference: SQLite's C API on the copy of the database, as the app uses it, in this
+// process (no process start, no parse per search): the same statement prepared once and
+// kept, each search its values bound, every row stepped through and its columns read.
+class Reference {
  public:
-  explicit Command(const QString& database) {
-    process_.setProcessChannelMode(QProcess::MergedChannels);
-    // Into a pipe the command would keep its timer's lines in its buffer: line by line.
-    process_.start(QStringLiteral("stdbuf"), {QStringLiteral("-oL"), QStringLiteral("sqlite3"), database});
-    if (!process_.waitForStarted()) return;
-    process_.write(".timer on\n.output /dev/null\n");
+  explicit Reference(const QString& database) {
+    if (sqlite3_open_v2(database.toUtf8().constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return;
+    QList<int> lessons;
+    for (int lesson = 1; lesson <= words::kLessons; ++lesson) lessons << lesson;
+    const std::string sql = varnelle::wordLookup::searchStatement(lessons);
+    if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) != SQLITE_OK)
+      statement_ = nullptr;
   }
-  ~Command() {
-    process_.closeWriteChannel();
-    process_.waitForFinished();
+  ~Reference() {
+    sqlite3_finalize(statement_);
+    sqlite3_close(db_);
   }
-  // The statement's processor time as the command's timer gives it; nothing when it fails.
-  std::optional<double> run(const QString& sql) {
-    if (process_.state() != QProcess::Running) return std::nullopt;
-    process_.write(sql.toUtf8());
-    while (process_.waitForReadyRead(5000) || process_.canReadLine()) {
-      while (process_.canReadLine()) {
-        // "Run Time: real 0.001 user 0.000812 sys 0.000000"
-        const QStringList f = QString::fromUtf8(process_.readLine()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (f.size() >= 8 && f[0] == QStringLiteral("Run")) return (f[5].toDouble() + f[7].toDouble()) * 1000;
-      }
+  bool ready() const { return statement_ != nullptr; }
+  // The rows of one search; nothing when a step fails.
+  std::optional<int> run(const QStringList& values) {
+    if (!statement_) return std::nullopt;
+    sqlite3_reset(statement_);
+    for (int i = 0; i < int(values.size()); ++i) {
+      const QByteArray v = values[i].toUtf8();
+      if (sqlite3_bind_text(statement_, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        return std::nullopt;
     }
-    return std::nullopt;
+    int rows = 0, rc;
+    while ((rc = sqlite3_step(statement_)) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_int(statement_, 0) + sqlite3_column_int(statement_, 1));
+      benchmark::DoNotOptimize(sqlite3_column_text(statement_, 2));
+      benchmark::DoNotOptimize(sqlite3_column_text(statement_, 3));
+      benchmark::DoNotOptimize(sqlite3_column_int(statement_, 4) + sqlite3_column_int(statement_, 5));
+      ++rows;
+    }
+    sqlite3_reset(statement_);
+    if (rc != SQLITE_DONE) return std::nullopt;
+    return rows;
   }
 
  private:
-  QProcess process_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* statement_ = nullptr;
 };
 
 void BM_SearchDrawn(benchmark::State& state) {
@@ -203,11 +217,15 @@ void BM_SearchDrawn(benchmark::State& state) {
 void BM_SearchQuery(benchmark::State& state) {
   App app;
   const QString text = searchedWord();
-  std::vector<double> samples, cpu, command;
-  // The copy the command reads is written by the run of SearchDrawn, which comes first.
-  std::optional<Command> sqlite3;
-  if (!g_database.isEmpty() && QFile::exists(g_database)) sqlite3.emplace(g_database);
-  const QString sql = statementFor(text);
+  std::vector<double> samples, cpu, reference, referenceCpu;
+  // The copy the reference reads is written by the run of SearchDrawn, which comes first.
+  std::optional<Reference> c;
+  if (!g_database.isEmpty() && QFile::exists(g_database)) c.emplace(g_database);
+  if (c && !c->ready()) {
+    state.SkipWithError("the reference cannot prepare the search statement");
+    return;
+  }
+  const QStringList values = varnelle::wordLookup::wholeWordValues(text);
   for (auto _ : state) {
     const double c0 = cpuMs();
     const auto t0 = Clock::now();
@@ -217,12 +235,23 @@ void BM_SearchQuery(benchmark::State& state) {
     benchmark::DoNotOptimize(hits.size());
     state.SetIterationTime(ms(t0, t1) / 1000);
     samples.push_back(ms(t0, t1));
-    if (sqlite3)
-      if (const auto t = sqlite3->run(sql)) command.push_back(*t);
+    if (c) {
+      const double rc0 = cpuMs();
+      const auto r0 = Clock::now();
+      const std::optional<int> rows = c->run(values);
+      const auto r1 = Clock::now();
+      if (!rows || *rows != int(hits.size())) {
+        state.SkipWithError("the reference's search failed or found other rows than the app's");
+        return;
+      }
+      reference.push_back(ms(r0, r1));
+      referenceCpu.push_back(cpuMs() - rc0);
+    }
   }
   report(state, samples);
   report(state, cpu, "cpu_");
-  report(state, command, "sqlite3_");
+  report(state, reference, "c_");
+  report(state, referenceCpu, "c_cpu_");
 }
 
 // The presence test of the 29 downloadable lessons, at the first search of a visit.

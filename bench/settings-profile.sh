@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The settings and profile screens at 720 x 1280 against the 16.7 ms frame of a 60 fps
-# screen; medians of 15 runs. The profile's figure needs the backend (scripts/servers start).
+# screen; medians of 15 runs. The profile's figure needs the backend: the tests' servers
+# are started in the benchmarks' run folder when they are not running there. A figure that
+# could not be measured fails the run.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/lib.sh"
+source "$root/bench/backend-up.sh"
 cmake --build "$build" --target settings_profile content >/dev/null
-"$build/bench/settings_profile" --benchmark_format=json >"$work/b.json" 2>/dev/null
+"$build/bench/settings_profile" --config "$config" --benchmark_format=json >"$work/b.json" 2>"$work/err.txt" ||
+  bench_fail "the benchmark program failed: $(tail -n 3 "$work/err.txt")"
 python3 - "$work/b.json" <<'PY'
 import json, sys
 rows = {b["run_name"].split("/")[0]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
@@ -19,8 +20,7 @@ for name, label in (("BM_SettingsFirstFrame", "settings: entry to its first fram
                     ("BM_SwitchFrame", "settings: one frame while a switch turns"),
                     ("BM_ProfileFirstFrame", "profile: last reply to its complete frame")):
     if name not in rows:
-        print(f"{label:44}{'-':>8}  (not measured)")
-        continue
+        sys.exit(f"settings-profile: not measured: {label}")
     t = rows[name]
     print(f"{label:44}{t:8.2f}{budget:8.2f}{t / budget:8.2f}")
 PY

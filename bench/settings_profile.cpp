@@ -100,11 +100,8 @@ bool signUpAndSignIn() {
                              {"userPhotoTag", 1}});
   // The counts and the total only the backend writes: with its master key, from the run
   // folder of the servers.
-  const QByteArray runDir = qgetenv("VARNELLE_RUN_DIR");
-  QFile keyFile((runDir.isEmpty() ? QStringLiteral(VARNELLE_BUILD_DIR "/run") : QString::fromLocal8Bit(runDir)) +
-                QStringLiteral("/master.key"));
-  if (!keyFile.open(QIODevice::ReadOnly)) return false;
-  const QByteArray masterKey = keyFile.readAll().trimmed();
+  const QByteArray masterKey = bench::runFile(QStringLiteral("master.key"));
+  if (masterKey.isEmpty()) return false;
   auto asMaster = [&](const QString& method, const QString& path, const QJsonObject& body) {
     network::Request r;
     r.method = method;

@@ -7,19 +7,13 @@
 # the start of the curl process. Each round's login is made before the clock starts, on both
 # sides.
 #
-#   bench/sign-out.sh [COUNT]    starts the backend in build/run when it is not running
+#   bench/sign-out.sh [COUNT]    starts the tests' servers in the benchmarks' run folder when they are down
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
-config="${VARNELLE_CONFIG:-$root/config/varnelle.json}"
+source "$(dirname "$0")/lib.sh"
 count="${1:-50}"
 
-read -r url app_id rest_key < <(python3 - "$config" <<'PY'
-import json, sys
-b = json.load(open(sys.argv[1]))["backend"]
-print(b["serverURL"], b["applicationId"], b["restApiKey"])
-PY
-)
+read -r url app_id rest_key <<<"$(config_get backend.serverURL backend.applicationId backend.restApiKey | tr '\n' ' ')"
+[ -n "$rest_key" ] || bench_fail "the configuration lacks backend.serverURL, backend.applicationId, backend.restApiKey"
 source "$root/bench/backend-up.sh"
 cmake --build "$build" --target sign_out >/dev/null
 

@@ -3,6 +3,7 @@
 // event loop that sleeps between events, and a child process run to its end.
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -13,8 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fcntl.h>
@@ -44,6 +47,24 @@ inline QString configPath(int& argc, char** argv) {
     break;
   }
   return path;
+}
+
+// The servers' run folder, as the scripts name it: $VARNELLE_RUN_DIR, else $RUN_DIR, else
+// test-run in $BUILD_DIR, else in the build folder this program lies in (build/bench/..).
+inline QString runDir() {
+  for (const char* name : {"VARNELLE_RUN_DIR", "RUN_DIR"})
+    if (const QString dir = qEnvironmentVariable(name); !dir.isEmpty()) return dir;
+  if (const QString build = qEnvironmentVariable("BUILD_DIR"); !build.isEmpty())
+    return build + QStringLiteral("/test-run");
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return QString::fromStdString(program.parent_path().parent_path().string()) + QStringLiteral("/test-run");
+}
+
+// A file of that run folder, trimmed; empty when it cannot be read.
+inline QByteArray runFile(const QString& name) {
+  QFile f(runDir() + QLatin1Char('/') + name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
 }
 
 // Reads that configuration into the process; a file that cannot be read ends the run.

@@ -8,24 +8,14 @@
 #   backend-second.json, parse-server-2.pid, parse-server-2.log
 #                       the second Parse Server process on the same database
 #                       (scripts/backend-second-start), when one runs
-#   postgres.dir        the temporary folder of this run's PostgreSQL cluster
+#   postgres.dir        the folder of the PostgreSQL cluster that runs (its data in data/)
+#   postgres/           the kept cluster (VARNELLE_DATABASE=kept, the default): data/ and
+#                       its password, reused by the next start, never removed by a stop
 #   parse-server.log, postgres.log, npm-ci.log, parse-logs/, files/ (uploads)
 
-REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 BACKEND_DIR="$REPO_ROOT/backend"
 SERVER_JS="$BACKEND_DIR/server.js"
-
-# default_run_dir [RUN_DIR]: the run folder named by the argument, else $RUN_DIR, else
-# $BUILD_DIR/run, else build/run in the repo.
-default_run_dir() { echo "${1:-${RUN_DIR:-${BUILD_DIR:-$REPO_ROOT/build}/run}}"; }
-
-# resolve_run_dir [RUN_DIR]: absolute run folder (created), as default_run_dir finds it.
-resolve_run_dir() {
-  local dir
-  dir=$(default_run_dir "${1:-}")
-  mkdir -p "$dir"
-  (cd "$dir" && pwd)
-}
 
 pg_bin_dir() {
   if [ -n "${VARNELLE_PG_BIN:-}" ]; then echo "$VARNELLE_PG_BIN"; return; fi
@@ -91,6 +81,48 @@ wait_for_health() {
   done
 }
 
+# kept_cluster_dir RUN_DIR: the folder of RUN_DIR's kept PostgreSQL cluster: RUN_DIR/postgres,
+# or, when the cluster's owner (the postgres user, for root) cannot reach the run folder
+# (a home folder closed to others), a folder of its own under /var/tmp named after RUN_DIR.
+kept_cluster_dir() {
+  local run_dir=$1
+  if [ "$(id -u)" -ne 0 ] || runuser -u postgres -- test -x "$run_dir" 2>/dev/null; then
+    echo "$run_dir/postgres"
+  else
+    echo "/var/tmp/varnelle-pg-kept-$(echo -n "$run_dir" | sha256sum | cut -c1-16)"
+  fi
+}
+
+# fresh_cluster_dir DIR: true when DIR is a throw-away cluster folder that backend-start made.
+fresh_cluster_dir() { [[ "$1" =~ ^/tmp/varnelle-pg\.[A-Za-z0-9]+$ ]]; }
+
+# live_postmaster PG_DIR: the pid of the live PostgreSQL server of the cluster in PG_DIR; fails
+# when none runs.
+live_postmaster() {
+  local pid
+  pid=$(head -n 1 "$1/data/postmaster.pid" 2>/dev/null || true)
+  [[ "$pid" =~ ^[0-9]+$ ]] && [ -r "/proc/$pid/cmdline" ] && tr '\0' ' ' <"/proc/$pid/cmdline" | grep -qF -- "$1/data" &&
+    echo "$pid"
+}
+
+# refuse_live_backend TOOL RUN_DIR: fails, naming it, when a Parse Server process or the
+# database of RUN_DIR is live: another run started them and has not stopped them.
+refuse_live_backend() {
+  local tool=$1 run_dir=$2 pid_file pid pg_dir
+  for pid_file in "$run_dir/parse-server.pid" "$run_dir/parse-server-2.pid"; do
+    pid=$(cat "$pid_file" 2>/dev/null || true)
+    if pid_is_our_server "$pid"; then
+      refuse_live_service "$tool" "$run_dir" "$pid" backend
+      return 1
+    fi
+  done
+  pg_dir=$(cat "$run_dir/postgres.dir" 2>/dev/null || true)
+  if [ -n "$pg_dir" ] && pid=$(live_postmaster "$pg_dir"); then
+    refuse_live_service "$tool" "$run_dir" "$pid" "database (PostgreSQL)"
+    return 1
+  fi
+}
+
 stop_backend() {
   local run_dir=$1 pid pg_dir pg_bin
   stop_server_pid "$run_dir/parse-server-2.pid"
@@ -99,17 +131,17 @@ stop_backend() {
 
   if [ -f "$run_dir/postgres.dir" ]; then
     pg_dir=$(cat "$run_dir/postgres.dir" 2>/dev/null || true)
-    # Only folders this script made are touched.
-    if [[ "$pg_dir" =~ ^/tmp/varnelle-pg\.[A-Za-z0-9]+$ ]] && [ -d "$pg_dir" ]; then
-      if [ -f "$pg_dir/data/postmaster.pid" ]; then
+    # Only folders this script made are touched; the kept cluster is stopped, not removed.
+    if { fresh_cluster_dir "$pg_dir" || [ "$pg_dir" = "$(kept_cluster_dir "$run_dir")" ]; } && [ -d "$pg_dir" ]; then
+      if live_postmaster "$pg_dir" >/dev/null; then
         pg_bin=$(pg_bin_dir)
         if ! (cd "$pg_dir" && as_pg_owner "$pg_bin/pg_ctl" -D "$pg_dir/data" -m fast -w -t 30 stop >/dev/null 2>&1); then
-          pid=$(head -n 1 "$pg_dir/data/postmaster.pid" 2>/dev/null || true)
-          [[ "$pid" =~ ^[0-9]+$ ]] && kill -KILL "$pid" 2>/dev/null || true
+          pid=$(live_postmaster "$pg_dir" || true)
+          [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
         fi
       fi
       [ -f "$pg_dir/postgres.log" ] && cp "$pg_dir/postgres.log" "$run_dir/postgres.log" 2>/dev/null || true
-      rm -rf "$pg_dir"
+      if fresh_cluster_dir "$pg_dir"; then rm -rf "$pg_dir"; fi
     fi
     rm -f "$run_dir/postgres.dir"
   fi

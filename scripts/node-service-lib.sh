@@ -2,11 +2,7 @@
 # development backend (content server, push relay, social-network sandbox),
 # sourced, not run. Each service NAME keeps RUN_DIR/NAME.pid and RUN_DIR/NAME.log.
 
-REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-
-# default_run_dir [RUN_DIR]: the run folder named by the argument, else $RUN_DIR, else
-# $BUILD_DIR/run, else build/run in the repo (as the backend scripts find it).
-default_run_dir() { echo "${1:-${RUN_DIR:-${BUILD_DIR:-$REPO_ROOT/build}/run}}"; }
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 # is_node_service PID JS: true when PID is a live node process running the script JS.
 is_node_service() {
@@ -29,18 +25,18 @@ stop_node_service() {
   rm -f "$run_dir/$name.pid"
 }
 
-# port_busy PORT: true when something listens on 127.0.0.1:PORT.
-port_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-
-# config_value CONFIG EXPR: prints the JavaScript expression EXPR of the
-# configuration c (read from the file CONFIG); fails when it is undefined.
-config_value() {
-  node -e '
-    const c = require(process.argv[1]);
-    const v = new Function("c", "env", `return (${process.argv[2]});`)(c, process.env);
-    if (v === undefined || v === null || v === "") process.exit(1);
-    console.log(v);
-  ' "$1" "$2"
+# refuse_live_node_service TOOL RUN_DIR NAME JS WHAT: fails when the service NAME of RUN_DIR
+# is live (started by a run that has not stopped it), and forgets a pid file that names no
+# live service (left by a run that crashed).
+refuse_live_node_service() {
+  local tool=$1 run_dir=$2 name=$3 js=$4 what=$5 pid
+  [ -f "$run_dir/$name.pid" ] || return 0
+  pid=$(cat "$run_dir/$name.pid" 2>/dev/null || true)
+  if is_node_service "$pid" "$js"; then
+    refuse_live_service "$tool" "$run_dir" "$pid" "$what"
+    return 1
+  fi
+  rm -f "$run_dir/$name.pid"
 }
 
 # start_node_service RUN_DIR NAME JS PORT [ARG...]: starts `node JS ARG...` in its own
@@ -50,7 +46,7 @@ config_value() {
 start_node_service() {
   local run_dir=$1 name=$2 js=$3 port=$4 pid code i
   shift 4
-  setsid node "$js" "$@" >"$run_dir/$name.log" 2>&1 </dev/null 9>&- &
+  VARNELLE_RUN_DIR="$run_dir" setsid node "$js" "$@" >"$run_dir/$name.log" 2>&1 </dev/null 9>&- &
   pid=$!
   echo "$pid" >"$run_dir/$name.pid"
   for ((i = 0; i < 100; i++)); do

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include "platform/log.h"
 #include "platform/storage.h"
@@ -16,7 +17,64 @@ static void initEmbedded() { Q_INIT_RESOURCE(embedded); }
 namespace varnelle::config {
 namespace {
 QJsonObject g_config;
+
+// Each server whose address the app dials, written beside the port the server listens on.
+struct Server {
+  const char* section;
+  const char* address;
+  const char* made;  // the address made from a port (%1) that is written alone
+};
+constexpr Server kServers[] = {
+    {"backend", "serverURL", "http://127.0.0.1:%1/parse/"},
+    {"contentServer", "host", "http://127.0.0.1:%1"},
+    {"pushRelay", "host", "ws://127.0.0.1:%1"},
+    {"socialSandbox", "host", "http://127.0.0.1:%1"},
+};
+
+// The port an address names, written or by its scheme; -1 when it names none.
+int portOf(const QString& address) {
+  const QUrl url(address);
+  if (!url.isValid() || url.scheme().isEmpty()) return -1;
+  const QString scheme = url.scheme();
+  const int byScheme = scheme == QLatin1String("http") || scheme == QLatin1String("ws")     ? 80
+                       : scheme == QLatin1String("https") || scheme == QLatin1String("wss") ? 443
+                                                                                            : -1;
+  return url.port(byScheme);
 }
+
+// The servers listen on the ports and the app dials the addresses, so the two must name
+// the same server: a configuration whose address and port disagree is refused, naming both
+// (the scripts' reader, scripts/config.js, refuses it alike). An address left out is made
+// from its port, a port left out is read from its address.
+bool settleAddresses(QJsonObject& c, const QString& file) {
+  for (const Server& s : kServers) {
+    const QString section = QLatin1String(s.section), key = QLatin1String(s.address);
+    QJsonObject o = c.value(section).toObject();
+    if (o.isEmpty()) continue;
+    const QJsonValue port = o.value(QStringLiteral("port"));
+    const QString address = o.value(key).toString();
+    if (!port.isUndefined() && !port.isNull() && !port.isDouble()) {
+      platform::print(QStringLiteral("config: %1: %2.port is not a port number").arg(file, section));
+      return false;
+    }
+    if (port.isDouble() && !address.isEmpty()) {
+      if (portOf(address) != port.toInt()) {
+        platform::print(QStringLiteral("config: %1: %2.%3 (%4) and %2.port (%5) name different servers; make them "
+                                       "agree, or leave out %2.%3")
+                            .arg(file, section, key, address)
+                            .arg(port.toInt()));
+        return false;
+      }
+    } else if (port.isDouble()) {
+      o.insert(key, QString::fromLatin1(s.made).arg(port.toInt()));
+    } else if (!address.isEmpty() && portOf(address) > 0) {
+      o.insert(QStringLiteral("port"), portOf(address));
+    }
+    c.insert(section, o);
+  }
+  return true;
+}
+}  // namespace
 
 bool load(const QString& path) {
   // The built-in configuration lives in the app library's resources.
@@ -32,7 +90,9 @@ bool load(const QString& path) {
     platform::print(QStringLiteral("config: %1 is not a JSON object").arg(f.fileName()));
     return false;
   }
-  g_config = doc.object();
+  QJsonObject c = doc.object();
+  if (!settleAddresses(c, f.fileName())) return false;
+  g_config = c;
   return true;
 }
 

@@ -227,7 +227,6 @@ void Quiz::moveSlots() {
 
 // Steps 3, d and e: the distractors, the right answer, and every text made to fit its row.
 void Quiz::fill() {
-  const AppState& a = app();
   utils::shuffleTable(distractors_);
   const chapterWords::Word& word = asked();
   shown_[0] = word;

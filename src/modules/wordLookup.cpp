@@ -48,12 +48,20 @@ std::string wholeWordCondition(const char* column, int first) {
   // Each pattern is an expression rather than the bare parameter: SQLite compiles a kept
   // statement again whenever a bare parameter to the right of LIKE is bound anew (in case
   // an index could serve the pattern), which would undo keeping it prepared.
+  // Built by appending: GCC 12 warns (-Wrestrict, wrongly) on `"literal" + std::string&&`.
   const std::string c(column);
-  const auto like = [](const std::string& text, int parameter) {
-    return text + " LIKE (?" + std::to_string(parameter) + " || '') ESCAPE '\\'";
+  std::string out;
+  const auto like = [&out](const std::string& text, int parameter) {
+    out.append(text).append(" LIKE (?").append(std::to_string(parameter)).append(" || '') ESCAPE '\\'");
   };
-  return "(" + like(c, first) + " AND (" + like("(' ' || " + c + " || ' ')", first + 1) + " OR " +
-         like("(' ' || " + c + ")", first + 2) + "))";
+  out.append("(");
+  like(c, first);
+  out.append(" AND (");
+  like("(' ' || " + c + " || ' ')", first + 1);
+  out.append(" OR ");
+  like("(' ' || " + c + ")", first + 2);
+  out.append("))");
+  return out;
 }
 
 QStringList wholeWordValues(const QString& q) {

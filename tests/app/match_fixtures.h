@@ -55,7 +55,7 @@ inline User signUp(AppDriver& d, const QString& name) {
                             }
                             done = true;
                           });
-  if (!d.waitUntil([&] { return done; }, 15000)) qWarning() << "sign-up had no reply";
+  if (!d.waitUntil([&] { return done; }, 15000)) QTest::qFail("sign-up had no reply within 15 s", __FILE__, __LINE__);
   app().parse->dropUnsavedSessionToken();
   return u;
 }
@@ -79,7 +79,13 @@ inline QJsonValue runAs(const User& u, const QString& function, const QJsonObjec
   r.setRawHeader("X-Parse-Session-Token", u.token.toUtf8());
   r.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
   QNetworkReply* reply = net.post(r, QJsonDocument(params).toJson(QJsonDocument::Compact));
-  QTest::qWaitFor([reply] { return reply->isFinished(); }, 30000);
+  if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 30000)) {
+    // A half-read reply would pass for an empty result: the test fails here, saying why.
+    reply->abort();
+    reply->deleteLater();
+    QTest::qFail(qPrintable(function + QStringLiteral(" had no reply within 30 s")), __FILE__, __LINE__);
+    return {};
+  }
   const QByteArray body = reply->readAll();
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   reply->deleteLater();
@@ -135,7 +141,8 @@ inline Engine* openMatch(AppDriver& d, const QJsonObject& r) {
 // Past the 3-2-1-GO countdown: question 1 has just started.
 inline void pastCountdown(AppDriver& d) {
   d.advance(4800);
-  d.waitUntil([] { return engine() && engine()->listening(); }, 2000);
+  if (!d.waitUntil([] { return engine() && engine()->listening(); }, 2000))
+    QTest::qFail("question 1 did not start after the countdown", __FILE__, __LINE__);
 }
 
 inline varnelle::match::Match::Row rowOf(Engine* m, int row) { return m->rows()[size_t(row - 1)]; }
@@ -191,7 +198,8 @@ inline std::pair<User, User> twoPlayers(AppDriver& d, const QString& otherName) 
 // in lesson 1, among the resources).
 inline FindingOverlay* startSearchAtHome(AppDriver& d, const User& me) {
   d.start();
-  d.waitUntil([&] { return d.currentScene() == "MainMenu" && home(); });
+  if (!d.waitUntil([&] { return d.currentScene() == "MainMenu" && home(); }))
+    QTest::qFail("the home screen did not open", __FILE__, __LINE__);
   d.advance(300);
   signIn(me);
   // The searches of these tests play chapter 1, whose lesson ships with the app.

@@ -107,7 +107,7 @@ class AvatarsTest : public QObject {
     d_.start();
     d_.advance(100);
     redURL_ = uploadPicture(d_, Qt::red);
-    QVERIFY2(redURL_.startsWith("http://"), "the development backend must be running (scripts/backend-start)");
+    QVERIFY2(redURL_.startsWith("http://"), "the development backend must be running (scripts/servers test-start)");
     missingURL_ = redURL_.left(redURL_.lastIndexOf('/') + 1) + "0123456789abcdef_missing.png";
     mover_ = std::make_unique<LocalServer>([this](LocalServer::Received& r) {
       const QByteArray to = r.target == "/to-red"       ? redURL_.toUtf8()

@@ -56,7 +56,7 @@ class Chain {
     d.start(p);
     QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 15000));
     d.advance(300);
-    QVERIFY2(!masterKey().isEmpty(), "the development backend must be running (scripts/servers start)");
+    QVERIFY2(!masterKey().isEmpty(), "the development backend must be running (scripts/servers test-start)");
     MatchStandIn::opened.clear();
     standIn<MatchStandIn>({"Match"});
     me = newBackendUser(d, "Me " + tag);

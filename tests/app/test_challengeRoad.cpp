@@ -85,7 +85,7 @@ class ChallengeRoadTest : public QObject {
       d.start();
       QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 15000));
       d.advance(300);
-      QVERIFY2(!masterKey().isEmpty(), "the development backend must be running (scripts/servers start)");
+      QVERIFY2(!masterKey().isEmpty(), "the development backend must be running (scripts/servers test-start)");
       ResultStandIn::opened.clear();
       standIn<ResultStandIn>({"MatchResult"});
       me = newBackendUser(d, "Amna " + tag);

@@ -134,7 +134,7 @@ class FriendsTest : public QObject {
   void emptyListSearchAndAdd() {
     AppDriver d;
     const WithFriends w(d, 0);
-    QVERIFY2(!masterKey().isEmpty(), "the development backend must be running (scripts/servers start)");
+    QVERIFY2(!masterKey().isEmpty(), "the development backend must be running (scripts/servers test-start)");
     const BackendUser &me = w.me, &b = w.bano, &c = w.chand;
     const QString tag = w.tag;
     open(d, "FriendList");
@@ -292,6 +292,8 @@ class FriendsTest : public QObject {
     const WithFriends w(d, 1);
     app().updateData->setValue(varnelle::keys::fromMenu, varnelle::keys::practiceMode);
     open(d, "FriendList");
+    QVERIFY(friendList());
+    QVERIFY_HAS_ROW(friendList()->rows.size(), 0);
     QVERIFY(d.tap(friendList()->rows[0]->row->label));
     d.advance(600);
     QCOMPARE(composer::getSceneName("overlay"), QString("Lessons"));

@@ -689,7 +689,7 @@ class HomeTest : public QObject {
     QFETCH(QString, bar);
     AppDriver d;
     startHome(d);
-    QVERIFY2(!masterKey().isEmpty(), "the development backend must be running (scripts/backend-start)");
+    QVERIFY2(!masterKey().isEmpty(), "the development backend must be running (scripts/servers test-start)");
     const User me = signUp(d, unique("Player")), other = signUp(d, "Opponent"), third = signUp(d, "Third");
     QVERIFY(!me.id.isEmpty() && !other.id.isEmpty());
     for (int i = 0; i < challenges; ++i) QVERIFY(!challenge(d, other, me).isEmpty());

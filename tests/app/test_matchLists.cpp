@@ -259,6 +259,7 @@ class MatchListsTest : public QObject {
     signInAs(me);
     open(d, "ResultsNotifications");
     List* l = scene<varnelle::ResultsNotifications>("ResultsNotifications")->list;
+    QVERIFY_HAS_ROW(l->rowCount(), 0);
     QCOMPARE(l->rowAt(0)->line->text(), QString("You lose!"));
     network::desktop::setConnectivityProbe("127.0.0.1:1");
     QVERIFY(d.tap(l->rowAt(0)));

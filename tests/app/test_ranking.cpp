@@ -119,7 +119,7 @@ class RankingTest : public QObject {
   void initTestCase() {
     AppDriver d;
     startHome(d);
-    QVERIFY2(!masterKey().isEmpty(), "the development backend must be running (scripts/servers start)");
+    QVERIFY2(!masterKey().isEmpty(), "the development backend must be running (scripts/servers test-start)");
   }
 
   // 25 ranked players come in pages of 10, 10 and 5 with ranks 1 to 25, "Load More"

@@ -76,10 +76,7 @@ QJsonObject newAccount(AppDriver& d, const QString& password, const QString& ema
   return reply;
 }
 
-QString mailDir() {
-  const QByteArray dir = qgetenv("VARNELLE_RUN_DIR");
-  return (dir.isEmpty() ? QStringLiteral(VARNELLE_BUILD_DIR "/run") : QString::fromLocal8Bit(dir)) + "/mail";
-}
+QString mailDir() { return testsupport::runDir() + "/mail"; }
 
 QList<QJsonObject> mailsTo(const QString& address) {
   QList<QJsonObject> out;

@@ -68,7 +68,7 @@ class SignOutRoadTest : public QObject {
     d.settleRegistration();
     QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 20000));
     d.advance(300);
-    QVERIFY2(!masterKey().isEmpty(), "the development backend must be running (scripts/servers start)");
+    QVERIFY2(!masterKey().isEmpty(), "the development backend must be running (scripts/servers test-start)");
 
     const BackendUser u = signUpUser(d, "Lapsed");
     QVERIFY(!u.token.isEmpty());

@@ -324,6 +324,8 @@ void iPhoneFormOn(AppDriver& d, FakeBackend& backend, const QByteArray& installa
   QJsonObject configuration = varnelle::config::raw();
   QJsonObject server = configuration.value("backend").toObject();
   server.insert("serverURL", backend.server.url());
+  // The port goes with the address: the loader refuses an address and a port that disagree.
+  server.remove("port");
   configuration.insert("backend", server);
   const QString path = d.temporary() + "/fake-backend-config.json";
   QFile file(path);

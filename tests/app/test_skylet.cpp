@@ -98,7 +98,7 @@ class SkyletTest : public QObject {
       done = true;
     });
     QVERIFY(QTest::qWaitFor([&] { return done; }, 10000));
-    QVERIFY2(got.status == 200, qPrintable("no backend at " + health + " (bash scripts/backend-start)"));
+    QVERIFY2(got.status == 200, qPrintable("no backend at " + health + " (bash scripts/servers test-start)"));
   }
   void cleanup() { platform::network::setTransferLimit(30000); }
 

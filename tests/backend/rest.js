@@ -1,7 +1,7 @@
 'use strict';
 // REST access to a running development backend for the backend's tests.
-// The run folder is VARNELLE_RUN_DIR (default build/run in the repo), as
-// scripts/backend-start left it: backend.json tells the address, master.key
+// The run folder is VARNELLE_RUN_DIR, else RUN_DIR, else build/test-run in the repo
+// (scripts/config.js), as scripts/backend-start left it: backend.json tells the address, master.key
 // the master key of the run; backend-second.json, when present, the address of
 // a second Parse Server process on the same database.
 
@@ -9,9 +9,10 @@ const fs = require('fs');
 const path = require('path');
 const crypto = require('crypto');
 
-const repo = path.resolve(__dirname, '..', '..');
-const runDir = process.env.VARNELLE_RUN_DIR || path.join(repo, 'build', 'run');
-const config = JSON.parse(fs.readFileSync(process.env.VARNELLE_CONFIG || path.join(repo, 'config', 'varnelle.json'), 'utf8'));
+const shared = require('../../scripts/config');
+
+const runDir = shared.testRunDir();
+const config = shared.load();
 const info = JSON.parse(fs.readFileSync(path.join(runDir, 'backend.json'), 'utf8'));
 const masterKey = fs.readFileSync(info.masterKeyFile, 'utf8').trim();
 const serverURL = info.serverURL;

@@ -11,7 +11,7 @@ const { execFileSync } = require('child_process');
 const WebSocket = require('../../backend/node_modules/ws');
 
 const repo = path.resolve(__dirname, '..', '..');
-const runDir = process.env.VARNELLE_RUN_DIR || path.join(repo, 'build', 'run');
+const runDir = require('../../scripts/config').testRunDir();
 const readInfo = name => JSON.parse(fs.readFileSync(path.join(runDir, name), 'utf8'));
 
 // Waits until check() gives something truthy (polled), at most `ms`.

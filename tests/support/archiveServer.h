@@ -48,13 +48,15 @@ class ContentHost {
     QJsonObject all = varnelle::config::raw();
     QJsonObject content = all.value(QStringLiteral("contentServer")).toObject();
     content.insert(QStringLiteral("host"), host);
+    // The port goes with the host: the loader refuses an address and a port that disagree.
+    content.remove(QStringLiteral("port"));
     all.insert(QStringLiteral("contentServer"), content);
     const QString path = dir_.filePath(QStringLiteral("varnelle.json"));
     QFile f(path);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(QJsonDocument(all).toJson());
     f.close();
-    varnelle::config::load(path);
+    if (!varnelle::config::load(path)) qWarning("the content host %s was refused", qPrintable(host));
   }
 
  private:

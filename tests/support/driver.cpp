@@ -36,10 +36,14 @@ void loadConfig() {
   if (!varnelle::config::load(configFile())) qFatal("cannot read the configuration %s", qPrintable(configFile()));
 }
 
+QString runDir() {
+  for (const char* name : {"VARNELLE_RUN_DIR", "RUN_DIR"})
+    if (const QByteArray dir = qgetenv(name); !dir.isEmpty()) return QString::fromLocal8Bit(dir);
+  return QStringLiteral(VARNELLE_BUILD_DIR "/test-run");
+}
+
 QByteArray runFile(const QString& name) {
-  const QByteArray dir = qgetenv("VARNELLE_RUN_DIR");
-  QFile f((dir.isEmpty() ? QStringLiteral(VARNELLE_BUILD_DIR "/run") : QString::fromLocal8Bit(dir)) + QLatin1Char('/') +
-          name);
+  QFile f(runDir() + QLatin1Char('/') + name);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

@@ -107,6 +107,13 @@ QString alertText();
 // check it (QVERIFY) so that the test fails there.
 [[nodiscard]] bool answerAlert(AppDriver& d, int index);
 
+// Fails the calling test, naming both numbers, when a list of `count` rows has no row
+// `index`: reading a row past the end would crash the test program and so hide every test
+// after it.
+#define QVERIFY_HAS_ROW(count, index)           \
+  QVERIFY2(qsizetype(index) < qsizetype(count), \
+           qPrintable(QStringLiteral("row %1 is wanted, the list has %2").arg(index).arg(count)))
+
 // Sends the text to a widget key by key, as a keyboard types it (QTest knows the keys of
 // Latin letters only).
 void typeKeys(QWidget* widget, const QString& text);
@@ -119,8 +126,10 @@ QString resourcesDir();
 QString configFile();
 // Loads that configuration into the process, as the app does at start.
 void loadConfig();
-// A file of the servers' run folder (keys, addresses): $VARNELLE_RUN_DIR, or build/run
-// where scripts/test starts them. Empty when it cannot be read.
+// The run folder of the servers the tests talk to, as the scripts name it: $VARNELLE_RUN_DIR,
+// else $RUN_DIR, else test-run in this build folder (where scripts/test starts them).
+QString runDir();
+// A file of that run folder (keys, addresses). Empty when it cannot be read.
 QByteArray runFile(const QString& name);
 
 // Puts the last word's picture (and sound) of a lesson in the documents folder, which is

@@ -142,7 +142,7 @@ class TestPush : public QObject {
   void initTestCase() {
     testsupport::loadConfig();
     QVERIFY2(!testsupport::runFile("push-relay.key").isEmpty(),
-             "the push relay must be running (scripts/servers start)");
+             "the push relay must be running (scripts/servers test-start)");
   }
   void init() {
     testsupport::startEngine();

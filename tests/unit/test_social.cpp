@@ -73,7 +73,7 @@ class TestSocial : public QObject {
   void initTestCase() {
     testsupport::loadConfig();
     QVERIFY2(!testsupport::runFile("social-sandbox.json").isEmpty(),
-             "the sandbox must be running (scripts/servers start)");
+             "the sandbox must be running (scripts/servers test-start)");
     QVERIFY2(!account("amira").isEmpty(), "the sandbox's accounts (VARNELLE_SOURCE_DIR)");
   }
   void init() {
