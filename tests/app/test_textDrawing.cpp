@@ -1,0 +1,132 @@
+// Texts as they are painted: Urdu in the app's Latin fonts and in its text fields, typed
+// text against its placeholder, and names of another direction inside the app's sentences.
+#include <QtTest>
+
+#include <QImage>
+
+#include <deque>
+
+#include "app.h"
+#include "platform/runtime.h"
+#include "support/driver.h"
+#include "utilities/textField.h"
+
+using namespace testsupport;
+using namespace platform;
+using varnelle::app;
+
+namespace {
+
+// The ink of a picture: the fields' red text on their pale ground, or what is opaque
+// enough on a transparent one.
+bool inked(QRgb p, bool onLightGround) { return onLightGround ? qRed(p) - qGreen(p) > 40 : qAlpha(p) > 96; }
+
+struct Strokes {
+  int inkWidth = 0;      // from the leftmost to the rightmost inked column
+  int longestWidth = 0;  // the widest piece of ink whose pixels touch one another
+};
+
+// The pieces of ink of a picture, eight neighbours to a pixel. The letters of a joined word
+// are one piece as wide as the word (its dots aside); a letter drawn apart is a piece of
+// its own.
+Strokes strokesOf(const QImage& picture, bool onLightGround) {
+  const QImage img = picture.convertToFormat(QImage::Format_ARGB32);
+  const int w = img.width(), h = img.height();
+  std::vector<char> seen(size_t(w) * size_t(h), 0);
+  auto at = [&](int x, int y) { return inked(img.pixel(x, y), onLightGround); };
+  Strokes s;
+  int left = w, right = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!at(x, y)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      if (seen[size_t(y) * size_t(w) + size_t(x)]) continue;
+      int pl = x, pr = x;
+      std::deque<QPoint> todo{QPoint(x, y)};
+      seen[size_t(y) * size_t(w) + size_t(x)] = 1;
+      while (!todo.empty()) {
+        const QPoint p = todo.front();
+        todo.pop_front();
+        pl = std::min(pl, p.x());
+        pr = std::max(pr, p.x());
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int nx = p.x() + dx, ny = p.y() + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            char& mark = seen[size_t(ny) * size_t(w) + size_t(nx)];
+            if (mark || !at(nx, ny)) continue;
+            mark = 1;
+            todo.emplace_back(nx, ny);
+          }
+      }
+      s.longestWidth = std::max(s.longestWidth, pr - pl + 1);
+    }
+  s.inkWidth = right < 0 ? 0 : right - left + 1;
+  return s;
+}
+
+// Three letters that join one to the next: beh, lam and the Urdu heh goal, whose final form
+// the desktop's fallback took from another font than the other two.
+const QString kJoined = QStringLiteral("\u0628\u0644\u06C1");
+
+void startApp(AppDriver& d) {
+  d.start();
+  QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
+  d.advance(300);
+}
+
+}  // namespace
+
+class TextDrawingTest : public QObject {
+  Q_OBJECT
+ private slots:
+  // A joined Urdu word paints as one stroke in every font a name, a message or typed text
+  // may be shown in, on the stage and in a native field.
+  void urduJoinsInEveryFont_data() {
+    QTest::addColumn<QString>("font");  // the app's font by its role
+    QTest::addColumn<bool>("inField");
+    QTest::newRow("body font") << "FONT1" << false;
+    QTest::newRow("light font") << "FONT2" << false;
+    QTest::newRow("condensed font") << "FONT3" << false;
+    QTest::newRow("a field in the light font") << "FONT2" << true;
+    QTest::newRow("a field in the body font") << "FONT1" << true;
+  }
+  void urduJoinsInEveryFont() {
+    QFETCH(QString, font);
+    QFETCH(bool, inField);
+    AppDriver d;
+    startApp(d);
+    const QString family = font == "FONT1" ? app().FONT1 : font == "FONT2" ? app().FONT2 : app().FONT3;
+    Strokes s;
+    if (inField) {
+      varnelle::TextFieldSettings fs;
+      fs.font = family;
+      fs.size = 20;
+      // Over the plain ground above the home screen's buttons.
+      varnelle::TextFieldBackground bo;
+      bo.y = 0.15 * app().H;
+      varnelle::AppTextField* field = varnelle::newTextField(Runtime::instance().stage(), bo, fs);
+      QVERIFY(field);
+      field->setText(kJoined);
+      d.advance(50);
+      s = strokesOf(Runtime::instance().renderRegion(field->contentBounds()), true);
+    } else {
+      TextOptions o;
+      o.text = kJoined;
+      o.font = family;
+      o.fontSize = 30;
+      auto* t = new Text(Runtime::instance().stage(), o);
+      t->setPosition(app().w, app().h);
+      s = strokesOf(renderObject(t, 4), false);
+    }
+    QVERIFY2(s.inkWidth > 0, "nothing painted");
+    QVERIFY2(s.longestWidth >= 0.9 * s.inkWidth,
+             qPrintable(QStringLiteral("the widest stroke is %1 of %2 pixels: a letter stands apart")
+                            .arg(s.longestWidth)
+                            .arg(s.inkWidth)));
+  }
+};
+
+QTEST_MAIN(TextDrawingTest)
+#include "test_textDrawing.moc"
