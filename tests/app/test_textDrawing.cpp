@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "app.h"
+#include "modules/matchLists.h"
 #include "platform/runtime.h"
 #include "support/driver.h"
 #include "utilities/textField.h"
@@ -70,6 +71,17 @@ Strokes strokesOf(const QImage& picture, bool onLightGround) {
 // the desktop's fallback took from another font than the other two.
 const QString kJoined = QStringLiteral("\u0628\u0644\u06C1");
 
+// How much ink each column of a picture holds, from its first inked column on.
+std::vector<int> columnInk(const QImage& picture) {
+  const QImage img = picture.convertToFormat(QImage::Format_ARGB32);
+  std::vector<int> ink(size_t(img.width()), 0);
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (inked(img.pixel(x, y), false)) ++ink[size_t(x)];
+  const auto first = std::find_if(ink.begin(), ink.end(), [](int n) { return n > 0; });
+  return {first, ink.end()};
+}
+
 void startApp(AppDriver& d) {
   d.start();
   QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
@@ -125,6 +137,50 @@ class TextDrawingTest : public QObject {
              qPrintable(QStringLiteral("the widest stroke is %1 of %2 pixels: a letter stands apart")
                             .arg(s.longestWidth)
                             .arg(s.inkWidth)));
+  }
+
+  // A sentence that holds a right-to-left name reads in its own direction: the name where
+  // the sentence puts it, at its start, and the English after it (an Urdu name first made
+  // the whole line right-to-left, its words in mirrored order).
+  void sentenceKeepsItsDirection_data() {
+    QTest::addColumn<QString>("name");
+    const QString urdu = QStringLiteral("\u0639\u0644\u06CC");  // short enough for the row to show it whole
+    QTest::newRow("challenge, an Urdu name") << urdu;
+    QTest::newRow("challenge, an Urdu name and digits") << (urdu + " 12");
+    QTest::newRow("challenge, a Latin name") << QStringLiteral("Amira");
+  }
+  void sentenceKeepsItsDirection() {
+    QFETCH(QString, name);
+    AppDriver d;
+    startApp(d);
+    const QJsonObject record{{"objectId", "m1"},
+                             {"matchChapterNo", 5},
+                             {"player1", QJsonObject{{"objectId", "p1"}, {"name", name}}},
+                             {"player2", QJsonObject{{"objectId", "p2"}, {"name", "Bilal"}}}};
+    varnelle::matchLists::NewRowOptions o;
+    o.text = varnelle::matchLists::challengeText(record);
+    varnelle::matchLists::Row* row = varnelle::matchLists::NewRow(Runtime::instance().stage(), o);
+    QVERIFY(row && row->line);
+    QVERIFY(row->line->text().contains("wants to challenge you in chapter 5."));
+    // The name alone, in the row's font and size, starts the line.
+    TextOptions no;
+    no.text = name;
+    no.font = row->line->fontName();
+    no.fontSize = row->line->fontSize();
+    auto* alone = new Text(Runtime::instance().stage(), no);
+    const std::vector<int> line = columnInk(renderObject(row->line, 4));
+    const std::vector<int> start = columnInk(renderObject(alone, 4));
+    QVERIFY(!start.empty() && line.size() > start.size());
+    int differ = 0, total = 0;
+    for (size_t x = 0; x < start.size(); ++x) {
+      differ += std::abs(line[x] - start[x]);
+      total += start[x];
+    }
+    QVERIFY2(differ <= total / 10, qPrintable(QStringLiteral("the line does not begin with the name: %1 of %2 "
+                                                             "inked pixels differ in its first %3 columns")
+                                                  .arg(differ)
+                                                  .arg(total)
+                                                  .arg(start.size())));
   }
 };
 
