@@ -10,6 +10,7 @@
 #include "modules/matchLists.h"
 #include "platform/runtime.h"
 #include "support/driver.h"
+#include "utilities/colors.h"
 #include "utilities/textField.h"
 
 using namespace testsupport;
@@ -82,8 +83,39 @@ std::vector<int> columnInk(const QImage& picture) {
   return {first, ink.end()};
 }
 
-void startApp(AppDriver& d) {
-  d.start();
+// The red ink of a picture of the stage: its bounds, and how much of it has the text's
+// colour nearly whole.
+struct RedInk {
+  QRect bounds;
+  int pixels = 0, solid = 0;  // inked at all, and as red as the text's own colour nearly
+};
+RedInk redInk(const QImage& picture) {
+  const QImage img = picture.convertToFormat(QImage::Format_ARGB32);
+  RedInk ink;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QRgb p = img.pixel(x, y);
+      if (qRed(p) - qGreen(p) <= 15) continue;
+      ink.bounds |= QRect(x, y, 1, 1);
+      ++ink.pixels;
+      if (qRed(p) - qGreen(p) > 60) ++ink.solid;
+    }
+  return ink;
+}
+
+// All the ink a field paints over its ground, of any colour: what is darker than the
+// same field painted empty.
+double inkOver(const QImage& shown, const QImage& ground) {
+  const QImage a = shown.convertToFormat(QImage::Format_ARGB32), b = ground.convertToFormat(QImage::Format_ARGB32);
+  double sum = 0;
+  for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+    for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+      sum += std::max(0, qGray(b.pixel(x, y)) - qGray(a.pixel(x, y)));
+  return sum;
+}
+
+void startApp(AppDriver& d, const Persona& p = {}) {
+  d.start(p);
   QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
   d.advance(300);
 }
@@ -137,6 +169,81 @@ class TextDrawingTest : public QObject {
              qPrintable(QStringLiteral("the widest stroke is %1 of %2 pixels: a letter stands apart")
                             .arg(s.longestWidth)
                             .arg(s.inkWidth)));
+  }
+
+  // Typed text is drawn as the stage draws its own texts, at the screen's scale (a field
+  // copied at the view's slightly smaller scale and stretched came out blurred and larger),
+  // and it stands out from the placeholder, which is what the same word reads like unfilled.
+  void typedTextStandsOut_data() {
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
+    QTest::newRow("480x800") << "Android" << QSize(480, 800);
+    QTest::newRow("iPad") << "iPad" << QSize(1536, 2048);
+  }
+  void typedTextStandsOut() {
+    QFETCH(QString, model);
+    QFETCH(QSize, screen);
+    AppDriver d;
+    Persona p;
+    p.model = model;
+    p.screen = screen;
+    startApp(d, p);
+    Runtime& rt = Runtime::instance();
+    const QString word = QStringLiteral("Passwords kept");
+    varnelle::TextFieldBackground bo;
+    bo.y = 0.15 * app().H;
+    // A pale ground of its own: no red of the screen beside the field.
+    auto* ground = new Rect(rt.stage(), app().w, *bo.y, app().W, 80);
+    ground->setFill(varnelle::COLORS.lightSkin);
+
+    // In the body font: the field's text and the stage's, letter for letter the same size.
+    varnelle::TextFieldSettings body;
+    body.font = app().FONT1;
+    varnelle::AppTextField* field = varnelle::newTextField(rt.stage(), bo, body);
+    field->setText(word);
+    d.advance(20);
+    const RedInk typed = redInk(rt.renderRegion(field->contentBounds()));
+    field->removeSelf();
+    TextOptions to;
+    to.text = word;
+    to.font = app().FONT1;
+    to.fontSize = body.size;
+    auto* text = new Text(rt.stage(), to);
+    text->setTextColor(varnelle::COLORS.red);
+    text->setPosition(app().w, *bo.y);
+    d.advance(20);
+    const RedInk own = redInk(rt.renderRegion(text->contentBounds().adjusted(-4, -4, 4, 4)));
+    text->removeSelf();
+    QVERIFY(!typed.bounds.isEmpty() && !own.bounds.isEmpty());
+    // As tall, and as sharp: a blurred text has few pixels of its full colour, most of its
+    // ink being a smear at the edges of its letters.
+    const double sharp = double(typed.solid) / typed.pixels, ownSharp = double(own.solid) / own.pixels;
+    QVERIFY2(std::abs(typed.bounds.height() - own.bounds.height()) <= 1 && sharp >= 0.85 * ownSharp,
+             qPrintable(QStringLiteral("typed %1 pixels high, %2 % of its ink of full colour; the stage's own text %3 "
+                                       "pixels high, %4 %")
+                            .arg(typed.bounds.height())
+                            .arg(100 * sharp, 0, 'f', 0)
+                            .arg(own.bounds.height())
+                            .arg(100 * ownSharp, 0, 'f', 0)));
+
+    // In the fields' own font: the word typed against the word as a placeholder.
+    auto shotOf = [&](const QString& typedText, const QString& placeholder) {
+      varnelle::AppTextField* f = varnelle::newTextField(rt.stage(), bo);
+      f->setPlaceholder(placeholder);
+      f->setText(typedText);
+      d.advance(20);
+      const QImage img = rt.renderRegion(f->contentBounds());
+      f->removeSelf();
+      d.advance(20);
+      return img;
+    };
+    const QImage empty = shotOf(QString(), QString());
+    const double typedInk = inkOver(shotOf(word, QString()), empty);
+    const double placeholderInk = inkOver(shotOf(QString(), word), empty);
+    QVERIFY(placeholderInk > 0);
+    QVERIFY2(typedInk >= 2 * placeholderInk, qPrintable(QStringLiteral("typed text %1 times as dark as the placeholder")
+                                                            .arg(typedInk / placeholderInk, 0, 'f', 2)));
   }
 
   // A sentence that holds a right-to-left name reads in its own direction: the name where
