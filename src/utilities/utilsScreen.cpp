@@ -9,6 +9,7 @@
 #include "platform/runtime.h"
 #include "platform/storage.h"
 #include "utilities/CustomPopUp.h"
+#include "utilities/colors.h"
 #include "utilities/device.h"
 
 namespace varnelle::utils {
@@ -211,6 +212,12 @@ struct StudyFontsWarmed {
   bool queued = false;
 };
 }  // namespace
+
+void showTickBox(RoundedRect* square, bool ticked) {
+  if (!square) return;
+  square->setFill(ticked ? COLORS.red : COLORS.brightSkin);
+  square->setStroke(COLORS.red, 1.5);
+}
 
 void warmStudyFonts() {
   bool& queued = app().featureState<StudyFontsWarmed>().queued;

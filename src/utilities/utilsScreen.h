@@ -112,6 +112,10 @@ const TextFit& fitText(const platform::TextOptions& options, FitLimit limit, dou
 // Forgets every remembered fitting (benchmarks of a run's first screens).
 void forgetTextFits();
 
+// A tick box's square: filled red while ticked, a red outline on a pale ground while not,
+// so that a box without its tick does not read as a ticked one.
+void showTickBox(platform::RoundedRect* square, bool ticked);
+
 // Loads, in idle frames one step a frame, the fonts the word cards and the quiz set their
 // texts in at the sizes they use, so that the first of those screens in a run opens within
 // its frame. Once a run; later calls do nothing.
