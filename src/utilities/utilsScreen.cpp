@@ -213,6 +213,11 @@ struct StudyFontsWarmed {
 };
 }  // namespace
 
+double urduFontSize(const TextOptions& o, const TextFit& fit) {
+  const bool oneLine = o.width <= 0 || Text::measure(o.text, o.font, o.fontSize).width() <= o.width;
+  return oneLine ? o.fontSize : fit.fontSize;
+}
+
 void showTickBox(RoundedRect* square, bool ticked) {
   if (!square) return;
   square->setFill(ticked ? COLORS.red : COLORS.brightSkin);
