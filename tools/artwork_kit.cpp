@@ -193,13 +193,13 @@ void drawMessageIcon(QPainter& p, const QSizeF& size) {
 }
 
 // assets/images/SettingScreen/tick.png, 52 x 40: a bold light tick that lies over the
-// 25 x 25 red box centred under it and just reaches past its upper right corner.
+// 25 x 25 red box centred under it, inside the box with a little room to its edges.
 void drawTick(QPainter& p, const QSizeF& size) {
   const QPointF c(size.width() / 2, size.height() / 2);
   QPainterPath tick;
-  tick.moveTo(c + QPointF(-8, 0.5));
-  tick.lineTo(c + QPointF(-2.5, 6.5));
-  tick.lineTo(c + QPointF(12.5, -12));
+  tick.moveTo(c + QPointF(-6.5, 0));
+  tick.lineTo(c + QPointF(-2.2, 4.6));
+  tick.lineTo(c + QPointF(6.8, -6.2));
   // a dark edge under the stroke keeps it clear where it leaves the box
   p.setBrush(Qt::NoBrush);
   p.setPen(roundPen(withAlpha(palette::red.darker(170), 0.55), 5.6));

@@ -12,7 +12,7 @@ const {
   chapterParam,
   wordPositionsParam,
 } = require('./params');
-const { database, matchRecord, keyOf, otherKey, displayName, loadMatch, claim, notify } = require('./records');
+const { database, matchRecord, keyOf, otherKey, nameInSentence, loadMatch, claim, notify } = require('./records');
 const { newObjectId } = require('parse-server/lib/cryptoUtils');
 
 const FACEBOOK_USER_NOT_FOUND = 'requested facebook uesr is not Find, Please try again.';
@@ -94,11 +94,11 @@ Parse.Cloud.define(
     const match = await loadMatch(matchId);
     if (!made) {
       if (await claimReminder(matchId)) {
-        await notify(opponent, 'PandingGame', match, `${displayName(user)} is waiting for you to play the challenge.`);
+        await notify(opponent, 'PandingGame', match, `${nameInSentence(user)} is waiting for you to play the challenge.`);
       }
       return 'reminderSend';
     }
-    await notify(opponent, 'ChallengeCreated', match, `${displayName(user)} has challenged you`);
+    await notify(opponent, 'ChallengeCreated', match, `${nameInSentence(user)} has challenged you`);
     return matchRecord(match);
   },
   signedIn,
@@ -143,7 +143,7 @@ Parse.Cloud.define(
     if (!rejected.rowCount) return false;
     const match = await loadMatch(matchId);
     if (!match) return true;
-    await notify(match.get('player1'), 'MatchRejected', match, `${displayName(request.user)} has rejected your challenge.`);
+    await notify(match.get('player1'), 'MatchRejected', match, `${nameInSentence(request.user)} has rejected your challenge.`);
     return true;
   },
   signedIn,
@@ -189,7 +189,7 @@ Parse.Cloud.define(
       // Only the first acceptance tells: a challenge put back and accepted again is no news.
       const news = now.get('matchType') === 'challenge' && now.get('player1Score') === undefined;
       if (news && (await claim(match.id, 'acceptCount'))) {
-        await notify(now.get('player1'), 'ChallengeJoined', now, `${displayName(user)} has accepted your challenge`);
+        await notify(now.get('player1'), 'ChallengeJoined', now, `${nameInSentence(user)} has accepted your challenge`);
       }
       return matchRecord(now);
     }

@@ -3,7 +3,7 @@
 
 const { MASTER, signedIn, failure, invalid, objectIdParam, optionalStringParam } = require('./params');
 const { checkpoint } = require('./checkpoints');
-const { database, userRecord, displayName, notify, endAsRejected, sessionHash } = require('./records');
+const { database, userRecord, nameInSentence, notify, endAsRejected, sessionHash } = require('./records');
 
 const SEARCH_LIMIT = 20;
 const SEARCH_TEXT_MAX = 1000;
@@ -79,7 +79,7 @@ Parse.Cloud.define(
       [user.id, friendId, new Date()],
     );
     if (added.rowCount && (await firstFriendNotice(user.id, friendId))) {
-      await notify(Parse.User.createWithoutData(friendId), 'friend', null, `${displayName(user)} has added you as a friend.`);
+      await notify(Parse.User.createWithoutData(friendId), 'friend', null, `${nameInSentence(user)} has added you as a friend.`);
     }
     return true;
   },

@@ -5,7 +5,7 @@
 const { newObjectId } = require('parse-server/lib/cryptoUtils');
 const { MASTER, signedIn, invalid, objectIdParam, categoryParam, chapterParam, wordPositionsParam } = require('./params');
 const {
-  USER_RECORD_FIELDS, database, sleep, matchRecord, keyOf, displayName, loadMatch, loadOwnMatch, claim, notify,
+  USER_RECORD_FIELDS, database, sleep, matchRecord, keyOf, nameInSentence, loadMatch, loadOwnMatch, claim, notify,
 } = require('./records');
 
 // Withdraws a waiting random match that nobody has joined; false when an
@@ -142,7 +142,7 @@ Parse.Cloud.define(
     // opponent who joins it the moment after is told to the caller by the
     // push and matchOrDelete.
     const { match, joined } = await pairOrWait(user, categoryName, chapter, data);
-    if (joined) await notify(match.get('player1'), 'MatchJoined', match, `${displayName(user)} has joined your match.`);
+    if (joined) await notify(match.get('player1'), 'MatchJoined', match, `${nameInSentence(user)} has joined your match.`);
     return matchRecord(match);
   },
   signedIn,

@@ -58,6 +58,9 @@ function keyOf(match, user) {
 
 const otherKey = key => (key === 'player1' ? 'player2' : 'player1');
 const displayName = user => user.get('name') || 'Guest';
+// A name set into a notification's sentence, isolated from the sentence's direction: an
+// Urdu name at its start would otherwise lay the whole English line out right to left.
+const nameInSentence = user => `\u2068${displayName(user)}\u2069`;
 
 async function loadMatch(matchId) {
   const query = new Parse.Query('Match');
@@ -138,6 +141,7 @@ module.exports = {
   keyOf,
   otherKey,
   displayName,
+  nameInSentence,
   loadMatch,
   loadOwnMatch,
   claim,

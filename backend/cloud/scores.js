@@ -3,7 +3,7 @@
 // and ranking, and the one message each player may send in a match.
 
 const { CATEGORY, signedIn, failure, invalid, objectIdParam, optionalStringParam, scoreParam } = require('./params');
-const { database, endAsRejected, matchRecord, keyOf, otherKey, displayName, loadMatch, loadOwnMatch, notify } = require('./records');
+const { database, endAsRejected, matchRecord, keyOf, otherKey, nameInSentence, loadMatch, loadOwnMatch, notify } = require('./records');
 const { newObjectId } = require('parse-server/lib/cryptoUtils');
 const { checkpoint } = require('./checkpoints');
 
@@ -116,7 +116,7 @@ async function tellEnd(row) {
   if (!claimed.rowCount) return;
   const match = await loadMatch(row.objectId);
   if (!match) return;
-  const alert = `${displayName(match.get(otherKey(firstKey)))} has finished your match. See the result!`;
+  const alert = `${nameInSentence(match.get(otherKey(firstKey)))} has finished your match. See the result!`;
   await notify(match.get(firstKey), 'MatchCompleted', match, alert);
 }
 
@@ -138,7 +138,7 @@ Parse.Cloud.define(
     if (refused) throw failure('Your score for this match is already in.');
     const updated = await loadMatch(matchId);
     if (wrote && !(row.finishCount > 0)) {
-      await notify(updated.get(otherKey(key)), 'MatchScore', updated, `${displayName(user)} has played your match`);
+      await notify(updated.get(otherKey(key)), 'MatchScore', updated, `${nameInSentence(user)} has played your match`);
     }
     return matchRecord(updated);
   },
@@ -166,7 +166,7 @@ Parse.Cloud.define(
     );
     if (!written.rowCount) throw failure('You have already sent a message in this match.');
     const updated = await loadMatch(matchId);
-    await notify(updated.get(otherKey(keyOf(updated, user))), 'message', updated, `${displayName(user)} sent you a message`);
+    await notify(updated.get(otherKey(keyOf(updated, user))), 'message', updated, `${nameInSentence(user)} sent you a message`);
     return matchRecord(updated);
   },
   signedIn,

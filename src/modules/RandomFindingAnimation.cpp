@@ -166,16 +166,17 @@ void decideWithBackend(const QString& matchId, bool cancelled) {
     const QString name = matchRecord::displayName(matchRecord::opponent(*record), QString());
     const QString id = record->value(QLatin1String("objectId")).toString();
     const QJsonObject match = *record;
-    utils::showCustomAlert(
-        QStringLiteral("Varnelle"),
-        QStringLiteral("%1 has joined the quiz, if you cancel you may lose. Do you want to play?").arg(name),
-        QStringList{QStringLiteral("Cancel"), QStringLiteral("Play")}, [token, id, match](const utils::AlertEvent& a) {
-          if (search().token != token) return;
-          if (a.index == 2)
-            showOpponent(match);
-          else
-            forfeit(id);
-        });
+    utils::showCustomAlert(QStringLiteral("Varnelle"),
+                           QStringLiteral("%1 has joined the quiz, if you cancel you may lose. Do you want to play?")
+                               .arg(utils::isolate(name)),
+                           QStringList{QStringLiteral("Cancel"), QStringLiteral("Play")},
+                           [token, id, match](const utils::AlertEvent& a) {
+                             if (search().token != token) return;
+                             if (a.index == 2)
+                               showOpponent(match);
+                             else
+                               forfeit(id);
+                           });
   });
 }
 

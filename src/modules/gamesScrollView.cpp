@@ -58,6 +58,7 @@ void updateData(const QJsonArray& records) {
     if (matchRecord::isOver(record) || !matchRecord::hasPlayers(record)) continue;
     const QJsonObject other = matchRecord::opponent(record);
     const QString name = matchLists::playerName(other, QStringLiteral("Guest"), kNameBytes);
+    const QString inSentence = utils::isolate(name);
     const int chapter = matchLists::chapterNumber(record);
     record.insert(QStringLiteral("username"), name);
     record.insert(QStringLiteral("image"), other.value(QStringLiteral("image")).toObject());
@@ -69,14 +70,14 @@ void updateData(const QJsonArray& records) {
         record.insert(QStringLiteral("id"), QStringLiteral("opponentTurn"));
         record.insert(QStringLiteral("type"), QStringLiteral("theirTurn"));
         record.insert(QStringLiteral("text"),
-                      QStringLiteral("You have played chapter %1. Now its %2's turn.").arg(chapter).arg(name));
+                      QStringLiteral("You have played chapter %1. Now its %2's turn.").arg(chapter).arg(inSentence));
         key = their;
       } else {
         record.insert(QStringLiteral("id"), QStringLiteral("myTurn"));
         record.insert(QStringLiteral("type"), QStringLiteral("myTurn"));
         record.insert(
             QStringLiteral("text"),
-            QStringLiteral("%1 is waiting for you, now it's your turn in chapter %2.").arg(name).arg(chapter));
+            QStringLiteral("%1 is waiting for you, now it's your turn in chapter %2.").arg(inSentence).arg(chapter));
         key = myTurn;
       }
     } else if (matchRecord::ownKey(record) == QLatin1String("player2")) {
@@ -84,14 +85,14 @@ void updateData(const QJsonArray& records) {
       record.insert(QStringLiteral("icon"), QStringLiteral("active"));
       record.insert(QStringLiteral("type"), QStringLiteral("recieved"));
       record.insert(QStringLiteral("text"),
-                    QStringLiteral("%1 wants to challenge you in chapter %2.").arg(name).arg(chapter));
+                    QStringLiteral("%1 wants to challenge you in chapter %2.").arg(inSentence).arg(chapter));
       key = recieved;
     } else {
       record.insert(QStringLiteral("id"), QStringLiteral("waiting"));
       record.insert(QStringLiteral("icon"), QStringLiteral("waiting"));
       record.insert(QStringLiteral("type"), QStringLiteral("sent"));
       record.insert(QStringLiteral("text"),
-                    QStringLiteral("%1 has not accepted your challenge in chapter %2.").arg(name).arg(chapter));
+                    QStringLiteral("%1 has not accepted your challenge in chapter %2.").arg(inSentence).arg(chapter));
       key = sent;
     }
     s.lists[size_t(slot(key))].append(record);

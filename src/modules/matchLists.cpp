@@ -215,14 +215,14 @@ Row* NewRow(Group* parent, const NewRowOptions& o) {
 
 QString challengeText(const QJsonObject& record) {
   return QStringLiteral("%1 wants to challenge you in chapter %2.")
-      .arg(playerName(objectAt(record, "player1"), QStringLiteral("Guest"), kRowNameBytes))
+      .arg(utils::isolate(playerName(objectAt(record, "player1"), QStringLiteral("Guest"), kRowNameBytes)))
       .arg(chapterNumber(record));
 }
 
 QString theirTurnText(const QJsonObject& record) {
   return QStringLiteral("You have played chapter %1. Now Its %2's turn.")
       .arg(chapterNumber(record))
-      .arg(playerName(matchRecord::opponent(record), QStringLiteral("Guest"), kRowNameBytes));
+      .arg(utils::isolate(playerName(matchRecord::opponent(record), QStringLiteral("Guest"), kRowNameBytes)));
 }
 
 QString historyType(const QJsonObject& record) {

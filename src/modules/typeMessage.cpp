@@ -103,7 +103,7 @@ void Editor::buildField() {
   so.x = bo.x;
   field = newTextField(this, bo, so);
   field->name = QStringLiteral("messageField");
-  field->setPlaceholder(QStringLiteral("Say somthing to %1").arg(addresseeName(options_.params)));
+  field->setPlaceholder(QStringLiteral("Say somthing to %1").arg(utils::isolate(addresseeName(options_.params))));
   // An initial text past the limit is cut back to it, never inside a character.
   QString text = options_.text.value_or(QString());
   while (bytesOf(text) > kLimit) text.chop(text.back().isLowSurrogate() ? 2 : 1);

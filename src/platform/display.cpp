@@ -208,25 +208,45 @@ void DisplayObject::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
   const MaskedKey key{maskedContentKey(), maskKey_, r.x(), r.y(), r.width(), r.height(), sx};
   if (key.content != 0) {
     if (const QImage* kept = maskedDrawings().object(key)) {
-      painter->drawImage(r, *kept);
+      painter->drawImage(QRectF(r.topLeft(), QSizeF(kept->size()) / sx), *kept);
       return;
     }
   }
-  QImage layer(QSize(int(std::ceil(r.width() * sx)), int(std::ceil(r.height() * sx))),
-               QImage::Format_ARGB32_Premultiplied);
-  if (layer.isNull()) return;
+  const QSize pixels(int(std::ceil(r.width() * sx)), int(std::ceil(r.height() * sx)));
+  QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
+  QImage cut(pixels, QImage::Format_ARGB32_Premultiplied);
+  if (layer.isNull() || cut.isNull()) return;
   layer.fill(Qt::transparent);
+  cut.fill(Qt::transparent);
+  auto begin = [&](QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.scale(sx, sx);
+    p.translate(-r.topLeft());
+  };
   {
     QPainter lp(&layer);
-    lp.setRenderHint(QPainter::Antialiasing);
-    lp.setRenderHint(QPainter::SmoothPixmapTransform);
-    lp.scale(sx, sx);
-    lp.translate(-r.topLeft());
+    begin(lp);
     draw(&lp);
-    lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    lp.drawImage(localRect(), mask_);
   }
-  painter->drawImage(r, layer);
+  // The mask is laid on a layer of its own first: the bounds end within a pixel, and the
+  // mask drawn straight over the drawing would only partly cover that last row and column,
+  // leaving part of the drawing there, a faint line along the bottom and the right edge.
+  // Applied whole pixel by whole pixel, it keeps nothing it does not cover.
+  {
+    QPainter mp(&cut);
+    begin(mp);
+    mp.drawImage(localRect(), mask_);
+  }
+  {
+    QPainter lp(&layer);
+    lp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    lp.drawImage(0, 0, cut);
+  }
+  // Drawn at its own pixels per unit: the layer's part pixel beyond the bounds is not
+  // squeezed into them.
+  const QRectF at(r.topLeft(), QSizeF(pixels) / sx);
+  painter->drawImage(at, layer);
   if (key.content != 0) maskedDrawings().insert(key, new QImage(layer), std::max<qsizetype>(1, layer.sizeInBytes()));
 }
 

@@ -25,6 +25,8 @@ TextField::TextField(Group* parent, const TextFieldOptions& o) : DisplayObject(p
       emitInput(InputPhase::Editing, old, t);
     });
     QObject::connect(edit_, &QLineEdit::returnPressed, this, [this] { emitInput(InputPhase::Submitted); });
+    // An empty field shows its placeholder, which may have a font of its own.
+    QObject::connect(edit_, &QLineEdit::textChanged, this, [this] { place(); });
     edit_->installEventFilter(this);
     editObject_ = edit_.data();
     frameListener_ = Runtime::instance().addFrameListener([this](double) { place(); });
@@ -65,12 +67,13 @@ void TextField::place() {
   const QMargins margins(int(std::lround(marginLeft_ * k)), 0, int(std::lround(marginRight_ * k)), 0);
   if (edit_->textMargins() != margins) edit_->setTextMargins(margins);
   if (size > 0) {
-    QFont f = edit_->font();
-    const int px = std::max(1, int(std::lround(size * k)));
-    if (f.pixelSize() != px) {
-      f.setPixelSize(px);
-      edit_->setFont(f);
-    }
+    const QString& family = edit_->text().isEmpty() && !placeholderFamily_.isEmpty() ? placeholderFamily_ : family_;
+    // The stage's own texts' font, hinting and all, so that a field's text looks as they do.
+    // At the stage's size to the part of a pixel: a whole-pixel size draws it a little larger
+    // or smaller than the stage's texts at most scales.
+    QFont f = Text::makeFont(family, size);
+    f.setPointSizeF(std::max(0.5, size * k * 72.0 / edit_->logicalDpiY()));
+    if (edit_->font() != f) edit_->setFont(f);
   }
   // isHidden, not isVisible: a field of a window that is not shown is never "visible".
   if (edit_->isHidden() == shown) edit_->setVisible(shown);
@@ -97,8 +100,7 @@ bool TextField::isSecure() const { return edit_ && edit_->echoMode() == QLineEdi
 
 void TextField::setFontName(const QString& family, double size) {
   if (!edit_) return;
-  QFont f(family);
-  edit_->setFont(f);
+  family_ = family;
   edit_->setProperty("contentFontSize", size);
   place();
 }
@@ -108,6 +110,15 @@ void TextField::setTextColor(const Color& c) {
   QPalette pal = edit_->palette();
   pal.setColor(QPalette::Text, c.toQColor());
   edit_->setPalette(pal);
+}
+
+void TextField::setPlaceholderStyle(const QString& family, const Color& c) {
+  if (!edit_) return;
+  placeholderFamily_ = family;
+  QPalette pal = edit_->palette();
+  pal.setColor(QPalette::PlaceholderText, c.toQColor());
+  edit_->setPalette(pal);
+  place();
 }
 
 void TextField::setAlign(Align align) {

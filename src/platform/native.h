@@ -34,6 +34,9 @@ class TextField : public DisplayObject {
   bool isSecure() const;
   void setFontName(const QString& family, double size);
   void setTextColor(const Color& c);
+  // The placeholder's own font (at the field's size) and colour; without them it takes the
+  // text's font and the platform's placeholder colour.
+  void setPlaceholderStyle(const QString& family, const Color& c);
   void setAlign(Align align);
   // Room between the field's edges and its text, in content units.
   void setTextMargins(double left, double right);
@@ -68,6 +71,7 @@ class TextField : public DisplayObject {
   QString inputType_ = QStringLiteral("default");
   bool nativeVisible_ = true;
   double marginLeft_ = 0, marginRight_ = 0;
+  QString family_, placeholderFamily_;
   int frameListener_ = 0;
   QString lastText_;
 };

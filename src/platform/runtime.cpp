@@ -64,7 +64,20 @@ class StageView : public QGraphicsView {
   }
   void resizeEvent(QResizeEvent* e) override {
     QGraphicsView::resizeEvent(e);
-    fitInView(sceneRect(), Qt::KeepAspectRatio);
+    fitStage();
+  }
+
+ public:
+  // The content area as large as the viewport lets it be, its aspect ratio kept. Not
+  // fitInView, which keeps a margin of two pixels: the stage would be drawn a little smaller
+  // than the screen's scale, and the native fields, which follow the view, with it.
+  void fitStage() {
+    const QRectF scene = sceneRect();
+    const QSize port = viewport()->size();
+    if (scene.isEmpty() || port.isEmpty()) return;
+    const double k = std::min(port.width() / scene.width(), port.height() / scene.height());
+    setTransform(QTransform::fromScale(k, k));
+    centerOn(scene.center());
   }
 };
 }  // namespace
@@ -135,7 +148,7 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
   QSize windowSize = px;
   if (options_.showWindow && windowSize.height() > 900) windowSize /= 2;
   view_->resize(windowSize);
-  view_->fitInView(scene_->sceneRect(), Qt::KeepAspectRatio);
+  view->fitStage();
   view_->viewport()->installEventFilter(this);
   view_->installEventFilter(this);
   view_->setFocusPolicy(Qt::StrongFocus);
@@ -456,10 +469,15 @@ void Runtime::drawStage(QPainter& p, const QRectF& r, const QRectF& target) cons
     if (!w->property("platformShown").toBool()) continue;
     const QRectF cr = w->property("contentRect").toRectF();
     if (!cr.intersects(r)) continue;
-    const QPixmap shot = w->grab();
-    p.drawPixmap(
-        QRectF((cr.x() - r.x()) * scale_, (cr.y() - r.y()) * scale_, cr.width() * scale_, cr.height() * scale_), shot,
-        QRectF(shot.rect()));
+    // Painted at the picture's own scale, not grabbed at the view's and stretched: the view
+    // of a shown window is smaller than the screen, and a stretched field's text is blurred.
+    const QRectF to((cr.x() - r.x()) * scale_, (cr.y() - r.y()) * scale_, cr.width() * scale_, cr.height() * scale_);
+    const double k = w->width() > 0 ? to.width() / w->width() : 1;
+    p.save();
+    p.translate(to.topLeft());
+    p.scale(k, w->height() > 0 ? to.height() / w->height() : 1);
+    w->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    p.restore();
   }
 }
 

@@ -146,8 +146,9 @@ void BeforeChallenge::buildMessageBar(double y) {
 void BeforeChallenge::showMessage(const std::optional<QString>& message) {
   message_ = message;
   if (messageText)
-    messageText->setText(message ? *message
-                                 : QStringLiteral("Say something to %1").arg(typeMessage::addresseeName(params_)));
+    messageText->setText(
+        message ? *message
+                : QStringLiteral("Say something to %1").arg(utils::isolate(typeMessage::addresseeName(params_))));
 }
 
 void BeforeChallenge::openEditor() {

@@ -48,14 +48,17 @@ void CW::create(const SceneEvent&) {
     eo.text = c.English;
     eo.font = a.FONT1;
     eo.fontSize = 14;
+    // The Urdu title at the size of a word card's Urdu meaning, fitted as it is: Nastaliq at
+    // the English title's size runs its dots together.
     TextOptions uo;
     uo.text = c.Urdu;
     uo.font = a.FONT_Urdu;
-    uo.fontSize = 16;
+    uo.fontSize = 20;
     if (english && urdu) {
       eo.width = uo.width = 0.4 * a.W;
       eo.align = Align::Left;
       uo.align = Align::Right;
+      uo.fontSize = utils::urduFontSize(uo, utils::fitText(uo, utils::FitLimit::Height, 40));
       auto* e = new Text(row.group, eo);
       e->setAnchor(0, 0.5);
       e->setPosition(10, kRow / 2);

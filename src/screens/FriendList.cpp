@@ -286,7 +286,8 @@ void FriendList::askRemoval(const std::shared_ptr<FriendRow>& row) {
   QPointer<FriendList> self(this);
   std::weak_ptr<FriendRow> weak = row;
   utils::showCustomAlert(
-      QStringLiteral("Varnelle"), QStringLiteral("Are you sure, you want to remove %1 from your friends?").arg(name),
+      QStringLiteral("Varnelle"),
+      QStringLiteral("Are you sure, you want to remove %1 from your friends?").arg(utils::isolate(name)),
       QStringList{QStringLiteral("No"), QStringLiteral("Yes")}, [self, weak](const utils::AlertEvent& e) {
         auto r = weak.lock();
         if (e.index == 2 && r && self && !self->left_) self->removeFriend(r);

@@ -308,7 +308,7 @@ void MatchResult::layOutChat() {
   auto* icon = new Image(messageBar, QStringLiteral("assets/images/Chatting/chat-icon.png"), Folder::Resource, 20, 17);
   icon->setPosition(a.w - barW / 2 + 16, y + barH / 2);
   TextOptions po;
-  po.text = QStringLiteral("Say something to %1").arg(opponentName(record_));
+  po.text = QStringLiteral("Say something to %1").arg(utils::isolate(opponentName(record_)));
   po.font = a.FONT1;
   po.fontSize = 15;
   po.x = a.w - barW / 2 + 32;

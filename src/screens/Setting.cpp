@@ -54,13 +54,13 @@ void Setting::Switch::set(bool on) {
 
 Setting::TickBox::TickBox(Group* parent, bool touchOnTick) : Group(parent), touchOnTick_(touchOnTick) {
   square = new RoundedRect(this, 0, 0, 25, 25, 3);
-  square->setFill(COLORS.red);
   tick = new Image(this, QStringLiteral("assets/images/SettingScreen/tick.png"), Folder::Resource, 52, 40);
   set(false);
 }
 
 void Setting::TickBox::set(bool ticked) {
   ticked_ = ticked;
+  utils::showTickBox(square, ticked);
   tick->setAlpha(ticked ? 1 : (touchOnTick_ ? kHidden : 0));
 }
 
@@ -191,7 +191,10 @@ void Setting::buildRows() {
   const double lastHeight = 50;
   const double lastMiddle = nextRowTop_ - kGap - lastHeight / 2;
   const bool tallScreen = Runtime::instance().options().screenPixels.height() > 1280;
-  buttonsTop_ = lastMiddle + (tallScreen ? 0.85 : 1.2) * lastHeight;
+  // Yet never closer to the row than the rows stand to one another: on a tall screen the
+  // share alone puts the first button against the row's lower edge, by less than a unit.
+  const double clear = lastMiddle + lastHeight / 2 + kGap + newButton::Options{}.height / 2;
+  buttonsTop_ = std::max(lastMiddle + (tallScreen ? 0.85 : 1.2) * lastHeight, clear);
 }
 
 void Setting::buildButtons() {

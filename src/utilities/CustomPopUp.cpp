@@ -5,6 +5,7 @@
 #include "screenNames.h"
 #include "utilities/AlertHost.h"
 #include "utilities/colors.h"
+#include "utilities/utilsScreen.h"
 
 namespace varnelle {
 using namespace platform;
@@ -188,7 +189,7 @@ void CustomPopUp::buildQuote(const QString& quote) {
 
 void CustomPopUp::buildCheckBox(const QString& text) {
   checkBox = new RoundedRect(panel, 0, 0, kCheckBoxSize, kCheckBoxSize, 3);
-  checkBox->setFill(COLORS.red);
+  utils::showTickBox(checkBox, false);
   tick = new Image(panel, QStringLiteral("assets/images/SettingScreen/tick.png"), Folder::Resource, 52, 40);
   tick->hide();
   TextOptions co;
@@ -214,6 +215,7 @@ void CustomPopUp::buildCheckBox(const QString& text) {
       if (e.phase == TouchPhase::Ended && b.contains(QPointF(e.x, e.y))) {
         self->ticked = !self->ticked;
         self->tick->setVisible(self->ticked);
+        utils::showTickBox(self->checkBox, self->ticked);
         if (self->checkBox_ && self->checkBox_->callback) self->checkBox_->callback(self->ticked);
       }
     }

@@ -43,8 +43,13 @@ AppTextField* build(Group* parent, const AppTextFieldOptions& o) {
   native.height = fo.height.value_or(bh * heightFactor);
   auto* field = new AppTextField(nullptr, native);
   field->setHasBackground(false);
-  field->setFontName(fo.font.isEmpty() ? a.FONT2 : fo.font, fo.size);
+  // What the user typed stands out from the placeholder: the placeholder keeps the field's
+  // font in a pale grey, the typed text is in the red of the app's texts and never lighter
+  // than the body font (the light font, the fields' own, reads as a placeholder).
+  const QString font = fo.font.isEmpty() ? a.FONT2 : fo.font;
+  field->setFontName(font == a.FONT2 ? a.FONT1 : font, fo.size);
   field->setTextColor(COLORS.red);
+  field->setPlaceholderStyle(font, COLORS.graySkin);
   // The text keeps clear of the background's rounded ends.
   field->setTextMargins(8, 8);
   field->setPosition(fo.x.value_or(a.w), fo.y.value_or(by + *utils::textFieldHeightMargine(std::nullopt, 3)));

@@ -130,6 +130,13 @@ void setLayoutAndFonts(const Runtime& rt) {
   // The app keeps its fonts' names; on the desktop they map to the families installed there.
   QFont::insertSubstitution(a.FONT1, QStringLiteral("Roboto"));
   QFont::insertSubstitution(a.FONT_Urdu, QStringLiteral("Noto Nastaliq Urdu"));
+  // Names, messages and what users type may be Urdu in any of the other fonts, none of which
+  // holds Arabic script. Left to the system's fallback, its letters come from several fonts,
+  // and one that a font lacks (ہ) stands unjoined from its word: the whole script comes from
+  // one font that shapes it. Loaded at the first such letter, not at start.
+  const QString arabicScript = QStringLiteral("Noto Naskh Arabic");
+  for (const QString& family : {a.FONT1, a.FONT2, a.FONT3, QStringLiteral("Helvetica"), QStringLiteral("Verdana")})
+    QFont::insertSubstitution(family, arabicScript);
   a.isFromCropCounter = 0;
   a.isFromCrop = QVariant();
   a.theirTurnCount = 0;

@@ -173,6 +173,11 @@ QString trimText(const QString& text, int maxBytes) {
   return QString::fromUtf8(bytes.left(cut)) + QStringLiteral("...");
 }
 
+QString isolate(const QString& name) {
+  if (name.isEmpty()) return name;
+  return QChar(0x2068) + name + QChar(0x2069);
+}
+
 QString trimString(const QString& text) { return text.trimmed(); }
 
 bool isSpaceInStr(const QString& text) {

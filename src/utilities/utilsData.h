@@ -70,6 +70,10 @@ void setRandomSource(RandomSource source);
 // A text of more than maxBytes bytes (UTF-8) becomes its first maxBytes − 3 bytes and
 // "..."; the cut never falls inside a character.
 QString trimText(const QString& text, int maxBytes = 20);
+// A user's name as it stands inside a sentence: set apart from the sentence's direction
+// (first-strong isolate … pop directional isolate), so that a right-to-left name neither
+// turns the sentence around nor takes the words next to it into its own direction.
+QString isolate(const QString& name);
 // The text without white space at either end.
 QString trimString(const QString& text);
 // Whether the trimmed text still holds a blank.

@@ -9,6 +9,7 @@
 #include "platform/runtime.h"
 #include "platform/storage.h"
 #include "utilities/CustomPopUp.h"
+#include "utilities/colors.h"
 #include "utilities/device.h"
 
 namespace varnelle::utils {
@@ -211,6 +212,17 @@ struct StudyFontsWarmed {
   bool queued = false;
 };
 }  // namespace
+
+double urduFontSize(const TextOptions& o, const TextFit& fit) {
+  const bool oneLine = o.width <= 0 || Text::measure(o.text, o.font, o.fontSize).width() <= o.width;
+  return oneLine ? o.fontSize : fit.fontSize;
+}
+
+void showTickBox(RoundedRect* square, bool ticked) {
+  if (!square) return;
+  square->setFill(ticked ? COLORS.red : COLORS.brightSkin);
+  square->setStroke(COLORS.red, 1.5);
+}
 
 void warmStudyFonts() {
   bool& queued = app().featureState<StudyFontsWarmed>().queued;

@@ -112,6 +112,16 @@ const TextFit& fitText(const platform::TextOptions& options, FitLimit limit, dou
 // Forgets every remembered fitting (benchmarks of a run's first screens).
 void forgetTextFits();
 
+// The size an Urdu title is shown at, given its fit to a height: a Nastaliq word rises and
+// falls far more than a line of Latin letters, and one that stands on a single line at the
+// size asked keeps that size where it has the room (lowered for its height alone it became a
+// small glyph with its dots run together); a text that wraps takes its fitted size.
+double urduFontSize(const platform::TextOptions& options, const TextFit& fit);
+
+// A tick box's square: filled red while ticked, a red outline on a pale ground while not,
+// so that a box without its tick does not read as a ticked one.
+void showTickBox(platform::RoundedRect* square, bool ticked);
+
 // Loads, in idle frames one step a frame, the fonts the word cards and the quiz set their
 // texts in at the sizes they use, so that the first of those screens in a run opens within
 // its frame. Once a run; later calls do nothing.

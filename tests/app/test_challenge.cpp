@@ -24,6 +24,7 @@
 #include "utilities/ActivityIndicator.h"
 #include "utilities/NavBar.h"
 #include "utilities/updateData.h"
+#include "utilities/utilsData.h"
 
 using namespace testsupport;
 using namespace platform;
@@ -175,13 +176,14 @@ class ChallengeTest : public QObject {
     QCOMPARE(c.d.setting(varnelle::keys::chpIdChallenge).toInt(), 27);
     BeforeChallenge* s = c.screen();
     QCOMPARE(s->chapterText->text(), QString("In Chapter 27"));
-    QCOMPARE(s->messageText->text(), "Say something to Bano " + c.tag);
+    QCOMPARE(s->messageText->text(), "Say something to " + varnelle::utils::isolate("Bano " + c.tag));
     QVERIFY(!s->message());
     QCOMPARE(s->opponent->name->text(), "Bano " + c.tag);
     QVERIFY(c.d.findNamed("challengeBackground"));
 
     QVERIFY(c.openEditor());
-    QCOMPARE(typeMessage::current()->field->placeholder(), "Say somthing to Bano " + c.tag);
+    QCOMPARE(typeMessage::current()->field->placeholder(),
+             "Say somthing to " + varnelle::utils::isolate("Bano " + c.tag));
     c.type("Salaam, beat this!");
     c.tapLabel("Done");
     QVERIFY(!typeMessage::current());
@@ -245,7 +247,7 @@ class ChallengeTest : public QObject {
       c.type(typed);
       c.tapLabel("Done");
       QVERIFY(!c.screen()->message());
-      QCOMPARE(c.screen()->messageText->text(), "Say something to Chand " + c.tag);
+      QCOMPARE(c.screen()->messageText->text(), "Say something to " + varnelle::utils::isolate("Chand " + c.tag));
     }
     c.startNow();
     QCOMPARE(MatchStandIn::opened.size(), 1);
@@ -272,7 +274,7 @@ class ChallengeTest : public QObject {
     c.addSocialRow("104857362999999", "Nobody Here");
 
     c.challenge(kSocialName);
-    QCOMPARE(c.screen()->messageText->text(), "Say something to " + kSocialName);
+    QCOMPARE(c.screen()->messageText->text(), "Say something to " + varnelle::utils::isolate(kSocialName));
     c.startNow();
     QCOMPARE(MatchStandIn::opened.size(), 1);
     const QJsonObject stored = c.match(MatchStandIn::opened[0].value("objectId").toString());
@@ -416,7 +418,7 @@ class ChallengeTest : public QObject {
     d.advance(600);
     auto* s = qobject_cast<BeforeChallenge*>(composer::getScene("BeforeChallenge"));
     QVERIFY(s);
-    QCOMPARE(s->messageText->text(), QString("Say something to Opponent Name"));
+    QCOMPARE(s->messageText->text(), "Say something to " + varnelle::utils::isolate("Opponent Name"));
     QVERIFY(!d.findNamed("challengeBackground", false));
     QVERIFY(d.tap(s->bar->leftButton));
     d.advance(600);

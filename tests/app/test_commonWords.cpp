@@ -14,6 +14,7 @@
 #include "screens/MainMenu.h"
 #include "study_fixtures.h"
 #include "support/driver.h"
+#include "support/ink.h"
 #include "utilities/NavBar.h"
 #include "utilities/colors.h"
 #include "utilities/updateData.h"
@@ -86,6 +87,44 @@ class CommonWordsTest : public QObject {
                           : urdu          ? categories[0].Urdu
                                           : categories[0].English;
     QVERIFY(d.findText(title));
+  }
+
+  // The Urdu titles of the list are set at the size of a word card's Urdu meaning (20), as
+  // Nastaliq needs, not at the English title's; each stays in its row, clear of the English
+  // title beside it.
+  void urduTitlesAtTheMeaningsSize_data() {
+    QTest::addColumn<QString>("screen");
+    for (const char* size : {"720x1280", "480x800", "iPad"}) QTest::newRow(size) << QString(size);
+  }
+  void urduTitlesAtTheMeaningsSize() {
+    QFETCH(QString, screen);
+    AppDriver d;
+    d.start(fx::personaOf(screen));
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
+    d.settleRegistration();
+    d.advance(300);
+    go(d, "CW");
+    const QList<varnelle::commonWords::Category> categories = varnelle::commonWords::categories();
+    int seen = 0;
+    for (const varnelle::commonWords::Category& c : categories) {
+      auto* urdu = qobject_cast<Text*>(d.findText(c.Urdu, false));
+      auto* english = qobject_cast<Text*>(d.findText(c.English, false));
+      QVERIFY2(urdu && english, qPrintable(c.English));
+      // Only the rows in view are drawn; the others are checked by their layout alone.
+      QCOMPARE(urdu->fontSize(), 20.0);
+      const QRectF row = urdu->parentGroup()->contentBounds();
+      const QRectF e = english->contentBounds();
+      const QRectF u = urdu->contentBounds();
+      QVERIFY2(u.top() >= row.top() && u.bottom() <= row.bottom() && u.left() > e.right(), qPrintable(c.English));
+      if (!isShown(urdu) || u.bottom() > app().H) continue;
+      const PaintedInk ink = paintedInk(urdu);
+      QVERIFY(!ink.onStage.isNull());
+      QVERIFY2(ink.onStage.top() >= row.top() && ink.onStage.bottom() <= row.bottom() && ink.onStage.left() > e.right(),
+               qPrintable(c.English));
+      ++seen;
+    }
+    QVERIFY(seen >= 5);
+    QVERIFY(d.screenshot(AppDriver::shotPath("common-words-" + screen)));
   }
 
   void decksOfTheCategories_data() {

@@ -220,7 +220,8 @@ class FriendsTest : public QObject {
     swipe(d, bano->row, true);
     QVERIFY(d.tap(bano->deleteButton));
     d.advance(300);
-    QCOMPARE(alertText(), "Varnelle / Are you sure, you want to remove Bano " + tag + " from your friends?");
+    QCOMPARE(alertText(), "Varnelle / Are you sure, you want to remove " + varnelle::utils::isolate("Bano " + tag) +
+                              " from your friends?");
     shoot(d, "friends-remove-question");
     QVERIFY(answerAlert(d, 1));  // No
     QVERIFY(bano->deleteOut);

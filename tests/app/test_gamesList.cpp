@@ -13,6 +13,7 @@
 #include "support/driver.h"
 #include "support/matchUsers.h"
 #include "support/standIn.h"
+#include "utilities/utilsData.h"
 
 using namespace testsupport;
 using namespace platform;
@@ -58,15 +59,18 @@ class GamesListTest : public QObject {
         << QJsonObject{{"objectId", "m"}, {"isWaiting", true}, {"player1", me}} << ""
         << "";
     QTest::newRow("their turn") << match(me, bano, {{"isWaiting", false}, {"player1Score", 40}}) << games::their
-                                << "You have played chapter 5. Now its Bano's turn.";
+                                << "You have played chapter 5. Now its " + varnelle::utils::isolate("Bano") +
+                                       "'s turn.";
     QTest::newRow("my turn") << match(bano, me, {{"isWaiting", false}, {"player1Score", 40}}) << games::myTurn
-                             << "Bano is waiting for you, now it's your turn in chapter 5.";
-    QTest::newRow("my turn, nameless opponent") << match(me, nameless, {{"isWaiting", false}}) << games::myTurn
-                                                << "Guest is waiting for you, now it's your turn in chapter 5.";
+                             << varnelle::utils::isolate("Bano") +
+                                    " is waiting for you, now it's your turn in chapter 5.";
+    QTest::newRow("my turn, nameless opponent")
+        << match(me, nameless, {{"isWaiting", false}}) << games::myTurn
+        << varnelle::utils::isolate("Guest") + " is waiting for you, now it's your turn in chapter 5.";
     QTest::newRow("received") << match(longName, me, {{"isWaiting", true}}) << games::recieved
-                              << "Abcdefg... wants to challenge you in chapter 5.";
+                              << varnelle::utils::isolate("Abcdefg...") + " wants to challenge you in chapter 5.";
     QTest::newRow("sent") << match(me, bano, {{"isWaiting", true}}) << games::sent
-                          << "Bano has not accepted your challenge in chapter 5.";
+                          << varnelle::utils::isolate("Bano") + " has not accepted your challenge in chapter 5.";
   }
   void sorting() {
     QFETCH(QJsonObject, record);

@@ -106,7 +106,8 @@ class MatchListsTest : public QObject {
     QCOMPARE(l->rowCount(), 10);
     QVERIFY(l->more);
     QCOMPARE(l->pager->count(), 20);
-    QCOMPARE(l->rowAt(0)->line->text(), "C1 " + tag + " wants to challenge you in chapter 1.");
+    QCOMPARE(l->rowAt(0)->line->text(),
+             varnelle::utils::isolate("C1 " + tag) + " wants to challenge you in chapter 1.");
     QVERIFY(!l->rowAt(0)->message);
     QVERIFY(l->rowAt(1)->message);
     QCOMPARE(l->rowAt(1)->message->text(), QString("Come on"));
@@ -295,7 +296,8 @@ class MatchListsTest : public QObject {
     QVERIFY(h->theirTurn && shown(d.findText("Their Turn")));
     QCOMPARE(h->theirTurn->rowCount(), 1);
     QCOMPARE(h->theirTurn->rowAt(0)->line->text(),
-             QString("You have played chapter 1. Now Its %1's turn.").arg(varnelle::utils::trimText(c.name, 10)));
+             QString("You have played chapter 1. Now Its %1's turn.")
+                 .arg(varnelle::utils::isolate(varnelle::utils::trimText(c.name, 10))));
     List* l = h->list;
     QCOMPARE(l->rowCount(), 3);
     QVERIFY(!l->more);
@@ -381,11 +383,11 @@ class MatchListsTest : public QObject {
     const QString longName(200, QChar('W'));
     const QString rtl = QString::fromUtf8("محمد علی خان");
     QTest::newRow("no players") << int(Kind::Challenge) << QJsonObject{{"objectId", "a"}, {"matchChapterNo", 3}}
-                                << QString("Guest wants to challenge you in chapter 3.");
+                                << varnelle::utils::isolate("Guest") + " wants to challenge you in chapter 3.";
     QTest::newRow("no chapter, text time")
         << int(Kind::Challenge)
         << QJsonObject{{"objectId", "b"}, {"player1", QJsonObject{{"username", "u"}}}, {"updatedAt", now}}
-        << QString("u wants to challenge you in chapter 0.");
+        << varnelle::utils::isolate("u") + " wants to challenge you in chapter 0.";
     QTest::newRow("date time, long name")
         << int(Kind::Challenge)
         << QJsonObject{{"objectId", "c"},
@@ -393,15 +395,14 @@ class MatchListsTest : public QObject {
                        {"player1", QJsonObject{{"name", longName}, {"image", QJsonObject{{"url", 5}}}}},
                        {"matchMessage", QJsonObject{{"challenge", longName}}},
                        {"updatedAt", QJsonObject{{"__type", "Date"}, {"iso", now}}}}
-        << QString("WWWWWWW... wants to challenge you in chapter 4.");
-    QTest::newRow("right to left") << int(Kind::Challenge)
-                                   << QJsonObject{{"objectId", "d"},
-                                                  {"matchChapterNo", 5},
-                                                  {"player1", QJsonObject{{"name", rtl}}}}
-                                   << varnelle::utils::trimText(rtl, 10) + " wants to challenge you in chapter 5.";
+        << varnelle::utils::isolate("WWWWWWW...") + " wants to challenge you in chapter 4.";
+    QTest::newRow("right to left")
+        << int(Kind::Challenge)
+        << QJsonObject{{"objectId", "d"}, {"matchChapterNo", 5}, {"player1", QJsonObject{{"name", rtl}}}}
+        << varnelle::utils::isolate(varnelle::utils::trimText(rtl, 10)) + " wants to challenge you in chapter 5.";
     QTest::newRow("their turn, no opponent")
         << int(Kind::TheirTurn) << QJsonObject{{"objectId", "e"}, {"matchChapterNo", 6}, {"player2", 7}}
-        << QString("You have played chapter 6. Now Its Guest's turn.");
+        << "You have played chapter 6. Now Its " + varnelle::utils::isolate("Guest") + "'s turn.";
     QTest::newRow("history, no players, over")
         << int(Kind::History) << QJsonObject{{"objectId", "f"}, {"isCurrent", "false"}} << QString("Quiz tie!");
   }
@@ -476,7 +477,8 @@ class MatchListsTest : public QObject {
     const QRectF last = l->rowAt(999)->contentBounds();
     const QRectF view = l->table->contentBounds();
     QVERIFY(last.bottom() <= view.bottom() + 1 && last.top() >= view.top());
-    QCOMPARE(l->rowAt(999)->line->text(), QString("Guest wants to challenge you in chapter 100."));
+    QCOMPARE(l->rowAt(999)->line->text(),
+             varnelle::utils::isolate("Guest") + " wants to challenge you in chapter 100.");
   }
 
   // Each list empty, with one page, with several pages and without a connection, on a

@@ -27,6 +27,7 @@
 #include "utilities/colors.h"
 #include "utilities/textField.h"
 #include "utilities/updateData.h"
+#include "utilities/utilsData.h"
 
 using namespace testsupport;
 using namespace platform;
@@ -224,7 +225,7 @@ class MatchResultTest : public QObject {
     startSignedIn(d);
     MatchResult* s = openResult(d, match);
     QCOMPARE(chatOrder(s), order);
-    if (order.contains("messageBar")) QVERIFY(d.findText("Say something to Bilal Khan"));
+    if (order.contains("messageBar")) QVERIFY(d.findText("Say something to " + varnelle::utils::isolate("Bilal Khan")));
   }
 
   // --- The message editor -----------------------------------------------------------
@@ -261,7 +262,7 @@ class MatchResultTest : public QObject {
     editor::Editor* e = openEditor(d, s);
     QVERIFY(e && e->field);
     QCOMPARE(e->counter->text(), QString("50"));
-    QVERIFY(d.findText("Say somthing to Bilal Khan"));
+    QVERIFY(d.findText("Say somthing to " + varnelle::utils::isolate("Bilal Khan")));
     type(e, QString(49, 'a'));
     QCOMPARE(e->counter->text(), QString("1"));
     type(e, QString(QChar(0x0633)));  // two bytes: undone, the counter keeps its value

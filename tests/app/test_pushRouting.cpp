@@ -25,6 +25,7 @@
 #include "utilities/ActivityIndicator.h"
 #include "utilities/CustomPopUp.h"
 #include "utilities/updateData.h"
+#include "utilities/utilsData.h"
 
 using namespace testsupport;
 using namespace platform;
@@ -180,7 +181,8 @@ class PushRoutingTest : public QObject {
     const Players p = startBound(d);
     cloudAs(d, p.other, "addFriend", {{"friendId", p.me.id}});
     QVERIFY(alertComes(d));
-    QCOMPARE(alertText(), QString("Varnelle / Bilal Khan has added you as a friend."));
+    QCOMPARE(alertText(),
+             "Varnelle / " + varnelle::utils::isolate("Bilal Khan") + QString(" has added you as a friend."));
     QVERIFY(answerAlert(d, 1));
     d.advance(300);
     // A second challenge while the first waits is a reminder: "PandingGame".
@@ -193,7 +195,8 @@ class PushRoutingTest : public QObject {
                  .toString(),
              QString("reminderSend"));
     QVERIFY(alertComes(d));
-    QCOMPARE(alertText(), QString("Varnelle / Bilal Khan is waiting for you to play the challenge."));
+    QCOMPARE(alertText(), "Varnelle / " + varnelle::utils::isolate("Bilal Khan") +
+                              QString(" is waiting for you to play the challenge."));
     QVERIFY(answerAlert(d, 1));
     QVERIFY(!first.isEmpty());
   }
@@ -203,7 +206,8 @@ class PushRoutingTest : public QObject {
     const Players p = startBound(d);
     const QString matchId = challengeTo(d, p.other, p.me, "Beat me if you can");
     QVERIFY(alertComes(d));
-    QCOMPARE(alertText(), QString("Varnelle / Bilal Khan has challenged you, do you want to play now or later?"));
+    QCOMPARE(alertText(), "Varnelle / " + varnelle::utils::isolate("Bilal Khan") +
+                              QString(" has challenged you, do you want to play now or later?"));
     QCOMPARE(quoteOfAlert(), QString("Beat me if you can"));
     QVERIFY(answerAlert(d, 1));
     d.advance(16);
@@ -237,7 +241,8 @@ class PushRoutingTest : public QObject {
     d.advance(300);
     cloudAs(d, p.other, "setMyScore", {{"matchId", matchId}, {"matchScore", 70}});
     QVERIFY(alertComes(d));
-    QCOMPARE(alertText(), QString("Varnelle / Bilal Khan has played your match. Do you want to play now or later?"));
+    QCOMPARE(alertText(), "Varnelle / " + varnelle::utils::isolate("Bilal Khan") +
+                              QString(" has played your match. Do you want to play now or later?"));
     CustomPopUp* question = openAlert();
     QCOMPARE(question->buttons.size(), size_t(2));
     QCOMPARE(question->buttons[0]->text(), QString("PLAY"));
@@ -254,8 +259,8 @@ class PushRoutingTest : public QObject {
     const QString matchId = challengeTo(d, p.me, p.other);
     cloudAs(d, p.other, "joinChallengeMatch", {{"matchId", matchId}});
     QVERIFY(alertComes(d));
-    QCOMPARE(alertText(),
-             QString("Varnelle / Bilal Khan has accepted your challenge. Do you want to play now or later?"));
+    QCOMPARE(alertText(), "Varnelle / " + varnelle::utils::isolate("Bilal Khan") +
+                              QString(" has accepted your challenge. Do you want to play now or later?"));
     QCOMPARE(openAlert()->buttons[0]->text(), QString("Play Now"));
     QVERIFY(answerAlert(d, 1));
     QVERIFY(d.waitUntil([&] { return d.currentScene() == "Match"; }, 20000));
@@ -271,7 +276,8 @@ class PushRoutingTest : public QObject {
     cloudAs(d, p.other, "joinChallengeMatch", {{"matchId", matchId}});
     cloudAs(d, p.other, "setMyScore", {{"matchId", matchId}, {"matchScore", 40}});
     QVERIFY(alertComes(d));
-    QCOMPARE(alertText(), QString("Varnelle / Bilal Khan has finished your match. See the result!"));
+    QCOMPARE(alertText(), "Varnelle / " + varnelle::utils::isolate("Bilal Khan") +
+                              QString(" has finished your match. See the result!"));
     QVERIFY(answerAlert(d, 1));
     QCOMPARE(d.currentScene(), QString("MainMenu"));
   }
@@ -295,7 +301,8 @@ class PushRoutingTest : public QObject {
     if (CustomPopUp::isOpen()) QVERIFY(answerAlert(d, 2));  // a joined match of another test's player
     cloudAs(d, p.other, "joinRandomNewGame", {{"categoryName", "Vocabulary"}, {"chapterNo", 1}, {"data", kWords}});
     QVERIFY(alertComes(d));
-    QCOMPARE(alertText(), QString("Varnelle / Bilal Khan has joined your match.. Do you want to play now or later?"));
+    QCOMPARE(alertText(), "Varnelle / " + varnelle::utils::isolate("Bilal Khan") +
+                              QString(" has joined your match.. Do you want to play now or later?"));
     QVERIFY(answerAlert(d, 1));
     QVERIFY(d.waitUntil([&] { return d.currentScene() == "Match"; }, 20000));
     d.advance(300);

@@ -179,8 +179,8 @@ class RandomMatchTest : public QObject {
     QVERIFY(d.tap(search->cancelButton));
     QVERIFY(d.waitUntil([&] { return CustomPopUp::isOpen(); }, 20000));
     d.advance(300);
-    QCOMPARE(alertText(),
-             QString("Varnelle / Bilal Khan has joined the quiz, if you cancel you may lose. Do you want to play?"));
+    QCOMPARE(alertText(), "Varnelle / " + varnelle::utils::isolate("Bilal Khan") +
+                              " has joined the quiz, if you cancel you may lose. Do you want to play?");
     QVERIFY(answerAlert(d, 1));
     QVERIFY(d.waitUntil([&] { return events.contains("left"); }, 20000));
     const QJsonObject got = runAs(other, "getMatch", {{"matchId", matchId}}).toObject();

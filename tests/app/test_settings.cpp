@@ -7,11 +7,13 @@
 #include "app/study_fixtures.h"
 #include "config.h"
 #include "platform/composer.h"
+#include "platform/runtime.h"
 #include "screens/Info.h"
 #include "screens/Setting.h"
 #include "support/backendUsers.h"
 #include "support/desktop.h"
 #include "support/driver.h"
+#include "support/ink.h"
 #include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/NavBar.h"
@@ -337,6 +339,61 @@ class SettingsTest : public QObject {
              QString("mailto:%1?subject=Suggestion%2FComments").arg(varnelle::config::feedbackEmail()));
   }
 
+  // A tick lies inside its box, and a box without its tick does not look like a ticked one:
+  // its middle is pale where a ticked box's is red under the tick's gap.
+  void tickBoxesShowTheirState_data() {
+    QTest::addColumn<QString>("screen");
+    for (const char* size : {"720x1280", "480x800", "iPad"}) QTest::newRow(size) << QString(size);
+  }
+  void tickBoxesShowTheirState() {
+    QFETCH(QString, screen);
+    AppDriver d;
+    d.start(studyfixtures::personaOf(screen));
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
+    d.settleRegistration();
+    app().updateData->setValue("arabicTranslation", 1);
+    composer::gotoScene("Setting");
+    d.advance(600);
+    Setting* s = settingScreen();
+    QVERIFY(s);
+    const double k = Runtime::instance().pixelsPerUnit();
+    // The colour at the box's lower right, inside its edge, where no tick is drawn.
+    auto inside = [&](Setting::TickBox* box) {
+      const QRectF b = box->square->contentBounds();
+      const QImage img = Runtime::instance().renderRegion(b);
+      return QColor(img.pixel(int(0.8 * b.width() * k), int(0.8 * b.height() * k)));
+    };
+    auto isRed = [](const QColor& c) { return c.red() - c.green() > 30 && c.lightness() < 120; };
+    for (Setting::TickBox* box : {s->autoBox.data(), s->practiceEnglish.data(), s->practiceUrdu.data(),
+                                  s->testEnglish.data(), s->testUrdu.data()}) {
+      for (bool ticked : {true, false}) {
+        box->set(ticked);
+        d.advance(20);
+        const QColor c = inside(box);
+        QVERIFY2(isRed(c) == ticked, qPrintable(QStringLiteral("%1 box, %2: %3 inside")
+                                                    .arg(box->parentGroup()->name)
+                                                    .arg(ticked ? "ticked" : "not ticked")
+                                                    .arg(c.name())));
+        if (!ticked) continue;
+        const PaintedInk tick = paintedInk(box->tick);
+        QVERIFY(!tick.onStage.isNull());
+        const QRectF square = box->square->contentBounds();
+        QVERIFY2(square.contains(tick.onStage),
+                 qPrintable(QStringLiteral("%1 box: the tick reaches %2,%3 to %4,%5 past the box %6,%7 to %8,%9")
+                                .arg(box->parentGroup()->name)
+                                .arg(tick.onStage.left())
+                                .arg(tick.onStage.top())
+                                .arg(tick.onStage.right())
+                                .arg(tick.onStage.bottom())
+                                .arg(square.left())
+                                .arg(square.top())
+                                .arg(square.right())
+                                .arg(square.bottom())));
+      }
+    }
+    shoot(d, QStringLiteral("settings-ticks-%1").arg(screen));
+  }
+
   // Every control stays on the screen at each size, for a guest and a signed-in user.
   void everySize_data() {
     QTest::addColumn<QString>("screen");
@@ -356,7 +413,18 @@ class SettingsTest : public QObject {
       Setting* s = settingScreen();
       QVERIFY(s);
       QVERIFY(s->aboutButton->contentBounds().bottom() <= app().H);
-      QVERIFY(s->testUrdu->square->contentBounds().bottom() < s->downloadButton->contentBounds().top());
+      // The first button stands clear of the last row, its bar and every tick drawn on it,
+      // by at least the room between two rows.
+      const double buttonTop = s->downloadButton->contentBounds().top();
+      auto* lastRow = qobject_cast<Group*>(d.findNamed("testRow"));
+      QVERIFY(lastRow && lastRow->child(0));
+      const double barBottom = lastRow->child(0)->contentBounds().bottom();  // the row's bar
+      QVERIFY2(barBottom + 5 <= buttonTop + 1e-6,
+               qPrintable(QStringLiteral("the row ends at %1, the button begins at %2").arg(barBottom).arg(buttonTop)));
+      for (Setting::TickBox* box : {s->testEnglish.data(), s->testUrdu.data()}) {
+        const PaintedInk ink = paintedInk(box->tick);
+        if (!ink.onStage.isNull()) QVERIFY(ink.onStage.bottom() + 5 <= buttonTop);
+      }
       shoot(d, QStringLiteral("settings-%1-%2").arg(signedIn ? "user" : "guest", screen));
     }
   }

@@ -161,7 +161,8 @@ describe('notifications of the cloud functions', () => {
       return got;
     };
     const created = await expect(b, 'ChallengeCreated', { matchMessage: { challenge: 'Beat this' } });
-    assert.match(created.alert, /Amira/);
+    // The name is isolated from the sentence, which keeps its own direction whatever the name's.
+    assert.equal(created.alert, '\u2068Amira\u2069 has challenged you');
 
     assert.equal(await challenge(a, b), 'reminderSend');
     await expect(b, 'PandingGame');
@@ -223,7 +224,7 @@ describe('notifications of the cloud functions', () => {
     await result('addFriend', { friendId: b.objectId }, a);
     const added = await next(b);
     assert.equal(added.condition, 'friend');
-    assert.match(added.alert, /Amira/);
+    assert.equal(added.alert, '\u2068Amira\u2069 has added you as a friend.');
     await result('addFriend', { friendId: b.objectId }, a);
     await nothingMore(b);
   });

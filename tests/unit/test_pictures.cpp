@@ -32,6 +32,18 @@ QImage noise(int w, int h, quint32 seed) {
   }
   return img;
 }
+
+// A mask of a square picture that lets through a disc within it.
+QImage discMask(int side, const QRectF& disc) {
+  QImage mask(side, side, QImage::Format_ARGB32);
+  mask.fill(Qt::transparent);
+  QPainter p(&mask);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::black);
+  p.drawEllipse(disc);
+  return mask;
+}
 }  // namespace
 
 class PicturesTest : public QObject {
@@ -239,16 +251,7 @@ class PicturesTest : public QObject {
   void maskedDrawing() {
     QFETCH(double, scale);
     QFETCH(QSizeF, size);
-    QImage mask(90, 90, QImage::Format_ARGB32);
-    mask.fill(Qt::transparent);
-    {
-      QPainter p(&mask);
-      p.setRenderHint(QPainter::Antialiasing);
-      p.setPen(Qt::NoPen);
-      p.setBrush(Qt::black);
-      p.drawEllipse(QRectF(3, 3, 84, 84));
-    }
-    QVERIFY(mask.save(dir.filePath(QStringLiteral("mask.png"))));
+    QVERIFY(discMask(90, QRectF(3, 3, 84, 84)).save(dir.filePath(QStringLiteral("mask.png"))));
     QVERIFY(noise(100, 100, 1).save(dir.filePath(QStringLiteral("a.png"))));
     QVERIFY(noise(100, 100, 2).save(dir.filePath(QStringLiteral("b.png"))));
 
@@ -292,6 +295,64 @@ class PicturesTest : public QObject {
     QCOMPARE(render(bigger.get()), aLarger);
     first->setTint(tint);
     QCOMPARE(render(first.get()), aTinted);
+  }
+
+  void maskedDrawingStaysInsideItsMask_data() {
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QSizeF>("size");
+    QTest::addColumn<QPointF>("at");
+    QTest::newRow("118 units at 4.267, the iPad's") << 4.2667 << QSizeF(118, 118) << QPointF(300.4, 290.6);
+    QTest::newRow("70.8 units at 2.25") << 2.25 << QSizeF(70.8, 70.8) << QPointF(240, 240);
+    QTest::newRow("60 units at 1.5, whole pixels") << 1.5 << QSizeF(60, 60) << QPointF(240, 240);
+    QTest::newRow("35.4 units at 3.2") << 3.2 << QSizeF(35.4, 35.4) << QPointF(239.7, 241.2);
+  }
+  // A picture cut round by a mask paints nothing outside the mask's disc: no trace along the
+  // edges of its square bounds, where a layer larger than the bounds by a part of a pixel
+  // kept some of the picture the mask did not reach.
+  void maskedDrawingStaysInsideItsMask() {
+    QFETCH(double, scale);
+    QFETCH(QSizeF, size);
+    QFETCH(QPointF, at);
+    QVERIFY(discMask(118, QRectF(10, 10, 98, 98)).save(dir.filePath(QStringLiteral("disc.png"))));
+    QImage white(100, 100, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QVERIFY(white.save(dir.filePath(QStringLiteral("white.png"))));
+    Image image(nullptr, QStringLiteral("white.png"), Folder::Temporary, size.width(), size.height());
+    image.setMaskImage(QStringLiteral("disc.png"), Folder::Temporary);
+    const QColor ground(0, 0, 0);
+    QImage out(600, 600, QImage::Format_ARGB32_Premultiplied);
+    // Drawn twice: afresh, then from the drawing kept for the next frames.
+    for (int pass = 0; pass < 2; ++pass) {
+      out.fill(ground);
+      QPainter p(&out);
+      p.setTransform(QTransform::fromTranslate(at.x(), at.y()).scale(scale, scale));
+      image.paint(&p, nullptr, nullptr);
+      p.end();
+      // The disc's radius in device pixels, with two pixels of the mask for its
+      // smoothed rim.
+      const double k = scale * size.width() / 118;
+      const double radius = 49 * k + 2 * std::max(1.0, k);
+      int outside = 0, lit = 0;
+      QPoint worst;
+      for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+          if (std::hypot(x + 0.5 - at.x(), y + 0.5 - at.y()) <= radius) continue;
+          ++outside;
+          if (out.pixel(x, y) != ground.rgb()) {
+            if (!lit) worst = QPoint(x, y);
+            ++lit;
+          }
+        }
+      QVERIFY(outside > 0);
+      QVERIFY2(lit == 0, qPrintable(QStringLiteral("pass %1: %2 pixels painted outside the mask, the first at %3,%4 "
+                                                   "(the picture's centre at %5,%6)")
+                                        .arg(pass)
+                                        .arg(lit)
+                                        .arg(worst.x())
+                                        .arg(worst.y())
+                                        .arg(at.x())
+                                        .arg(at.y())));
+    }
   }
 };
 
