@@ -23,12 +23,23 @@ const runA = path.join(base, 'app-run');
 const runB = path.join(base, 'test-run');
 const configFile = path.join(base, 'config.json');
 
-const freePorts = n =>
-  Promise.all(
-    Array.from({ length: n }, () => new Promise(resolve => {
-      const s = net.createServer().listen(0, '127.0.0.1', () => resolve(s));
-    })),
-  ).then(servers => Promise.all(servers.map(s => new Promise(r => { const { port } = s.address(); s.close(() => r(port)); }))));
+// Ports below the kernel's ephemeral range: the test programs that CTest runs beside this
+// one open their own servers on ports the kernel hands out, and one of those could take a
+// port this test found free before the scripts listen on it.
+const canListen = port =>
+  new Promise(resolve => {
+    const s = net.createServer();
+    s.once('error', () => resolve(false));
+    s.listen(port, '127.0.0.1', () => s.close(() => resolve(true)));
+  });
+const freePorts = async n => {
+  const ports = [];
+  while (ports.length < n) {
+    const port = 20000 + Math.floor(Math.random() * 12000);
+    if (!ports.includes(port) && (await canListen(port))) ports.push(port);
+  }
+  return ports;
+};
 
 let config;
 const servers = (command, runDir) =>
