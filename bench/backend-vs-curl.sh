@@ -3,7 +3,7 @@
 # query and a cloud-function call), 20 in flight, against the local backend: requests per
 # second of both and their ratio. curl is one process, --parallel --parallel-max 20, which
 # keeps its connections open and reuses them (up to 20); the client is Qt's HTTP/1.1, which
-# keeps six connections per host.
+# keeps six connections per host and manager, over the network layer's four managers.
 #
 #   bench/backend-vs-curl.sh         starts the tests' servers in the benchmarks' run folder when they are down
 set -euo pipefail
@@ -70,7 +70,7 @@ client, start, end, n, flight = float(sys.argv[1]), float(sys.argv[2]), float(sy
 connections = sys.argv[6]
 curl = n / (end - start)
 print(f"{n} backend requests (getMe, a class query, a cloud function), {flight} in flight")
-print(f"  connections per host: client 6 (Qt HTTP/1.1, reused), curl {connections} opened for the {n} (reused)")
+print(f"  connections per host: client up to 24 (Qt HTTP/1.1, four managers, reused), curl {connections} opened for the {n} (reused)")
 print(f"  backend client   {client:8.1f} requests/s")
 print(f"  curl --parallel  {curl:8.1f} requests/s")
 print(f"  ratio            {client / curl:8.2f} x")
