@@ -12,8 +12,6 @@
 //
 //   build/bench/memory_rounds [--rounds N] [--config FILE]       bench/memory-rounds.sh
 #include <QApplication>
-#include <QFile>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,7 +42,6 @@ Heap heap() {
 }
 
 void printRow(const QString& label, double resident) {
-  system(qPrintable("cat /proc/" + QString::number(getpid()) + "/smaps > /tmp/perf/smaps-" + QString(label).replace(" ", "_")));
   const Heap h = heap();
   std::printf("%-28s%10.1f%10.1f%10.1f%12.1f%12.1f%14.1f\n", qPrintable(label), resident, bench::statusMb("RssAnon"),
               bench::statusMb("RssFile"), h.used, h.kept, double(platform::Image::cacheBytes()) / 1e6);
