@@ -14,7 +14,9 @@
 // It prints one JSON line: for every road, first and later visit, the frames' count, median,
 // 99th percentile and maximum in ms; the same over all the roads; and the reference's.
 //
-//   build/bench/screen_changes [--config FILE]          bench/screen-changes.sh runs and prints it
+//   build/bench/screen_changes [--config FILE] [--worst N]   bench/screen-changes.sh runs and prints it
+//
+// --worst N prints the N slowest frames and where they fell (road, step, frame from its touch).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -22,8 +24,9 @@
 #include <QJsonObject>
 
 #include <algorithm>
-#include <optional>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/composer.h"
@@ -41,7 +44,7 @@ struct Step {
   // The object's name or its text; "cell:TEXT", the picker cell whose label reads TEXT (its
   // button above the label); empty: the back key.
   QString control;
-  QString screen;   // the screen it leads to; empty: it stays (the side menu)
+  QString screen;  // the screen it leads to; empty: it stays (the side menu)
 };
 
 struct Road {
@@ -114,8 +117,17 @@ QString current() { return composer::getSceneName(QStringLiteral("current")); }
 
 // Takes the step and times its frames until its screen stands settled; false (with a
 // message) when the control is not there or the screen never comes.
+// The slowest frames of the run and where they fell, for --worst N.
+struct Where {
+  double ms;
+  QString road, step;
+  int index;  // the frame's number from the step's touch
+};
+std::vector<Where> g_worst;
+
 bool walk(const Road& road, const Step& step, std::vector<double>& frames) {
   Runtime& rt = Runtime::instance();
+  const size_t from = frames.size();
   if (step.control.isEmpty()) {
     rt.dispatchKey({QStringLiteral("back"), QStringLiteral("down")});
     rt.dispatchKey({QStringLiteral("back"), QStringLiteral("up")});
@@ -141,6 +153,9 @@ bool walk(const Road& road, const Step& step, std::vector<double>& frames) {
     }
   }
   for (int i = 0; i < kSettleFrames; ++i) frames.push_back(frame());
+  for (size_t i = from; i < frames.size(); ++i)
+    g_worst.push_back(
+        {frames[i], road.name, step.control.isEmpty() ? QStringLiteral("back") : step.control, int(i - from)});
   return true;
 }
 
@@ -160,6 +175,9 @@ int main(int argc, char** argv) {
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication qapp(argc, argv);
   const QString config = bench::configPath(argc, argv);
+  int worst = 0;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::strcmp(argv[i], "--worst") == 0) worst = std::atoi(argv[i + 1]);
   bench::StudyApp study(config);
   // The start's late steps (the push relay's connection a second after the start) before
   // the first road.
@@ -195,6 +213,10 @@ int main(int argc, char** argv) {
                      {QStringLiteral("first"), figures(all[0])},
                      {QStringLiteral("later"), figures(all[1])},
                      {QStringLiteral("still"), figures(still)}};
+  std::sort(g_worst.begin(), g_worst.end(), [](const Where& a, const Where& b) { return a.ms > b.ms; });
+  for (int i = 0; i < worst && i < int(g_worst.size()); ++i)
+    std::fprintf(stderr, "%8.2f ms  %s, %s, frame %d\n", g_worst[size_t(i)].ms, qPrintable(g_worst[size_t(i)].road),
+                 qPrintable(g_worst[size_t(i)].step), g_worst[size_t(i)].index);
   std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
   return 0;
 }
