@@ -73,7 +73,7 @@ void BM_BackendRequests(benchmark::State& state) {
   state.counters["in_flight"] = kInFlight;
   state.counters["connections_per_host"] = kConnectionsPerHost;
 }
-BENCHMARK(BM_BackendRequests)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BackendRequests)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
