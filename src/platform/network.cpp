@@ -42,7 +42,7 @@ struct Pending {
   QString stopText;
   QElapsedTimer clock;
   int manager = -1;  // the manager serving it, when it was sent
-  qint64 sent = 0;  // bytes sent and received so far
+  qint64 sent = 0;   // bytes sent and received so far
   qint64 received = 0;
   qint64 moved() const { return sent + received; }
   std::deque<std::pair<qint64, qint64>> samples;  // (ms since the reply began, moved)
