@@ -302,8 +302,8 @@ class NetworkTest : public QObject {
     Outcome o[kRequests];
     for (int i = 0; i < kRequests; ++i)
       network::request({.url = server.url(QStringLiteral("/x/%1").arg(i))}, o[i].listener());
-    QTest::qWaitFor([&] { return held.size() == kRequests; }, 3000);
-    QCOMPARE(held.size(), kRequests);
+    const bool all = QTest::qWaitFor([&] { return held.size() == kRequests; }, 3000);
+    QVERIFY2(all, qPrintable(QStringLiteral("%1 of %2 requests reached the server").arg(held.size()).arg(kRequests)));
     for (Received& r : held) {
       const QByteArray body = "{\"n\":\"" + r.target.mid(3) + "\"}";
       LocalServer::send(r,
