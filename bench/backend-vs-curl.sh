@@ -3,7 +3,7 @@
 # query and a cloud-function call), 20 in flight, against the local backend: requests per
 # second of both and their ratio. curl is one process, --parallel --parallel-max 20, which
 # keeps its connections open and reuses them (up to 20); the client is Qt's HTTP/1.1, which
-# keeps six connections per host and manager, over the network layer's four managers.
+# keeps six connections per host.
 #
 #   bench/backend-vs-curl.sh         starts the tests' servers in the benchmarks' run folder when they are down
 set -euo pipefail
@@ -80,7 +80,7 @@ client = [float(r[0]) for r in rows]
 curl = [n / (float(r[2]) - float(r[1])) for r in rows]
 ratio = [a / b for a, b in zip(client, curl)]
 print(f"{n} backend requests (getMe, a class query, a cloud function), {flight} in flight, from cold connections")
-print(f"  connections per host: client up to 24 (Qt HTTP/1.1, four managers), curl {rows[-1][5]} opened for the {n}")
+print(f"  connections per host: client 6 (Qt HTTP/1.1), curl {rows[-1][5]} opened for the {n}")
 cell = lambda v, f: f"{statistics.median(v):{f}} ({min(v):{f}}-{max(v):{f}})"
 print(f"  {'':18}{'median (spread)':>24}   per round")
 print(f"  {'backend client':18}{cell(client, '.1f'):>24}   " + " ".join(f"{v:.1f}" for v in client) + " requests/s")

@@ -4,8 +4,8 @@
 //   build/bench/backend_requests [--config FILE] [--benchmark_…]
 // The backend's address is that of the configuration (--config, else $VARNELLE_CONFIG), or
 // VARNELLE_BACKEND_URL. The client is Qt's network access over HTTP/1.1, which keeps six
-// connections per host and manager (fixed in Qt 6.4); the network layer spreads requests over
-// four managers, so the 20 requests in flight have up to 24 connections.
+// connections per host (fixed in Qt 6.4): 20 requests in flight share six connections. One
+// round, from cold connections, as curl's in bench/backend-vs-curl.sh.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kRequests = 200;
 constexpr int kInFlight = 20;
-constexpr int kConnectionsPerHost = 4 * 6;  // the layer's managers, Qt's HTTP/1.1 channels per host each
+constexpr int kConnectionsPerHost = 6;  // Qt's HTTP/1.1 channels per host
 
 varnelle::Skylet* g_client = nullptr;
 QString g_username;

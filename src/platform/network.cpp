@@ -41,8 +41,7 @@ struct Pending {
   Stop stop = Stop::None;
   QString stopText;
   QElapsedTimer clock;
-  int manager = -1;  // the manager serving it, when it was sent
-  qint64 sent = 0;   // bytes sent and received so far
+  qint64 sent = 0;  // bytes sent and received so far
   qint64 received = 0;
   qint64 moved() const { return sent + received; }
   std::deque<std::pair<qint64, qint64>> samples;  // (ms since the reply began, moved)
@@ -51,13 +50,7 @@ struct Pending {
   qint64 reported = 0;  // the bytes of the last download progress report
 };
 
-// Qt keeps six HTTP/1.1 connections per host and manager and queues every further request
-// for one of them, so twenty requests in flight (a home screen's counts, lists and pictures
-// at once) would wait behind six. A few managers share the requests instead, the least busy
-// taking the next one, each keeping its connections open for the next.
-constexpr int kManagers = 4;
-QPointer<QNetworkAccessManager> g_managers[kManagers];
-int g_busy[kManagers] = {};
+QPointer<QNetworkAccessManager> g_manager;
 std::map<int, std::shared_ptr<Pending>> g_pending;
 int g_nextId = 1;
 int g_transferLimit = 30000;
@@ -65,31 +58,15 @@ qint64 g_paceFloor = 512;
 int g_paceWindow = 30000;
 int g_deadline = 20 * 60 * 1000;
 
-QNetworkAccessManager* manager(int i = 0) {
-  if (!g_managers[i]) {
-    // Managers for the whole process, owned by the application object, so that they go
+QNetworkAccessManager* manager() {
+  if (!g_manager) {
+    // One manager for the whole process, owned by the application object, so it goes
     // before Qt itself does.
-    g_managers[i] = new QNetworkAccessManager(QCoreApplication::instance());
-    g_managers[i]->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    g_busy[i] = 0;
-    QObject::connect(g_managers[i], &QObject::destroyed, [] { g_pending.clear(); });
+    g_manager = new QNetworkAccessManager(QCoreApplication::instance());
+    g_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    QObject::connect(g_manager, &QObject::destroyed, [] { g_pending.clear(); });
   }
-  return g_managers[i];
-}
-
-// The manager with the fewest requests under way (the first of those), counted as one more.
-int takeManager() {
-  int best = 0;
-  for (int i = 1; i < kManagers; ++i)
-    if (g_busy[i] < g_busy[best]) best = i;
-  ++g_busy[best];
-  return best;
-}
-
-void releaseManager(Pending& p) {
-  if (p.manager < 0) return;
-  if (g_busy[p.manager] > 0) --g_busy[p.manager];
-  p.manager = -1;
+  return g_manager;
 }
 
 // Errors that mean no connection could be made at all.
@@ -128,7 +105,6 @@ void end(int id, Event e) {
   auto p = find(id);
   if (!p) return;
   g_pending.erase(id);
-  releaseManager(*p);
   if (p->reply) {
     stopListening(p);
     p->reply->deleteLater();
@@ -278,6 +254,7 @@ void reportDownload(const std::shared_ptr<Pending>& p, qint64 received, qint64 t
 }  // namespace
 
 int request(const Request& r, Listener listener) {
+  QNetworkAccessManager* nam = manager();
   auto p = std::make_shared<Pending>();
   p->id = g_nextId++;
   p->listener = std::move(listener);
@@ -321,8 +298,6 @@ int request(const Request& r, Listener listener) {
 
   // A custom verb keeps Qt from adding a Content-Type of its own to a POST without one.
   const QByteArray verb = r.method.toUpper().toLatin1();
-  p->manager = takeManager();
-  QNetworkAccessManager* nam = manager(p->manager);
   QNetworkReply* reply = nullptr;
   if (in)
     reply = nam->sendCustomRequest(req, verb, in.get());
@@ -398,7 +373,6 @@ void cancel(int requestId) {
   auto p = find(requestId);
   if (!p) return;
   g_pending.erase(requestId);
-  releaseManager(*p);
   if (p->out) p->out->cancelWriting();
   if (p->reply) {
     stopListening(p);

@@ -292,33 +292,6 @@ class NetworkTest : public QObject {
     QCOMPARE(QUrl::fromPercentEncoding(got.target.mid(5)), value);
   }
 
-  // Twenty requests to one host at once are all sent at once (a home screen asks for its
-  // counts, lists and pictures together), not queued behind a handful of connections; each
-  // then gets its own reply, on connections that stay open for the requests after them.
-  void manyInFlightAreSentAtOnce() {
-    constexpr int kRequests = 20;
-    QList<Received> held;
-    LocalServer server([&](Received& r) { held << r; });
-    Outcome o[kRequests];
-    for (int i = 0; i < kRequests; ++i)
-      network::request({.url = server.url(QStringLiteral("/x/%1").arg(i))}, o[i].listener());
-    const bool all = QTest::qWaitFor([&] { return held.size() == kRequests; }, 3000);
-    QVERIFY2(all, qPrintable(QStringLiteral("%1 of %2 requests reached the server").arg(held.size()).arg(kRequests)));
-    for (Received& r : held) {
-      const QByteArray body = "{\"n\":\"" + r.target.mid(3) + "\"}";
-      LocalServer::send(r,
-                        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                            QByteArray::number(body.size()) + "\r\n\r\n" + body,
-                        false);
-    }
-    for (int i = 0; i < kRequests; ++i) {
-      QVERIFY(o[i].waitEnded());
-      QCOMPARE(o[i].last().status, 200);
-      QCOMPARE(o[i].last().response, "{\"n\":\"" + QByteArray::number(i) + "\"}");
-    }
-    QCOMPARE(network::pendingCount(), 0);
-  }
-
   void encodeComponentLeavesOnlyUnreserved() {
     const QByteArray e = network::encodeComponent(QStringLiteral(" &=/?#%+:@اردو-._~Az09"));
     QVERIFY2(QRegularExpression("^[A-Za-z0-9%._~-]*$").match(QString::fromLatin1(e)).hasMatch(), e.constData());
