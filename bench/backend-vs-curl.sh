@@ -18,17 +18,23 @@ source "$root/bench/backend-up.sh"
 
 cmake --build "$build" --target backend_requests >/dev/null
 
-# The client.
-"$build/bench/backend_requests" --benchmark_format=json >"$work/client.json" 2>/dev/null
-client_rps=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["benchmarks"][0]["items_per_second"])' "$work/client.json")
+# Three rounds, interleaved: the client (a process of its own: its sign-up, then the 200
+# requests timed, from cold connections), then curl (its sign-up, then the same mix in one
+# curl, 20 transfers at a time, timed, from cold connections); the machine's load before each.
+rounds="${ROUNDS:-3}"
+: >"$work/rounds"
+for ((round = 1; round <= rounds; ++round)); do
+  load_client=$(cut -d' ' -f1 /proc/loadavg)
+  "$build/bench/backend_requests" --benchmark_format=json >"$work/client.json" 2>/dev/null
+  client_rps=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["benchmarks"][0]["items_per_second"])' "$work/client.json")
 
-# curl: a user of its own, then the same mix in one curl, 20 transfers at a time.
-user="benchcurl$RANDOM$RANDOM"
-read -r token user_id < <(curl -s -X POST "${url}users" -H "X-Parse-Application-Id: $app_id" \
-  -H "X-Parse-REST-API-Key: $rest_key" -H "Content-Type: application/json" \
-  -d "{\"username\":\"$user\",\"password\":\"bench-pass\"}" |
-  python3 -c 'import json,sys; r = json.load(sys.stdin); print(r["sessionToken"], r["objectId"])')
-python3 - "$url" "$app_id" "$rest_key" "$token" "$user" "$version" "$requests" >"$work/requests.curl" <<'PY'
+  load_curl=$(cut -d' ' -f1 /proc/loadavg)
+  user="benchcurl$RANDOM$RANDOM"
+  read -r token user_id < <(curl -s -X POST "${url}users" -H "X-Parse-Application-Id: $app_id" \
+    -H "X-Parse-REST-API-Key: $rest_key" -H "Content-Type: application/json" \
+    -d "{\"username\":\"$user\",\"password\":\"bench-pass\"}" |
+    python3 -c 'import json,sys; r = json.load(sys.stdin); print(r["sessionToken"], r["objectId"])')
+  python3 - "$url" "$app_id" "$rest_key" "$token" "$user" "$version" "$requests" >"$work/requests.curl" <<'PY'
 import json, sys, urllib.parse
 url, app_id, key, token, user, version, n = sys.argv[1:8]
 def q(s): return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
@@ -52,26 +58,33 @@ for i in range(int(n)):
     print('output = "/dev/null"')
     print('write-out = "%{http_code} %{num_connects}\\n"')
 PY
-start=$(date +%s.%N)
-curl -s --no-progress-meter --parallel --parallel-max "$in_flight" -K "$work/requests.curl" >"$work/codes"
-end=$(date +%s.%N)
-ok=$(grep -c '^200 ' "$work/codes" || true)
-connections=$(awk '{ n += $2 } END { print n + 0 }' "$work/codes")
-curl -s -o /dev/null -X DELETE "${url}users/$user_id" -H "X-Parse-Application-Id: $app_id" -H "X-Parse-REST-API-Key: $rest_key" \
-  -H "X-Parse-Session-Token: $token" || true
-if [ "$ok" -ne "$requests" ]; then
-  echo "curl: only $ok of $requests requests succeeded" >&2
-  exit 1
-fi
+  start=$(date +%s.%N)
+  curl -s --no-progress-meter --parallel --parallel-max "$in_flight" -K "$work/requests.curl" >"$work/codes"
+  end=$(date +%s.%N)
+  ok=$(grep -c '^200 ' "$work/codes" || true)
+  connections=$(awk '{ n += $2 } END { print n + 0 }' "$work/codes")
+  curl -s -o /dev/null -X DELETE "${url}users/$user_id" -H "X-Parse-Application-Id: $app_id" -H "X-Parse-REST-API-Key: $rest_key" \
+    -H "X-Parse-Session-Token: $token" || true
+  if [ "$ok" -ne "$requests" ]; then
+    echo "curl: only $ok of $requests requests succeeded" >&2
+    exit 1
+  fi
+  echo "$client_rps $start $end $load_client $load_curl $connections" >>"$work/rounds"
+done
 
-python3 - "$client_rps" "$start" "$end" "$requests" "$in_flight" "$connections" <<'PY'
-import sys
-client, start, end, n, flight = float(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
-connections = sys.argv[6]
-curl = n / (end - start)
-print(f"{n} backend requests (getMe, a class query, a cloud function), {flight} in flight")
-print(f"  connections per host: client 6 (Qt HTTP/1.1, reused), curl {connections} opened for the {n} (reused)")
-print(f"  backend client   {client:8.1f} requests/s")
-print(f"  curl --parallel  {curl:8.1f} requests/s")
-print(f"  ratio            {client / curl:8.2f} x")
+python3 - "$work/rounds" "$requests" "$in_flight" <<'PY'
+import statistics, sys
+n, flight = int(sys.argv[2]), sys.argv[3]
+rows = [l.split() for l in open(sys.argv[1]) if l.strip()]
+client = [float(r[0]) for r in rows]
+curl = [n / (float(r[2]) - float(r[1])) for r in rows]
+ratio = [a / b for a, b in zip(client, curl)]
+print(f"{n} backend requests (getMe, a class query, a cloud function), {flight} in flight, from cold connections")
+print(f"  connections per host: client 6 (Qt HTTP/1.1), curl {rows[-1][5]} opened for the {n}")
+cell = lambda v, f: f"{statistics.median(v):{f}} ({min(v):{f}}-{max(v):{f}})"
+print(f"  {'':18}{'median (spread)':>24}   per round")
+print(f"  {'backend client':18}{cell(client, '.1f'):>24}   " + " ".join(f"{v:.1f}" for v in client) + " requests/s")
+print(f"  {'curl --parallel':18}{cell(curl, '.1f'):>24}   " + " ".join(f"{v:.1f}" for v in curl) + " requests/s")
+print(f"  {'ratio':18}{cell(ratio, '.2f'):>24}   " + " ".join(f"{v:.2f}" for v in ratio) + "   (goal at least 1.0)")
+print("  load before each run (client, curl): " + ", ".join(f"{r[3]} {r[4]}" for r in rows))
 PY

@@ -4,7 +4,8 @@
 //   build/bench/backend_requests [--config FILE] [--benchmark_…]
 // The backend's address is that of the configuration (--config, else $VARNELLE_CONFIG), or
 // VARNELLE_BACKEND_URL. The client is Qt's network access over HTTP/1.1, which keeps six
-// connections per host (fixed in Qt 6.4): 20 requests in flight share six connections.
+// connections per host (fixed in Qt 6.4): 20 requests in flight share six connections. One
+// round, from cold connections, as curl's in bench/backend-vs-curl.sh.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -72,7 +73,7 @@ void BM_BackendRequests(benchmark::State& state) {
   state.counters["in_flight"] = kInFlight;
   state.counters["connections_per_host"] = kConnectionsPerHost;
 }
-BENCHMARK(BM_BackendRequests)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BackendRequests)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -31,6 +31,16 @@ extern char** environ;
 
 namespace {
 
+// The 1-minute load average of the machine; -1 when it cannot be read.
+double loadAverage() {
+  double load = -1;
+  if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+    std::fclose(f);
+  }
+  return load;
+}
+
 long long nowNs() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -143,7 +153,9 @@ int main(int argc, char** argv) {
   }
   for (int i = 0; i < 2; ++i) runOnce(app), runOnce(reference);
   std::vector<Run> appRuns, refRuns;
+  std::vector<double> loads;  // the machine's load (1-minute average) before each round
   for (int i = 0; i < runs; ++i) {
+    loads.push_back(loadAverage());
     const bool appFirst = i % 2 == 0;
     for (int side = 0; side < 2; ++side) {
       const bool isApp = (side == 0) == appFirst;
@@ -173,7 +185,9 @@ int main(int argc, char** argv) {
               refPaint.high, refPeak.median, refPeak.low, refPeak.high);
   std::printf("%-26s%10.2f%30.2f\n", "ratio (medians)", appPaint.median / refPaint.median,
               appPeak.median / refPeak.median);
-  std::printf("\nstart-up profile, ms from the spawn, medians\n");
+  std::printf("load before each round:");
+  for (double l : loads) std::printf(" %.1f", l);
+  std::printf("\n\nstart-up profile, ms from the spawn, medians\n");
   std::printf("%-44s%10s%12s\n", "mark", "varnelle", "reference");
   const char* const marks[][2] = {{"main", "main() entered"},
                                   {"picture", "first picture decoded"},

@@ -699,7 +699,7 @@ void DeviceCopy::drop() {
   if (copy.isNull()) return;
   copy = QPixmap();
   // The last object drawing it lets the shared copy go.
-  const auto it = deviceCopies().find(key);
+  const auto it = deviceCopies().find(copyKey);
   if (it != deviceCopies().end() && it->isDetached()) deviceCopies().erase(it);
 }
 
@@ -718,45 +718,62 @@ void drawAtDeviceSize(QPainter* painter, const QRectF& rect, const QPixmap& pict
   auto q = [](double v) { return int(std::lround(v * 64)); };
   const DeviceCopy::Key key{picture.cacheKey(), q(dev.width()), q(dev.height()), q(dev.left() - whole.x()),
                             q(dev.top() - whole.y())};
-  if (!(state.copy.isNull() ? false : state.key == key)) {
-    state.drop();
-    // A picture seen at a place for the first time is drawn scaled, as it comes: one that
-    // moves would gain nothing from a copy. Standing still for a second frame, it gets one.
-    if (!(state.seen && state.key == key)) {
-      state.key = key;
-      state.seen = true;
+  QPoint at = whole;
+  if (state.copy.isNull() || state.copyKey != key) {
+    // A picture seen at a place for the first time, or at a new size, is drawn scaled, as
+    // it comes. Standing still for a second frame, it gets a copy at its place within a
+    // pixel. Moving at the same size (a slide), it gets a copy that starts on a whole
+    // pixel and is drawn at the whole pixel nearest its place: one copy serves the whole
+    // move, each frame a plain copy of pixels instead of a scaled, filtered drawing (which
+    // Qt spreads over worker threads that a busy machine is slow to give time to).
+    const bool still = state.seen && state.key == key;
+    const bool moving =
+        state.seen && !still && state.key.source == key.source && state.key.w == key.w && state.key.h == key.h;
+    state.key = key;
+    state.seen = true;
+    if (!still && !moving) {
+      state.drop();
       painter->drawPixmap(rect, picture, QRectF(picture.rect()));
       return;
     }
-    QPixmap& shared = deviceCopies()[key];
-    if (shared.isNull()) {
-      // The same drawing as the direct one, moved by whole pixels into a picture of its
-      // own: the smoothing and the edges come out as they would on the screen.
-      // Whole pixels covered, from the quantized place, so a hair of rounding adds no row.
-      const QSize size((key.dx + key.w + 63) / 64, (key.dy + key.h + 63) / 64);
-      const QRect area(whole, size);
-      // An opaque picture that covers whole pixels stays opaque.
-      const bool exact = !picture.hasAlphaChannel() && key.dx == 0 && key.dy == 0 && key.w % 64 == 0 && key.h % 64 == 0;
-      QImage img(area.size(), exact ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-      if (img.isNull()) {
-        deviceCopies().remove(key);
-        painter->drawPixmap(rect, picture, QRectF(picture.rect()));
-        return;
+    const DeviceCopy::Key want = still ? key : DeviceCopy::Key{key.source, key.w, key.h, 0, 0};
+    const QPointF origin = still ? QPointF(whole) : dev.topLeft();
+    if (!still) at = QPoint(int(std::lround(dev.left())), int(std::lround(dev.top())));
+    if (state.copy.isNull() || state.copyKey != want) {
+      state.drop();
+      QPixmap& shared = deviceCopies()[want];
+      if (shared.isNull()) {
+        // The same drawing as the direct one, moved into a picture of its own: the
+        // smoothing and the edges come out as they would on the screen. Whole pixels
+        // covered, from the quantized place, so a hair of rounding adds no row.
+        const QSize size((want.dx + want.w + 63) / 64, (want.dy + want.h + 63) / 64);
+        // An opaque picture that covers whole pixels stays opaque.
+        const bool exact =
+            !picture.hasAlphaChannel() && want.dx == 0 && want.dy == 0 && want.w % 64 == 0 && want.h % 64 == 0;
+        QImage img(size, exact ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        if (img.isNull()) {
+          deviceCopies().remove(want);
+          painter->drawPixmap(rect, picture, QRectF(picture.rect()));
+          return;
+        }
+        img.fill(Qt::transparent);
+        QPainter cp(&img);
+        cp.setRenderHints(painter->renderHints());
+        cp.setTransform(t * QTransform::fromTranslate(-origin.x(), -origin.y()));
+        cp.drawPixmap(rect, picture, QRectF(picture.rect()));
+        cp.end();
+        shared = QPixmap::fromImage(std::move(img), Qt::NoOpaqueDetection);
       }
-      img.fill(Qt::transparent);
-      QPainter cp(&img);
-      cp.setRenderHints(painter->renderHints());
-      cp.setTransform(t * QTransform::fromTranslate(-area.left(), -area.top()));
-      cp.drawPixmap(rect, picture, QRectF(picture.rect()));
-      cp.end();
-      shared = QPixmap::fromImage(std::move(img), Qt::NoOpaqueDetection);
+      state.copy = shared;
+      state.copyKey = want;
     }
-    state.copy = shared;
-    state.key = key;
   }
   painter->save();
   painter->setWorldTransform(QTransform());
-  painter->drawPixmap(whole, state.copy);
+  // Pixels onto pixels: no filtering to do, and without the hint Qt copies or blends the
+  // rows itself instead of handing them out in slices to its worker threads.
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter->drawPixmap(at, state.copy);
   painter->restore();
 }
 

@@ -242,7 +242,8 @@ struct DeviceCopy {
   };
   ~DeviceCopy();
   void drop();
-  Key key;
+  Key key;      // where the picture was last drawn
+  Key copyKey;  // what the copy holds
   bool seen = false;
   QPixmap copy;
 };

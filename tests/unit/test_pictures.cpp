@@ -44,6 +44,18 @@ QImage discMask(int side, const QRectF& disc) {
   p.drawEllipse(disc);
   return mask;
 }
+
+// The largest difference of one colour channel between two pictures of one size.
+int worstOff(const QImage& a, const QImage& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      worst = std::max(
+          {worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+    }
+  return worst;
+}
 }  // namespace
 
 class PicturesTest : public QObject {
@@ -225,17 +237,55 @@ class PicturesTest : public QObject {
     QVERIFY(first.copy.isNull());
     const QImage fromCopy = frame(first, 0.8);
     QVERIFY(!first.copy.isNull());
-    int worst = 0;
-    for (int y = 0; y < expected.height(); ++y)
-      for (int x = 0; x < expected.width(); ++x) {
-        const QRgb a = expected.pixel(x, y), b = fromCopy.pixel(x, y);
-        worst = std::max(
-            {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-      }
+    const int worst = worstOff(expected, fromCopy);
     QVERIFY2(worst <= 2, qPrintable(QStringLiteral("a pixel off by %1").arg(worst)));
     frame(second, 0.8);
     frame(second, 0.8);
     QVERIFY(second.copy.cacheKey() == first.copy.cacheKey());
+  }
+
+  // A picture that slides at one size (a screen change, a card coming in) is drawn from one
+  // copy over the whole move, at the whole device pixel nearest its place, looking as the
+  // scaled drawing there; once it stands still it is drawn at its exact place again.
+  void slidingCopy() {
+    const QTransform scale = QTransform::fromScale(2.25, 2.25);
+    const QPixmap picture = QPixmap::fromImage(noise(160, 120, 3).convertToFormat(QImage::Format_RGB32));
+    auto draw = [&](const QTransform& t, const QRectF& rect, DeviceCopy* state) {
+      QImage out(900, 600, QImage::Format_ARGB32_Premultiplied);
+      out.fill(QColor(30, 40, 50));
+      QPainter p(&out);
+      p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+      p.setTransform(t);
+      if (state)
+        drawAtDeviceSize(&p, rect, picture, *state);
+      else
+        p.drawPixmap(rect, picture, QRectF(picture.rect()));
+      return out;
+    };
+    DeviceCopy state;
+    qint64 copyOfTheMove = 0;
+    QRectF rect(10.1, 20.3, 101.7, 76.3);
+    for (int f = 0; f < 5; ++f, rect.translate(3.7, 0)) {
+      const QImage drawn = draw(scale, rect, &state);
+      if (f == 0) {
+        QCOMPARE(drawn, draw(scale, rect, nullptr));
+        continue;
+      }
+      QVERIFY2(!state.copy.isNull(), qPrintable(QStringLiteral("frame %1 of the move has no copy").arg(f)));
+      if (f == 1) copyOfTheMove = state.copy.cacheKey();
+      QCOMPARE(state.copy.cacheKey(), copyOfTheMove);
+      const QRectF dev = scale.mapRect(rect);
+      const QTransform snapped =
+          scale * QTransform::fromTranslate(std::round(dev.left()) - dev.left(), std::round(dev.top()) - dev.top());
+      const int off = worstOff(drawn, draw(snapped, rect, nullptr));
+      QVERIFY2(off <= 2, qPrintable(QStringLiteral("frame %1 of the move: a pixel off by %2").arg(f).arg(off)));
+    }
+    // At rest (again where the move's last frame was): drawn at its exact place.
+    rect.translate(-3.7, 0);
+    const QImage still = draw(scale, rect, &state);
+    QVERIFY(state.copy.cacheKey() != copyOfTheMove);
+    const int off = worstOff(still, draw(scale, rect, nullptr));
+    QVERIFY2(off <= 2, qPrintable(QStringLiteral("at rest: a pixel off by %1").arg(off)));
   }
 
   void maskedDrawing_data() {
