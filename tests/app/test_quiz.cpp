@@ -6,12 +6,14 @@
 
 #include <QTimeZone>
 
+#include <random>
 #include <set>
 
 #include "app.h"
 #include "modules/quiz.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"
+#include "screens/CWQuiz.h"
 #include "screens/Quiz.h"
 #include "study_fixtures.h"
 #include "support/driver.h"
@@ -78,6 +80,35 @@ struct KeptOrder {
     utils::setRandomSource({[](quint32) {}, [](int) { return 0; }});
   }
   ~KeptOrder() { utils::setRandomSource({}); }
+};
+
+// The real generator, with every seeding and every pick written down: `runs` holds, per
+// seeding, the candidate counts of the picks that followed it.
+struct RandomTrace {
+  QList<QList<int>> runs;
+  std::mt19937 engine;
+  RandomTrace() {
+    utils::setRandomSource({[this](quint32 s) {
+                              engine.seed(s);
+                              runs.append(QList<int>{});
+                            },
+                            [this](int count) {
+                              if (!runs.isEmpty()) runs.last() << count;
+                              return std::uniform_int_distribution<int>(0, count - 1)(engine);
+                            }});
+  }
+  ~RandomTrace() { utils::setRandomSource({}); }
+  // Whether one seeding served a Fisher–Yates shuffle of n entries and, right after it,
+  // another of m.
+  bool oneSeedingFor(int n, int m) const {
+    QList<int> both;
+    for (int i = n; i >= 1; --i) both << i;
+    for (int i = m; i >= 1; --i) both << i;
+    for (const QList<int>& run : runs)
+      for (qsizetype at = 0; at + both.size() <= run.size(); ++at)
+        if (run.mid(at, both.size()) == both) return true;
+    return false;
+  }
 };
 
 }  // namespace
@@ -241,6 +272,40 @@ class QuizTest : public QObject {
     }
     utils::setClock({});
     QCOMPARE(int(asked.size()), k);
+  }
+
+  // Within one second every seeding restarts the same numbers, so a table shuffled after
+  // each of two seedings is the other's permutation: the question order and the distractor
+  // order of a quiz, and on every question the places and the distractors, share one.
+  void ordersOfOneQuizShareOneSeeding_data() {
+    QTest::addColumn<QString>("quiz");
+    QTest::newRow("chapter") << "Quiz";
+    QTest::newRow("common words") << "CWQuiz";
+  }
+  void ordersOfOneQuizShareOneSeeding() {
+    QFETCH(QString, quiz);
+    AppDriver d;
+    fx::startAtHome(d);
+    utils::setClock([] { return QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc()); });
+    RandomTrace trace;
+    Engine* q = nullptr;
+    if (quiz == "Quiz") {
+      q = openQuiz(d, {{"lesson_id", 1}, {"chp_id_test", 3}}, false);
+    } else {
+      composer::gotoScene("CWQuiz", {});
+      d.advance(700);
+      auto* s = fx::scene<varnelle::CWQuiz>("CWQuiz");
+      q = s ? s->engine() : nullptr;
+    }
+    QVERIFY(q);
+    const int n = q->count();
+    QVERIFY(trace.oneSeedingFor(n, n));
+    // The next question: its places and its distractors.
+    trace.runs.clear();
+    answer(d, q, 1);
+    QCOMPARE(q->index(), 2);
+    QCOMPARE(trace.runs.size(), 1);
+    QVERIFY(trace.oneSeedingFor(4, n));
   }
 
   // --- Answers ------------------------------------------------------------------------
