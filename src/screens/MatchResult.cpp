@@ -41,16 +41,9 @@ constexpr double kBubbleAvatarScale = 0.3;
 constexpr double kButtonHeight = 32;
 constexpr double kButtonGap = 8;
 
-const QString kOpponentName = QStringLiteral("Opponent Name");
-
 bool isAgent(const QJsonObject& user) {
   const QJsonValue v = user.value(QLatin1String("isAgent"));
   return v.isBool() ? v.toBool() : v.toString() == QLatin1String("true");
-}
-
-QString opponentName(const QJsonObject& record) {
-  const QJsonValue name = matchRecord::opponent(record).value(QLatin1String("name"));
-  return name.isString() && !name.toString().isEmpty() ? name.toString() : kOpponentName;
 }
 
 // The picture options of a player: the user's own, or the opponent's image record (the
@@ -151,7 +144,7 @@ void MatchResult::buildPlayers(double y) {
   me->setPosition(0.2 * a.W, y);
 
   CircledAvatar::Options theirs;
-  theirs.name = utils::trimText(opponentName(record_), 15);
+  theirs.name = utils::trimText(matchRecord::opponentName(record_), 15);
   theirs.nameY = 80;
   CircledAvatar* other = CircledAvatar::create(view, theirs, photoOf(false, record_, layout_.avatarScale));
   other->setPosition(0.8 * a.W, y);
@@ -308,7 +301,7 @@ void MatchResult::layOutChat() {
   auto* icon = new Image(messageBar, QStringLiteral("assets/images/Chatting/chat-icon.png"), Folder::Resource, 20, 17);
   icon->setPosition(a.w - barW / 2 + 16, y + barH / 2);
   TextOptions po;
-  po.text = QStringLiteral("Say something to %1").arg(utils::isolate(opponentName(record_)));
+  po.text = QStringLiteral("Say something to %1").arg(utils::isolate(matchRecord::opponentName(record_)));
   po.font = a.FONT1;
   po.fontSize = 15;
   po.x = a.w - barW / 2 + 32;

@@ -5,6 +5,8 @@
 
 #include <QTimeZone>
 
+#include <random>
+
 #include "match_fixtures.h"
 #include "modules/OpponentPhoto.h"
 #include "modules/matchRecord.h"
@@ -220,6 +222,53 @@ class MatchPlayTest : public QObject {
       QVERIFY(CustomPopUp::isOpen());
       QVERIFY(d.screenshot(AppDriver::shotPath("match-quit-" + tag)));
     }
+  }
+
+  void opponentWithoutAName_data() {
+    QTest::addColumn<QJsonValue>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a name") << QJsonValue("Ali") << "Ali";
+    QTest::newRow("an empty name") << QJsonValue("") << "Oppon...";
+    QTest::newRow("no name") << QJsonValue(QJsonValue::Undefined) << "Oppon...";
+  }
+  void opponentWithoutAName() {
+    QFETCH(QJsonValue, name);
+    QFETCH(QString, shown);
+    AppDriver d;
+    startSignedIn(d);
+    QJsonObject r = makeRecord("me000001", 3);
+    QJsonObject them{{"objectId", "other1"}, {"username", "zq"}};
+    if (!name.isUndefined()) them["name"] = name;
+    r["player1"] = them;
+    QVERIFY(openMatch(d, r));
+    pastCountdown(d);
+    QVERIFY(d.findText(shown));
+  }
+
+  // The rows' places and the wrong rows of a question come from one seeding: seeded twice
+  // in one second, the two draws would be bound to each other.
+  void placesAndWrongRowsShareOneSeeding() {
+    AppDriver d;
+    startSignedIn(d);
+    std::mt19937 engine;
+    QList<QList<int>> runs;
+    varnelle::utils::setClock([] { return QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc()); });
+    varnelle::utils::setRandomSource({[&](quint32 s) {
+                                        engine.seed(s);
+                                        runs.append(QList<int>{});
+                                      },
+                                      [&](int count) {
+                                        if (!runs.isEmpty()) runs.last() << count;
+                                        return std::uniform_int_distribution<int>(0, count - 1)(engine);
+                                      }});
+    Engine* m = openMatch(d, makeRecord("me000001", 3));
+    varnelle::utils::setRandomSource({});
+    varnelle::utils::setClock({});
+    QVERIFY(m);
+    // Four places, then the 24 other words of the chapter.
+    QList<int> both{4, 3, 2, 1};
+    for (int i = 24; i >= 1; --i) both << i;
+    QCOMPARE(runs, QList<QList<int>>{both});
   }
 
   void pointsByTheTimer_data() {
