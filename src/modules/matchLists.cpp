@@ -25,6 +25,7 @@ constexpr int kMatchNameBytes = 8;   // the opponent of a match row
 constexpr double kNewRowPitch = 57;  // challenge and their-turn rows
 constexpr double kMatchRowPitch = 56;
 constexpr double kMatchBoxHeight = 54;
+constexpr double kRowAvatar = 60;  // the photo of a NewRow, in units
 constexpr double kHistoryFreeSpace = 20;
 const Color kAgeColour = Color(200 / 255.0, 184 / 255.0, 169 / 255.0);
 const QString kEmptyChallenges = QStringLiteral("You have no challenges to show.");
@@ -167,12 +168,17 @@ Row* NewRow(Group* parent, const NewRowOptions& o) {
   row->box = TransparentButton::create(row, bo);
   row->box->setBackgroundColor(COLORS.lightSkin);
 
-  friendRows::Picture picture;
-  picture.url = o.image.value(QStringLiteral("url")).toString();
-  if (const QString n = o.image.value(QStringLiteral("name")).toString(); !n.isEmpty()) picture.name = n;
-  picture.photoTag = o.photoTag;
-  CircledAvatar* avatar = friendRows::newAvatar(row, picture);
-  avatar->setPosition(-width / 2 + 35, 0);
+  // The photo 60 units wide over the avatar backing, in the frame.
+  CircledAvatar::PhotoOptions po;
+  po.fileURL = o.image.value(QStringLiteral("url")).toString();
+  if (const QString n = o.image.value(QStringLiteral("name")).toString(); !n.isEmpty()) po.photoName = n;
+  po.photoTag = o.photoTag;
+  po.size = 118;
+  po.scale = kRowAvatar / 118;
+  po.backPicture = QStringLiteral("assets/images/avatarBack.png");
+  po.backSize = 117;
+  row->avatar = CircledAvatar::create(row, {}, po);
+  row->avatar->setPosition(-width / 2 + 35, 0);
 
   const QString font = o.font.isEmpty() ? a.FONT1 : o.font;
   const double left = -width / 2 + 70;

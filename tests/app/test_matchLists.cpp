@@ -432,6 +432,11 @@ class MatchListsTest : public QObject {
                  qPrintable(QString("a line runs out of its row: %1").arg(t->textContent())));
       }
     if (record.contains("updatedAt")) QCOMPARE(row->age->text(), QString("2 days ago"));
+    if (Kind(kind) == Kind::History) return;
+    // The photo, 60 units wide, over the avatar backing.
+    QVERIFY(row->avatar);
+    QCOMPARE(row->avatar->back->path(), QString("assets/images/avatarBack.png"));
+    QCOMPARE(qRound(row->avatar->photo->contentBounds().width()), 60);
   }
 
   // The results keep only the user's own matches, whatever the reply holds.
