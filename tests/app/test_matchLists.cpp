@@ -208,6 +208,24 @@ class MatchListsTest : public QObject {
     QVERIFY(!matchOnServer(d, second).contains("player2Score"));
   }
 
+  // The backend's refusal of a score for a match that is not the user's lets the kept score
+  // go; the match of the others is left as it was.
+  void killedScoreOfAnotherMatchGoesOnTheRefusal() {
+    AppDriver d;
+    startLists(d);
+    const QString tag = uniqueName("").left(4);
+    const BackendUser me = newBackendUser(d, "Me " + tag), a = newBackendUser(d, "A " + tag),
+                      b = newBackendUser(d, "B " + tag);
+    const QString theirs = challenge(d, a, b);
+    signInAs(me);
+    QVERIFY(varnelle::killedMatch::write({me.id, theirs, 42}));
+    varnelle::utils::setScoreOfKilledMatch();
+    QVERIFY(d.waitUntil([&] { return !varnelle::killedMatch::uploading(); }, 20000));
+    QVERIFY(!varnelle::killedMatch::exists());
+    QVERIFY(!matchOnServer(d, theirs).contains("player1Score"));
+    QVERIFY(!matchOnServer(d, theirs).contains("player2Score"));
+  }
+
   // Results: the user's finished matches, the unseen one in skin; the match of two other
   // players, one of whom shares the user's display name, is not among them. Back marks the
   // unseen result seen and goes home; the next visit shows it seen and opens it at once.

@@ -477,6 +477,8 @@ class MatchPlayTest : public QObject {
     QTest::addColumn<QByteArray>("contents");
     for (const auto& [name, contents] : badKilledFiles()) QTest::newRow(name) << contents;
   }
+  // A file that cannot be sent is not sent, and stays: a newer match replaces it, and a
+  // file of another user waits for that user.
   void killedFileBadInput() {
     QFETCH(QByteArray, contents);
     LocalServer server(
@@ -488,7 +490,9 @@ class MatchPlayTest : public QObject {
     varnelle::utils::setScoreOfKilledMatch();
     d.advance(500);
     QVERIFY(server.requests.isEmpty());
-    QVERIFY(!killed::exists());
+    QVERIFY(killed::exists());
+    QCOMPARE(readKilled(d), contents);
+    QVERIFY(d.logged("nothing is sent") || d.logged("kept for that user"));
     QVERIFY(!killed::uploading());
   }
 
@@ -498,7 +502,11 @@ class MatchPlayTest : public QObject {
     QTest::addColumn<bool>("kept");
     QTest::newRow("accepted") << 200 << QByteArray(R"({"result":{"objectId":"abc12"}})") << false;
     QTest::newRow("rejected match") << 200 << QByteArray(R"({"result":"rejected"})") << false;
-    QTest::newRow("match not found") << 400 << QByteArray(R"({"code":141,"error":"Match not found."})") << false;
+    QTest::newRow("score not taken") << 400 << QByteArray(R"({"code":4100,"error":"Match not found."})") << false;
+    QTest::newRow("cloud code fault") << 400 << QByteArray(R"({"code":141,"error":"TypeError: x is undefined"})")
+                                      << true;
+    QTest::newRow("object not found") << 404 << QByteArray(R"({"code":101,"error":"Object not found."})") << true;
+    QTest::newRow("validation") << 400 << QByteArray(R"({"code":142,"error":"Validation failed."})") << true;
     QTest::newRow("server error") << 500 << QByteArray(R"({"code":1,"error":"Internal server error."})") << true;
     QTest::newRow("session gone") << 400 << QByteArray(R"({"code":209,"error":"Invalid session token"})") << true;
   }
