@@ -629,6 +629,30 @@ class LessonDownloadsTest : public QObject {
     QVERIFY(!f.coverShown(8));
   }
 
+  // A queued lesson that starts while another screen's busy overlay plays leaves that
+  // overlay alone: a download stops only the overlay that announced it.
+  void aQueuedStartLeavesAnotherOverlay() {
+    Fixture f;
+    f.start();
+    for (int l = 2; l <= words::kLessons; ++l)
+      if (l != 5 && l != 6) testsupport::makeLessonPresent(f.d.documents(), l);
+    ArchiveServer server;
+    server.set(5, Fault::Held);
+    f.host.pointAt(server.host());
+    f.openPicker(QStringLiteral("Practice"), {{QStringLiteral("downloadAll"), true}});
+    QVERIFY(f.d.waitUntil([&] { return server.holding(5); }, 20000));
+    utils::gotoMenu();
+    f.d.advance(400);
+    app().activityIndicator->play(true, QStringLiteral("Submitting score"));
+    server.release(5);
+    QVERIFY(f.waitIdle());
+    QVERIFY(utils::isLessonPresent(6));
+    QCOMPARE(server.requested, (QList<int>{5, 6}));
+    QVERIFY(app().activityIndicator->isPlaying());
+    QCOMPARE(app().activityIndicator->text()->text(), QStringLiteral("Submitting score"));
+    app().activityIndicator->stop();
+  }
+
   // During a single download the cover comes back with the next progress report after
   // the picker was left and built again.
   void singleDownloadShowsAgainWithTheNextReport() {
