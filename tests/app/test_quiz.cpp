@@ -4,6 +4,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QImageReader>
 #include <QTimeZone>
 
 #include <random>
@@ -13,6 +14,7 @@
 #include "modules/quiz.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"
+#include "platform/storage.h"
 #include "screens/CWQuiz.h"
 #include "screens/Quiz.h"
 #include "study_fixtures.h"
@@ -306,6 +308,35 @@ class QuizTest : public QObject {
     QCOMPARE(q->index(), 2);
     QCOMPARE(trace.runs.size(), 1);
     QVERIFY(trace.oneSeedingFor(4, n));
+  }
+
+  // The deck decodes its pictures at the size its cards show them; the quiz opened from it
+  // draws the same word's picture larger, and takes it decoded for its own size, not the
+  // deck's smaller copy.
+  void aPictureFromTheDeckIsDecodedForTheQuiz() {
+    KeptOrder kept;  // question 1 is the deck's first card
+    AppDriver d;
+    fx::startAtHome(d);
+    fx::open(d, "Learning", {{"lesson_id", 1}, {"chp_id_learing", 3}});
+    d.advance(300);
+    QVERIFY(d.tapText("Take Test"));
+    // The quiz slides in over the deck, which still holds its pictures.
+    d.advance(100);
+    QVERIFY(d.screenshot(AppDriver::shotPath("quiz-sliding-in-from-the-deck")));
+    d.advance(400);
+    QCOMPARE(d.currentScene(), QString("Quiz"));
+    auto* s = fx::scene<varnelle::Quiz>("Quiz");
+    QVERIFY(s && s->engine());
+    Image* picture = s->engine()->pictures[0];
+    QVERIFY(picture->loaded());
+    const double k = Runtime::instance().pixelsPerUnit();
+    const QSize drawn(int(std::ceil(picture->width() * picture->xScale() * k)),
+                      int(std::ceil(picture->height() * picture->yScale() * k)));
+    // As many pixels as a full decoding brings to that size.
+    QSize full = QImageReader(storage::pathForFile(picture->path(), Folder::Resource)).size();
+    if (full.width() > drawn.width() || full.height() > drawn.height()) full = full.scaled(drawn, Qt::KeepAspectRatio);
+    QVERIFY2(picture->pixelSize().width() + 1 >= full.width() && picture->pixelSize().height() + 1 >= full.height(),
+             qPrintable(QString("%1 pixels wide, drawn %2 wide").arg(picture->pixelSize().width()).arg(drawn.width())));
   }
 
   // --- Answers ------------------------------------------------------------------------
