@@ -569,11 +569,13 @@ void List::reject(const QString& matchId) {
   QPointer<List> self(this);
   cloud::rejectMatch(matchId, [self, matchId](const ResponseEvent& e) {
     app().activityIndicator->stop();
+    // A reply after the screen was left, failed or not, is dropped.
+    if (!onStage(self)) return;
     if (e.failed()) {
       utils::showOffLineAndReqTimeOut(e);
       return;
     }
-    if (!onStage(self) || cloud::result(e) != QJsonValue(true)) return;
+    if (cloud::result(e) != QJsonValue(true)) return;
     const int k = self->indexOf(matchId);
     if (k < 0) return;
     self->records.removeAt(k);
@@ -588,11 +590,12 @@ void askMatch(const QString& busyText, const std::function<int(ResponseCallback)
   app().activityIndicator->play(true, busyText);
   send([alive, onMatch, onNone](const ResponseEvent& e) {
     app().activityIndicator->stop();
+    // A reply after the screen was left, failed or not, is dropped.
+    if (alive && !alive()) return;
     if (e.failed()) {
       utils::showOffLineAndReqTimeOut(e);
       return;
     }
-    if (alive && !alive()) return;
     if (const auto record = singleRecord(cloud::result(e))) {
       if (onMatch) onMatch(*record);
     } else if (onNone) {

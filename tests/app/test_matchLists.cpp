@@ -13,10 +13,12 @@
 #include "platform/network.h"
 #include "screens/ChallengeNotifications.h"
 #include "screens/History.h"
+#include "screens/Ranking.h"
 #include "screens/ResultsNotifications.h"
 #include "support/backendUsers.h"
 #include "support/desktop.h"
 #include "support/driver.h"
+#include "support/localServer.h"
 #include "support/matchUsers.h"
 #include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
@@ -184,6 +186,79 @@ class MatchListsTest : public QObject {
     QVERIFY(d.waitUntil([&] { return d.currentScene() == "Match"; }, 20000));
     QCOMPARE(matchOnServer(d, here).value("isWaiting"), QJsonValue(false));
     settle(d);
+  }
+
+  // A failure (a lost connection, whose alert a screen on show would give) that comes after
+  // its screen was left shows no alert and changes nothing: the reject, accept and open
+  // roads of the lists, and a ranking page.
+  void lateFailuresAfterLeaving_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("held");  // the function whose reply is held, then lost
+    QTest::addColumn<int>("button");    // of the row's question; 0: the row opens at once
+    QTest::newRow("reject") << "ChallengeNotifications"
+                            << "rejectMatch" << 1;
+    QTest::newRow("accept") << "ChallengeNotifications"
+                            << "joinChallengeMatch" << 2;
+    QTest::newRow("open") << "History"
+                          << "getMatch" << 0;
+    QTest::newRow("ranking page") << "Ranking"
+                                  << "classes/" << -1;
+  }
+  void lateFailuresAfterLeaving() {
+    QFETCH(QString, screen);
+    QFETCH(QString, held);
+    QFETCH(int, button);
+    const QJsonObject record{{"objectId", "late01"},
+                             {"matchChapterNo", 3},
+                             {"player1", QJsonObject{{"objectId", "other1"}, {"name", "Other"}}},
+                             {"player2", QJsonObject{{"objectId", "me000001"}, {"name", "Me"}}},
+                             {"isWaiting", true},
+                             {"isCurrent", "true"}};
+    int holding = 0;
+    auto server = std::make_unique<LocalServer>([&](LocalServer::Received& r) {
+      // Held until the screen is left; then the server goes, and with it the connection.
+      if (r.target.contains(held.toUtf8())) {
+        ++holding;
+        return;
+      }
+      const bool page = r.target.contains("getChallengeReceived") || r.target.contains("getTheirTurn");
+      const QJsonObject body = page ? QJsonObject{{"result", QJsonArray{record}}}
+                                    : QJsonObject{{"result", QJsonArray{}}, {"results", QJsonArray{}}};
+      LocalServer::send(r, LocalServer::reply(200, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    });
+    AppDriver d;
+    d.start();
+    network::desktop::setConnectivityProbe(QStringLiteral("127.0.0.1:%1").arg(server->port()));
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 15000));
+    d.advance(300);
+    standInWhereMissing({"MatchResult", "Match"});
+    app().parse->setEndpoint(server->url());
+    app().parse->saveUserCredentials(
+        {{"sessionToken", "r:fake"}, {"userObjId", "me000001"}, {"username", "me"}, {"name", "Me"}});
+    app().theirTurnCount = 1;
+    composer::gotoScene(screen);
+    d.advance(1300);
+    if (button >= 0) {
+      auto* shown = screen == "History"
+                        ? scene<varnelle::History>("History")->theirTurn.data()
+                        : scene<varnelle::ChallengeNotifications>("ChallengeNotifications")->list.data();
+      QVERIFY(d.waitUntil([&] { return shown->rowCount() == 1; }, 5000));
+      QVERIFY(d.tap(shown->rowAt(0)));
+      d.advance(300);
+      if (button > 0) QVERIFY(answerAlert(d, button));
+    }
+    QVERIFY(d.waitUntil([&] { return holding > 0; }, 5000));
+    d.advance(100);
+    // The screen is left while the reply is still to come (the busy overlay is stopped as
+    // a push road would leave it), and then the connection is lost.
+    app().activityIndicator->stop();
+    varnelle::utils::gotoMenu();
+    d.advance(100);
+    server.reset();
+    QVERIFY(d.waitUntil([&] { return idle(); }, 5000));
+    d.advance(600);
+    QCOMPARE(alertText(), QString());
+    QCOMPARE(d.currentScene(), QString("MainMenu"));
   }
 
   // The killed-match upload runs at the first opening of the challenges in a run only.
