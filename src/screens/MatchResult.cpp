@@ -7,6 +7,7 @@
 #include "app.h"
 #include "modules/RandomFindingAnimation.h"
 #include "modules/SharingHandler.h"
+#include "modules/challengeModule.h"
 #include "modules/matchRecord.h"
 #include "modules/typeMessage.h"
 #include "platform/composer.h"
@@ -390,31 +391,14 @@ void MatchResult::challengeAgain() {
     print(QStringLiteral("the match cannot be played again: no opponent or no words"));
     return;
   }
-  cloud::Challenge c;
-  c.player2Id = otherId;
-  c.chapterNo = play->chapter;
-  c.data = play->positions;
-  app().activityIndicator->play(true, QStringLiteral("Creating challenge"));
-  cloud::createChallengeMatch(c, [](const ResponseEvent& e) {
-    app().activityIndicator->stop();
-    if (e.failed()) {
-      utils::showOffLineAndReqTimeOut(e);
-      return;
-    }
-    const QJsonValue result = cloud::result(e);
-    if (result.isString() && result.toString() == QLatin1String("reminderSend")) {
-      utils::showCustomAlert(QStringLiteral("Alert"),
-                             QStringLiteral("Reminder sent successfully. Please wait till the acceptance of opponent"),
-                             QStringList{QStringLiteral("Ok")});
-      return;
-    }
-    const auto record = matchRecord::fromResult(result);
-    if (!record) {
-      print(QStringLiteral("the challenge was made, but the reply holds no match record"));
-      return;
-    }
-    utils::goForward(screens::match, record->toVariantMap());
-  });
+  // The same road as a challenge from the friend list: the same call, busy overlay and
+  // reply handling.
+  challengeModule::Options o;
+  o.player2Id = otherId;
+  o.chapterNo = play->chapter;
+  o.dataTable = play->positions;
+  o._callback = challengeModule::handleReply;
+  challengeModule::create(o);
 }
 
 void MatchResult::hide(const SceneEvent& e) {
