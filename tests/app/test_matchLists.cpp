@@ -71,6 +71,12 @@ void scrollToEnd(AppDriver& d, const List* l) {
 
 bool shown(const DisplayObject* o) { return o && o->isVisible() && o->alpha() > 0; }
 
+// The busy overlay's text while it plays; empty otherwise.
+QString busyText() {
+  const varnelle::ActivityIndicator* busy = app().activityIndicator;
+  return busy && busy->isPlaying() && busy->text() ? busy->text()->text() : QString();
+}
+
 void shoot(AppDriver& d, const QString& name) { QVERIFY(d.screenshot(AppDriver::shotPath(name))); }
 
 QJsonObject matchOnServer(AppDriver& d, const QString& id) { return asMaster(d, "GET", "classes/Match/" + id); }
@@ -186,6 +192,86 @@ class MatchListsTest : public QObject {
     QVERIFY(d.waitUntil([&] { return d.currentScene() == "Match"; }, 20000));
     QCOMPARE(matchOnServer(d, here).value("isWaiting"), QJsonValue(false));
     settle(d);
+  }
+
+  // The roads of a row, each under its busy text, by the backend's reply: a reject the
+  // backend confirms removes the row, one it does not leaves it; an accept opens the match;
+  // an open road without a record says so.
+  void rowRoadsByTheReply_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("busy");
+    QTest::addColumn<int>("rowsAfter");
+    QTest::addColumn<QString>("sceneAfter");
+    QTest::addColumn<QString>("alert");
+    const QByteArray match = R"({"result":{"objectId":"late01","matchChapterNo":3,"isWaiting":false,)"
+                             R"("player1":{"objectId":"other1"},"player2":{"objectId":"me000001"}}})";
+    QTest::newRow("reject, confirmed") << "ChallengeNotifications" << 1 << QByteArray(R"({"result":true})")
+                                       << "Rejecting quiz" << 0 << "ChallengeNotifications" << QString();
+    QTest::newRow("reject, answered false") << "ChallengeNotifications" << 1 << QByteArray(R"({"result":false})")
+                                            << "Rejecting quiz" << 1 << "ChallengeNotifications" << QString();
+    QTest::newRow("accept") << "ChallengeNotifications" << 2 << match << "Preparing quiz" << 1 << "Match" << QString();
+    QTest::newRow("open") << "History" << 0 << match << "Preparing result" << 1 << "MatchResult" << QString();
+    QTest::newRow("open, no record") << "History" << 0 << QByteArray(R"({"result":null})") << "Preparing result" << 1
+                                     << "History"
+                                     << "Varnelle / Results not found. Plaese try again";
+  }
+  void rowRoadsByTheReply() {
+    QFETCH(QString, screen);
+    QFETCH(int, button);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, busy);
+    QFETCH(int, rowsAfter);
+    QFETCH(QString, sceneAfter);
+    QFETCH(QString, alert);
+    const QJsonObject record{{"objectId", "late01"},
+                             {"matchChapterNo", 3},
+                             {"player1", QJsonObject{{"objectId", "other1"}, {"name", "Other"}}},
+                             {"player2", QJsonObject{{"objectId", "me000001"}, {"name", "Me"}}},
+                             {"isWaiting", true},
+                             {"isCurrent", "true"}};
+    QString busyAtRequest;
+    LocalServer server([&](LocalServer::Received& r) {
+      for (const char* f : {"rejectMatch", "joinChallengeMatch", "getMatch"})
+        if (r.target.endsWith(f)) {
+          busyAtRequest = busyText();
+          LocalServer::send(r, LocalServer::reply(200, reply));
+          return;
+        }
+      const bool page = r.target.contains("getChallengeReceived") || r.target.contains("getTheirTurn");
+      const QJsonObject body = page ? QJsonObject{{"result", QJsonArray{record}}}
+                                    : QJsonObject{{"result", QJsonArray{}}, {"results", QJsonArray{}}};
+      LocalServer::send(r, LocalServer::reply(200, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    });
+    AppDriver d;
+    d.start();
+    network::desktop::setConnectivityProbe(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 15000));
+    d.advance(300);
+    standIn({"MatchResult", "Match"});
+    app().parse->setEndpoint(server.url());
+    app().parse->saveUserCredentials(
+        {{"sessionToken", "r:fake"}, {"userObjId", "me000001"}, {"username", "me"}, {"name", "Me"}});
+    app().theirTurnCount = 1;
+    composer::gotoScene(screen);
+    d.advance(1300);
+    List* shown = screen == "History" ? scene<varnelle::History>("History")->theirTurn.data()
+                                      : scene<varnelle::ChallengeNotifications>("ChallengeNotifications")->list.data();
+    QVERIFY(d.waitUntil([&] { return shown->rowCount() == 1; }, 5000));
+    QVERIFY(d.tap(shown->rowAt(0)));
+    d.advance(300);
+    if (button > 0) {
+      QCOMPARE(alertText(), QString("Varnelle / Do you want to accept challenge?"));
+      QVERIFY(answerAlert(d, button));
+    }
+    QVERIFY(d.waitUntil([&] { return !busyAtRequest.isEmpty() && idle(); }, 5000));
+    d.advance(600);
+    QCOMPARE(busyAtRequest, busy);
+    QVERIFY(busyText().isEmpty());
+    QCOMPARE(d.currentScene(), sceneAfter);
+    if (sceneAfter == screen) QCOMPARE(shown->rowCount(), rowsAfter);
+    QCOMPARE(alertText(), alert);
   }
 
   // A failure (a lost connection, whose alert a screen on show would give) that comes after
