@@ -71,6 +71,44 @@ void scrollToEnd(AppDriver& d, const List* l) {
 
 bool shown(const DisplayObject* o) { return o && o->isVisible() && o->alpha() > 0; }
 
+// A backend of the test's own (`server`) whose challenge and their-turn pages hold one
+// received challenge; the replies of other calls are the responder's.
+void answerWithOneChallenge(LocalServer::Received& r) {
+  const QJsonObject record{{"objectId", "late01"},
+                           {"matchChapterNo", 3},
+                           {"player1", QJsonObject{{"objectId", "other1"}, {"name", "Other"}}},
+                           {"player2", QJsonObject{{"objectId", "me000001"}, {"name", "Me"}}},
+                           {"isWaiting", true},
+                           {"isCurrent", "true"}};
+  const bool page = r.target.contains("getChallengeReceived") || r.target.contains("getTheirTurn");
+  const QJsonObject body = page ? QJsonObject{{"result", QJsonArray{record}}}
+                                : QJsonObject{{"result", QJsonArray{}}, {"results", QJsonArray{}}};
+  LocalServer::send(r, LocalServer::reply(200, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+}
+
+// The app signed in against that backend, on `screen` ("ChallengeNotifications", or
+// "History" with its their-turn section); the list of the challenge, once it has its row,
+// or none for another screen.
+List* openOnFakeBackend(AppDriver& d, LocalServer& server, const QString& screen) {
+  d.start();
+  network::desktop::setConnectivityProbe(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+  if (!d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 15000)) return nullptr;
+  d.advance(300);
+  standIn({"MatchResult", "Match"});
+  app().parse->setEndpoint(server.url());
+  app().parse->saveUserCredentials(
+      {{"sessionToken", "r:fake"}, {"userObjId", "me000001"}, {"username", "me"}, {"name", "Me"}});
+  app().theirTurnCount = 1;
+  composer::gotoScene(screen);
+  d.advance(1300);
+  List* list = screen == "History" ? scene<varnelle::History>("History")->theirTurn.data()
+               : screen == "ChallengeNotifications"
+                   ? scene<varnelle::ChallengeNotifications>("ChallengeNotifications")->list.data()
+                   : nullptr;
+  if (list && !d.waitUntil([&] { return list->rowCount() == 1; }, 5000)) return nullptr;
+  return list;
+}
+
 // The busy overlay's text while it plays; empty otherwise.
 QString busyText() {
   const varnelle::ActivityIndicator* busy = app().activityIndicator;
@@ -225,12 +263,6 @@ class MatchListsTest : public QObject {
     QFETCH(int, rowsAfter);
     QFETCH(QString, sceneAfter);
     QFETCH(QString, alert);
-    const QJsonObject record{{"objectId", "late01"},
-                             {"matchChapterNo", 3},
-                             {"player1", QJsonObject{{"objectId", "other1"}, {"name", "Other"}}},
-                             {"player2", QJsonObject{{"objectId", "me000001"}, {"name", "Me"}}},
-                             {"isWaiting", true},
-                             {"isCurrent", "true"}};
     QString busyAtRequest;
     LocalServer server([&](LocalServer::Received& r) {
       for (const char* f : {"rejectMatch", "joinChallengeMatch", "getMatch"})
@@ -239,26 +271,11 @@ class MatchListsTest : public QObject {
           LocalServer::send(r, LocalServer::reply(200, reply));
           return;
         }
-      const bool page = r.target.contains("getChallengeReceived") || r.target.contains("getTheirTurn");
-      const QJsonObject body = page ? QJsonObject{{"result", QJsonArray{record}}}
-                                    : QJsonObject{{"result", QJsonArray{}}, {"results", QJsonArray{}}};
-      LocalServer::send(r, LocalServer::reply(200, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+      answerWithOneChallenge(r);
     });
     AppDriver d;
-    d.start();
-    network::desktop::setConnectivityProbe(QStringLiteral("127.0.0.1:%1").arg(server.port()));
-    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 15000));
-    d.advance(300);
-    standIn({"MatchResult", "Match"});
-    app().parse->setEndpoint(server.url());
-    app().parse->saveUserCredentials(
-        {{"sessionToken", "r:fake"}, {"userObjId", "me000001"}, {"username", "me"}, {"name", "Me"}});
-    app().theirTurnCount = 1;
-    composer::gotoScene(screen);
-    d.advance(1300);
-    List* shown = screen == "History" ? scene<varnelle::History>("History")->theirTurn.data()
-                                      : scene<varnelle::ChallengeNotifications>("ChallengeNotifications")->list.data();
-    QVERIFY(d.waitUntil([&] { return shown->rowCount() == 1; }, 5000));
+    List* shown = openOnFakeBackend(d, server, screen);
+    QVERIFY(shown);
     QVERIFY(d.tap(shown->rowAt(0)));
     d.advance(300);
     if (button > 0) {
@@ -294,12 +311,6 @@ class MatchListsTest : public QObject {
     QFETCH(QString, screen);
     QFETCH(QString, held);
     QFETCH(int, button);
-    const QJsonObject record{{"objectId", "late01"},
-                             {"matchChapterNo", 3},
-                             {"player1", QJsonObject{{"objectId", "other1"}, {"name", "Other"}}},
-                             {"player2", QJsonObject{{"objectId", "me000001"}, {"name", "Me"}}},
-                             {"isWaiting", true},
-                             {"isCurrent", "true"}};
     int holding = 0;
     auto server = std::make_unique<LocalServer>([&](LocalServer::Received& r) {
       // Held until the screen is left; then the server goes, and with it the connection.
@@ -307,28 +318,12 @@ class MatchListsTest : public QObject {
         ++holding;
         return;
       }
-      const bool page = r.target.contains("getChallengeReceived") || r.target.contains("getTheirTurn");
-      const QJsonObject body = page ? QJsonObject{{"result", QJsonArray{record}}}
-                                    : QJsonObject{{"result", QJsonArray{}}, {"results", QJsonArray{}}};
-      LocalServer::send(r, LocalServer::reply(200, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+      answerWithOneChallenge(r);
     });
     AppDriver d;
-    d.start();
-    network::desktop::setConnectivityProbe(QStringLiteral("127.0.0.1:%1").arg(server->port()));
-    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 15000));
-    d.advance(300);
-    standInWhereMissing({"MatchResult", "Match"});
-    app().parse->setEndpoint(server->url());
-    app().parse->saveUserCredentials(
-        {{"sessionToken", "r:fake"}, {"userObjId", "me000001"}, {"username", "me"}, {"name", "Me"}});
-    app().theirTurnCount = 1;
-    composer::gotoScene(screen);
-    d.advance(1300);
+    List* shown = openOnFakeBackend(d, *server, screen);
     if (button >= 0) {
-      auto* shown = screen == "History"
-                        ? scene<varnelle::History>("History")->theirTurn.data()
-                        : scene<varnelle::ChallengeNotifications>("ChallengeNotifications")->list.data();
-      QVERIFY(d.waitUntil([&] { return shown->rowCount() == 1; }, 5000));
+      QVERIFY(shown);
       QVERIFY(d.tap(shown->rowAt(0)));
       d.advance(300);
       if (button > 0) QVERIFY(answerAlert(d, button));
