@@ -271,6 +271,77 @@ class MatchPlayTest : public QObject {
     QCOMPARE(runs, QList<QList<int>>{both});
   }
 
+  // The score goes 1000 ms after the last answer is locked, under "Submitting score"; by
+  // the reply the user sees the result, is told the opponent rejected the match, or stays
+  // on question 10 (the offline alert for a lost connection).
+  void lastSubmission_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("alert");
+    QTest::newRow("accepted") << 200
+                              << QByteArray(R"({"result":{"objectId":"m0Atch1","player1":{"objectId":"other1"},)"
+                                            R"("player2":{"objectId":"me000001"},"isWaiting":false}})")
+                              << "MatchResult" << QString();
+    QTest::newRow("rejected") << 200 << QByteArray(R"({"result":"rejected"})") << "MainMenu"
+                              << "Varnelle / Your opponet has rejected this quiz. You cannot complete this quiz.";
+    QTest::newRow("refused") << 400 << QByteArray(R"({"code":141,"error":"Nobody has joined this match yet."})")
+                             << "Match" << QString();
+    QTest::newRow("lost connection") << -1 << QByteArray() << "Match"
+                                     << "Alert / oh, It seams that internet connection is offline, please connect "
+                                        "inernet and try again.";
+  }
+  void lastSubmission() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, scene);
+    QFETCH(QString, alert);
+    QList<LocalServer::Received> held;
+    auto server = std::make_unique<LocalServer>([&](LocalServer::Received& r) {
+      if (r.target.endsWith("setMyScore"))
+        held << r;
+      else
+        LocalServer::send(r, LocalServer::reply(200, R"({"result":{}})"));
+    });
+    AppDriver d;
+    startSignedIn(d);
+    standIn({"MatchResult"});
+    app().parse->setEndpoint(server->url());
+    Engine* m = openMatch(d, makeRecord("me000001"));
+    QVERIFY(m);
+    pastCountdown(d);
+    for (int i = 1; i < 10; ++i) {
+      touchRow(d, m, 1);
+      d.advance(1100);
+    }
+    QCOMPARE(m->progress->text(), QString("10/10"));
+    touchRow(d, m, 2);
+    d.advance(900);
+    QVERIFY(!m->submitting());
+    QVERIFY(busyText().isEmpty());
+    QVERIFY(held.isEmpty());
+    d.advance(200);
+    QVERIFY(m->submitting());
+    QVERIFY(d.waitUntil([&] { return !held.isEmpty(); }, 5000));
+    QCOMPARE(busyText(), QString("Submitting score"));
+    QCOMPARE(QJsonDocument::fromJson(held.first().body).object().value("matchScore").toInt(), 126);
+    if (status < 0)
+      server.reset();
+    else
+      LocalServer::send(held.first(), LocalServer::reply(status, reply));
+    QVERIFY(d.waitUntil([&] { return !m->submitting(); }, 5000));
+    d.advance(400);
+    QCOMPARE(alertText(), alert);
+    if (!alert.isEmpty()) QVERIFY(answerAlert(d, 1));
+    d.advance(700);
+    QCOMPARE(d.currentScene(), scene);
+    QVERIFY(busyText().isEmpty());
+    if (scene == "Match") {
+      QCOMPARE(m->progress->text(), QString("10/10"));
+      QCOMPARE(m->index(), 10);
+    }
+  }
+
   void pointsByTheTimer_data() {
     QTest::addColumn<double>("waitMs");
     QTest::addColumn<int>("points");
