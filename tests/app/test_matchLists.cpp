@@ -22,6 +22,7 @@
 #include "support/matchUsers.h"
 #include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
+#include "utilities/NavBar.h"
 #include "utilities/colors.h"
 #include "utilities/killedMatch.h"
 #include "utilities/skylet.h"
@@ -421,6 +422,56 @@ class MatchListsTest : public QObject {
     QCOMPARE(l->rowAt(0)->box->rect->fill().color, COLORS.lightSkin);
     QVERIFY(d.tap(l->rowAt(0)));
     QVERIFY(d.waitUntil([&] { return d.currentScene() == "MatchResult"; }));
+  }
+
+  // Back on three unseen results sends three seen markers at once under "Updating", and
+  // goes home after the last reply, also when one of them fails.
+  void unseenResultsWithAFailingMarker() {
+    QList<LocalServer::Received> markers;
+    LocalServer server([&](LocalServer::Received& r) {
+      if (r.method == "PUT" && r.target.contains("classes/Match/")) {
+        markers << r;
+        return;
+      }
+      QJsonArray results;
+      if (r.target.contains("classes/Match"))
+        for (const char* id : {"res001", "res002", "res003"})
+          results.append(QJsonObject{{"objectId", id},
+                                     {"matchChapterNo", 2},
+                                     {"player1", QJsonObject{{"objectId", "me000001"}, {"name", "Me"}}},
+                                     {"player2", QJsonObject{{"objectId", "other1"}, {"name", "Other"}}},
+                                     {"player1Score", 50},
+                                     {"player2Score", 40},
+                                     {"isWaiting", false},
+                                     {"isCurrent", "false"},
+                                     {"gameStatus", "player1"},
+                                     {"needToViewResult", "Me"}});
+      const QJsonObject body{{"results", results}, {"result", QJsonArray{}}};
+      LocalServer::send(r, LocalServer::reply(200, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    });
+    AppDriver d;
+    openOnFakeBackend(d, server, "ResultsNotifications");
+    auto* s = scene<varnelle::ResultsNotifications>("ResultsNotifications");
+    QVERIFY(s && s->list);
+    QVERIFY(d.waitUntil([&] { return s->list->rowCount() == 3; }, 5000));
+    QCOMPARE(s->list->unseen.size(), 3);
+    QVERIFY(d.tap(s->bar->leftButton));
+    QVERIFY(d.waitUntil([&] { return markers.size() == 3; }, 5000));
+    for (const LocalServer::Received& r : markers)
+      QCOMPARE(QJsonDocument::fromJson(r.body).object(), (QJsonObject{{"needToViewResult", "Meviewed"}}));
+    const QByteArray ok = LocalServer::reply(200, R"({"updatedAt":"2026-01-01T00:00:00.000Z"})");
+    const QByteArray refused = LocalServer::reply(400, R"({"code":101,"error":"Object not found."})");
+    for (int k = 0; k < 3; ++k) {
+      QCOMPARE(busyText(), QString("Updating"));
+      QCOMPARE(d.currentScene(), QString("ResultsNotifications"));
+      LocalServer::send(markers[k], k == 1 ? refused : ok);
+      QVERIFY(d.waitUntil([&] { return app().parse->requestQueue().size() == 2 - k; }, 5000));
+      d.advance(100);
+    }
+    d.advance(600);
+    QCOMPARE(d.currentScene(), QString("MainMenu"));
+    QVERIFY(busyText().isEmpty());
+    QCOMPARE(alertText(), QString());
   }
 
   // An unseen result opened from its row is marked seen first; without a connection the
