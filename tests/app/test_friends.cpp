@@ -287,21 +287,30 @@ class FriendsTest : public QObject {
     QCOMPARE(friendsOf(d, me), QJsonArray{b.id});
   }
 
-  // A lost connection that ends a removal or an addition after its screen was left shows
-  // no alert on the next screen.
+  // Each road runs under its busy text; a lost connection that ends it after its screen
+  // was left shows no alert on the next screen.
   void lateFailuresAfterLeaving_data() {
     QTest::addColumn<QString>("road");
-    QTest::newRow("remove") << "deleteFriend";
-    QTest::newRow("add") << "addFriend";
-    QTest::newRow("search") << "searchUser";
+    QTest::addColumn<QString>("busy");
+    QTest::newRow("remove") << "deleteFriend"
+                            << "Deleting friend";
+    QTest::newRow("add") << "addFriend"
+                         << "Adding friend";
+    QTest::newRow("search") << "searchUser"
+                            << "Searching users";
   }
   void lateFailuresAfterLeaving() {
     QFETCH(QString, road);
+    QFETCH(QString, busy);
     AppDriver d;
     const WithFriends w(d, road == "deleteFriend" ? 1 : 0);
     int holding = 0;
+    QString busyAtRequest;
     auto server = std::make_unique<LocalServer>([&](LocalServer::Received& r) {
-      if (r.target.contains(road.toUtf8())) ++holding;
+      if (!r.target.contains(road.toUtf8())) return;
+      ++holding;
+      const varnelle::ActivityIndicator* overlay = app().activityIndicator;
+      if (overlay->isPlaying() && overlay->text()) busyAtRequest = overlay->text()->text();
     });
     if (road == "deleteFriend") {
       open(d, "FriendList");
@@ -326,6 +335,7 @@ class FriendsTest : public QObject {
       QVERIFY(d.tap(s->rows[0]->row));
     }
     QVERIFY(d.waitUntil([&] { return holding > 0; }, 5000));
+    QCOMPARE(busyAtRequest, busy);
     app().activityIndicator->stop();
     varnelle::utils::gotoMenu();
     d.advance(100);
