@@ -704,7 +704,8 @@ class MatchListsTest : public QObject {
     QVERIFY(drawn() > 0 && drawn() < 60);
     l->table->scrollToPosition(0, -1e9);
     QVERIFY(drawn() < 120);
-    const QRectF last = l->rowAt(999)->contentBounds();
+    // The row's box: its 60-unit avatar stands out of the 54-unit row by a few units.
+    const QRectF last = l->rowAt(999)->box->contentBounds();
     const QRectF view = l->table->contentBounds();
     QVERIFY(last.bottom() <= view.bottom() + 1 && last.top() >= view.top());
     QCOMPARE(l->rowAt(999)->line->text(),
