@@ -17,6 +17,12 @@ const ENDED = 1;
 const ENDED_UNTOLD = { player1: 2, player2: 3 };
 const untoldKey = count => Object.keys(ENDED_UNTOLD).find(key => ENDED_UNTOLD[key] === count);
 
+// setMyScore's refusal of a score that can never be taken: the match is not the caller's,
+// or already holds another score of the caller's. The app lets a kept score go on this
+// code alone, so no other error may use it.
+const SCORE_NOT_TAKEN = 4100;
+const notTaken = message => new Parse.Error(SCORE_NOT_TAKEN, message);
+
 const winnerOf = (score1, score2) => (score1 > score2 ? 'player1' : score2 > score1 ? 'player2' : 'tie');
 
 // gameStatus {wins, draws, losses}: all three counts are written, so that a
@@ -127,7 +133,7 @@ Parse.Cloud.define(
     const matchId = objectIdParam(params, 'matchId');
     const score = scoreParam(params);
     const match = await loadOwnMatch(matchId, user);
-    if (!match) throw failure('Match not found.');
+    if (!match) throw notTaken('Match not found.');
     if (match.get('isRejected') === true) return 'rejected';
     const key = keyOf(match, user);
     const { rejected, row, wrote, refused } = await submitScore(matchId, key, score);
@@ -135,7 +141,7 @@ Parse.Cloud.define(
     await tellEnd(row);
     // A player's first submission stands. The same score sent again (a reply
     // that was lost) is answered as the first was; another one is refused.
-    if (refused) throw failure('Your score for this match is already in.');
+    if (refused) throw notTaken('Your score for this match is already in.');
     const updated = await loadMatch(matchId);
     if (wrote && !(row.finishCount > 0)) {
       await notify(updated.get(otherKey(key)), 'MatchScore', updated, `${nameInSentence(user)} has played your match`);

@@ -153,6 +153,10 @@ void IAPModule::buy() {
 
 bool IAPModule::refused(const Transaction& t) {
   QString why;
+  // A store that fails before it knows the product names none; the failure is this
+  // purchase's, and it must end "Preparing purchases".
+  const bool unnamedFailure = t.state == QLatin1String("failed") && t.productId.isEmpty();
+  if (unnamedFailure && !ended_) return false;
   if (!products().contains(t.productId))
     why = QStringLiteral("an unknown product \"%1\"").arg(t.productId);
   else if (t.productId != productList_.first())
@@ -169,9 +173,14 @@ bool IAPModule::refused(const Transaction& t) {
 }
 
 void IAPModule::transactionListener(const Transaction& t) {
-  if (refused(t)) return;
-  idle();
   Store& s = storeInUse();
+  // Every event is finished with the store, also one this purchase does not act on: an
+  // unfinished transaction stays pending in a real store for ever.
+  if (refused(t)) {
+    s.finishTransaction(t);
+    return;
+  }
+  idle();
   if (t.state == QLatin1String("purchased")) {
     purchased(t);
     return;

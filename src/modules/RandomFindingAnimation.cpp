@@ -445,12 +445,16 @@ void FindingOverlay::screenLeft() {
   }
 }
 
-void FindingOverlay::updateOpponent(const QJsonObject& record) {
+void FindingOverlay::updateOpponent(const QJsonObject& record, bool isDebug) {
   playing_ = false;
   opponentPhoto->update(record);
   QVariantMap params = record.toVariantMap();
   timer::cancel(openTimer_);
-  openTimer_ = timer::after(kOpenDelayMs, [params] { utils::goForward(screens::match, params); });
+  QPointer<FindingOverlay> self(this);
+  openTimer_ = timer::after(kOpenDelayMs, [self, params, isDebug] {
+    utils::goForward(screens::match, params);
+    if (isDebug && self) self->removeSelf();
+  });
 }
 
 }  // namespace varnelle

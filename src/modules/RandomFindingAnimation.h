@@ -68,8 +68,9 @@ class FindingOverlay : public RandomFindingAnimation {
   void show(std::function<void()> onComplete = {});
   void hide(std::function<void()> onComplete = {});
   void cancelTrans() {}
-  // Shows the opponent of the record and opens the match 500 ms later.
-  void updateOpponent(const QJsonObject& record);
+  // Shows the opponent of the record and opens the match 500 ms later; in debug mode (the
+  // developer tools' sample, on an overlay of their own) the overlay goes then as well.
+  void updateOpponent(const QJsonObject& record, bool isDebug = false);
 
   // The search's state, for the screens and tests.
   bool searching() const;

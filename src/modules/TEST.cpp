@@ -268,16 +268,14 @@ QJsonObject sampleMatch() {
                      {QStringLiteral("updatedAt"), QStringLiteral("2026-01-01T00:00:00.000Z")}};
 }
 
-RandomFindingAnimation* testRandomAnimation() {
-  RandomFindingAnimation* overlay = RandomFindingAnimation::create(stage());
-  if (!overlay) {
-    say(QStringLiteral("this build has no random-opponent search overlay"));
-    return nullptr;
-  }
-  // The overlay takes a joined match by its id; the sample stands for the one an opponent joined.
-  QPointer<RandomFindingAnimation> alive(overlay);
+FindingOverlay* testRandomAnimation() {
+  FindingOverlay* overlay = FindingOverlay::create(stage());
+  overlay->show();
+  // The sample stands for a match an opponent joined, handed over as a found one is, in
+  // debug mode: the overlay goes when the match opens.
+  QPointer<FindingOverlay> alive(overlay);
   timer::after(1000, [alive] {
-    if (alive) alive->loadMatchAndGoNext(sampleMatch().value(QStringLiteral("objectId")).toString());
+    if (alive) alive->updateOpponent(sampleMatch(), true);
   });
   return overlay;
 }

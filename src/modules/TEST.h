@@ -16,7 +16,7 @@ class InformationText;
 class SharingHandler;
 class TransparentButton;
 class AppTextField;
-class RandomFindingAnimation;
+class FindingOverlay;
 class Counter;
 namespace newButton {
 class Button;
@@ -59,7 +59,7 @@ platform::Group* TestAppColors();
 AppTextField* TestTextField();
 // A match record as the app reads it, with the sample users of the settings.
 QJsonObject sampleMatch();
-RandomFindingAnimation* testRandomAnimation();
+FindingOverlay* testRandomAnimation();
 Counter* counterShow();
 timerCounter::Stopwatch* timerCounterShow();
 

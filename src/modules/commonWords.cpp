@@ -56,15 +56,12 @@ QString picture(int id) { return QStringLiteral("assets/images/CommonWords/%1.pn
 QList<chapterWords::Word> drawQuizWords() {
   QList<QList<chapterWords::Word>> all;
   for (int k = 1; k <= kCategories; ++k) all << words(k);
-  // One shuffle's draw per category, from a generator seeded once from the clock.
+  // Seeded once for the whole quiz: a seeding per category would put every category of
+  // one size on the same position.
+  utils::reseedRandom();
   QList<chapterWords::Word> out;
-  for (const QList<chapterWords::Word>& rows : all) {
-    if (rows.isEmpty()) continue;
-    QList<int> order;
-    for (int i = 1; i <= int(rows.size()); ++i) order << i;
-    utils::shuffleTable(order);
-    out << rows[order[0] - 1];
-  }
+  for (const QList<chapterWords::Word>& rows : all)
+    if (!rows.isEmpty()) out << rows[utils::randomIndex(int(rows.size()))];
   return out;
 }
 

@@ -65,22 +65,20 @@ void updateData(const QJsonArray& records) {
     const QJsonValue tag = other.value(QStringLiteral("photoTag"));
     record.insert(QStringLiteral("photoTag"), tag.isDouble() ? tag.toInt() : 1);
     QString key;
-    if (matchRecord::state(record) == matchRecord::State::Running) {
-      if (matchRecord::score(record, matchRecord::ownKey(record))) {
-        record.insert(QStringLiteral("id"), QStringLiteral("opponentTurn"));
-        record.insert(QStringLiteral("type"), QStringLiteral("theirTurn"));
-        record.insert(QStringLiteral("text"),
-                      QStringLiteral("You have played chapter %1. Now its %2's turn.").arg(chapter).arg(inSentence));
-        key = their;
-      } else {
-        record.insert(QStringLiteral("id"), QStringLiteral("myTurn"));
-        record.insert(QStringLiteral("type"), QStringLiteral("myTurn"));
-        record.insert(
-            QStringLiteral("text"),
-            QStringLiteral("%1 is waiting for you, now it's your turn in chapter %2.").arg(inSentence).arg(chapter));
-        key = myTurn;
-      }
-    } else if (matchRecord::ownKey(record) == QLatin1String("player2")) {
+    if (matchRecord::isTheirTurn(record)) {
+      record.insert(QStringLiteral("id"), QStringLiteral("opponentTurn"));
+      record.insert(QStringLiteral("type"), QStringLiteral("theirTurn"));
+      record.insert(QStringLiteral("text"),
+                    QStringLiteral("You have played chapter %1. Now its %2's turn.").arg(chapter).arg(inSentence));
+      key = their;
+    } else if (matchRecord::state(record) == matchRecord::State::Running) {
+      record.insert(QStringLiteral("id"), QStringLiteral("myTurn"));
+      record.insert(QStringLiteral("type"), QStringLiteral("myTurn"));
+      record.insert(
+          QStringLiteral("text"),
+          QStringLiteral("%1 is waiting for you, now it's your turn in chapter %2.").arg(inSentence).arg(chapter));
+      key = myTurn;
+    } else if (matchRecord::isReceivedChallenge(record)) {
       record.insert(QStringLiteral("id"), QStringLiteral("challenge"));
       record.insert(QStringLiteral("icon"), QStringLiteral("active"));
       record.insert(QStringLiteral("type"), QStringLiteral("recieved"));

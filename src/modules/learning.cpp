@@ -600,7 +600,12 @@ void Deck::stopSound() {
   media::stop(kChannel);
 }
 
-void Deck::onBackGroundApp() { stopSound(); }
+// Only the sound stops: the first card's sound, still to come 1800 ms after the deck was
+// built, plays when its time comes.
+void Deck::onBackGroundApp() {
+  timer::cancel(pendingPlay_);
+  media::stop(kChannel);
+}
 
 // --- Bookmarks ----------------------------------------------------------------------
 

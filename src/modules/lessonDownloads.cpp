@@ -42,8 +42,11 @@ const Display* picker() {
   return &g_display;
 }
 
+// The one busy overlay also serves other screens ("Loading", "Submitting score"): a
+// download stops it only while it announces a download.
 void stopBusyOverlay() {
-  if (app().activityIndicator) app().activityIndicator->stop();
+  ActivityIndicator* busy = app().activityIndicator;
+  if (busy && busy->isPlaying() && busy->text() && busy->text()->text() == kPreparingDownloading) busy->stop();
 }
 
 // A download runs while any lesson has a pending entry or a transfer under way.

@@ -15,6 +15,10 @@
 
 namespace varnelle::lessonDownloads {
 
+// The busy overlay's text while a download is being prepared; the downloads stop the
+// overlay only while it shows this text.
+inline const QString kPreparingDownloading = QStringLiteral("Preparing downloading");
+
 // What the picker built last offers the downloads. The downloads use it only while
 // `isCurrent` says the picker is the current screen in "Practice" mode.
 struct Display {

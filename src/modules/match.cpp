@@ -87,7 +87,8 @@ bool Match::build(const Options& o) {
   Image::preload({QStringLiteral("assets/images/card.png")});
   buildCards();
   buildRows();
-  utils::shuffleTable(places_);
+  utils::reseedRandom();
+  utils::shuffleTableOn(places_);
   moveRows();
   fill();
 
@@ -165,11 +166,11 @@ void Match::moveRows() {
 void Match::fill() {
   const chapterWords::Word& word = asked();
   // Three different wrong rows, drawn anew for every question from the chapter without
-  // the asked word.
+  // the asked word, continuing the seeding that has just placed the rows.
   QList<int> others;
   for (int i = 0; i < chapter_.size(); ++i)
     if (chapter_[i].Id != word.Id) others << i;
-  utils::shuffleTable(others);
+  utils::shuffleTableOn(others);
   shown_[0] = word;
   for (int r = 1; r < 4; ++r) shown_[size_t(r)] = chapter_[others[r - 1]];
   // With both languages shown, each text has half of its row.
@@ -272,7 +273,8 @@ void Match::next() {
   }
   ++index_;
   if (index_ < kQuestions) Image::preload({imageSet_[index_]}, chapterWords::folderOf(lesson_));
-  utils::shuffleTable(places_);
+  utils::reseedRandom();
+  utils::shuffleTableOn(places_);
   moveRows();
   fill();
   progress->setText(QStringLiteral("%1/%2").arg(index_).arg(kQuestions));

@@ -25,6 +25,7 @@ constexpr int kMatchNameBytes = 8;   // the opponent of a match row
 constexpr double kNewRowPitch = 57;  // challenge and their-turn rows
 constexpr double kMatchRowPitch = 56;
 constexpr double kMatchBoxHeight = 54;
+constexpr double kRowAvatar = 60;  // the photo of a NewRow, in units
 constexpr double kHistoryFreeSpace = 20;
 const Color kAgeColour = Color(200 / 255.0, 184 / 255.0, 169 / 255.0);
 const QString kEmptyChallenges = QStringLiteral("You have no challenges to show.");
@@ -167,12 +168,17 @@ Row* NewRow(Group* parent, const NewRowOptions& o) {
   row->box = TransparentButton::create(row, bo);
   row->box->setBackgroundColor(COLORS.lightSkin);
 
-  friendRows::Picture picture;
-  picture.url = o.image.value(QStringLiteral("url")).toString();
-  if (const QString n = o.image.value(QStringLiteral("name")).toString(); !n.isEmpty()) picture.name = n;
-  picture.photoTag = o.photoTag;
-  CircledAvatar* avatar = friendRows::newAvatar(row, picture);
-  avatar->setPosition(-width / 2 + 35, 0);
+  // The photo 60 units wide over the avatar backing, in the frame.
+  CircledAvatar::PhotoOptions po;
+  po.fileURL = o.image.value(QStringLiteral("url")).toString();
+  if (const QString n = o.image.value(QStringLiteral("name")).toString(); !n.isEmpty()) po.photoName = n;
+  po.photoTag = o.photoTag;
+  po.size = 118;
+  po.scale = kRowAvatar / 118;
+  po.backPicture = QStringLiteral("assets/images/avatarBack.png");
+  po.backSize = 117;
+  row->avatar = CircledAvatar::create(row, {}, po);
+  row->avatar->setPosition(-width / 2 + 35, 0);
 
   const QString font = o.font.isEmpty() ? a.FONT1 : o.font;
   const double left = -width / 2 + 70;
@@ -563,11 +569,13 @@ void List::reject(const QString& matchId) {
   QPointer<List> self(this);
   cloud::rejectMatch(matchId, [self, matchId](const ResponseEvent& e) {
     app().activityIndicator->stop();
+    // A reply after the screen was left, failed or not, is dropped.
+    if (!onStage(self)) return;
     if (e.failed()) {
       utils::showOffLineAndReqTimeOut(e);
       return;
     }
-    if (!onStage(self) || cloud::result(e) != QJsonValue(true)) return;
+    if (cloud::result(e) != QJsonValue(true)) return;
     const int k = self->indexOf(matchId);
     if (k < 0) return;
     self->records.removeAt(k);
@@ -582,11 +590,12 @@ void askMatch(const QString& busyText, const std::function<int(ResponseCallback)
   app().activityIndicator->play(true, busyText);
   send([alive, onMatch, onNone](const ResponseEvent& e) {
     app().activityIndicator->stop();
+    // A reply after the screen was left, failed or not, is dropped.
+    if (alive && !alive()) return;
     if (e.failed()) {
       utils::showOffLineAndReqTimeOut(e);
       return;
     }
-    if (alive && !alive()) return;
     if (const auto record = singleRecord(cloud::result(e))) {
       if (onMatch) onMatch(*record);
     } else if (onNone) {

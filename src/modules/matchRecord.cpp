@@ -43,6 +43,11 @@ bool hasPlayers(const QJsonObject& record) {
 
 QJsonObject opponent(const QJsonObject& record) { return record.value(opponentKey(record)).toObject(); }
 
+QString opponentName(const QJsonObject& record) {
+  const QString name = opponent(record).value(QLatin1String("name")).toString();
+  return name.isEmpty() ? QStringLiteral("Opponent Name") : name;
+}
+
 QString displayName(const QJsonObject& user, const QString& fallback) {
   for (const char* field : {"name", "username"}) {
     const QString s = user.value(QLatin1String(field)).toString();

@@ -28,6 +28,8 @@ QString opponentKey(const QJsonObject& record);
 bool hasPlayers(const QJsonObject& record);
 // The opponent's user record; empty when there is none.
 QJsonObject opponent(const QJsonObject& record);
+// The opponent's display name; "Opponent Name" when the record has none or an empty one.
+QString opponentName(const QJsonObject& record);
 // A player's display name, else the user name, else the fallback.
 QString displayName(const QJsonObject& user, const QString& fallback);
 

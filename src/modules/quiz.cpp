@@ -154,9 +154,13 @@ void Quiz::shuffleOrders(bool wrongOnly) {
   for (int i = 1; i <= count(); ++i) order_ << i;
   for (int i = 1; i <= int(rows_.size()); ++i) distractors_ << i;
   places_ = {1, 2, 3, 4};
-  utils::shuffleTable(places_);
-  if (!wrongOnly) utils::shuffleTable(order_);
-  utils::shuffleTable(distractors_);
+  // One seeding for every order of the quiz and the first question's distractors (fill):
+  // reseeded within the same second, the question order and the distractor order of a
+  // chapter would be one permutation.
+  utils::reseedRandom();
+  utils::shuffleTableOn(places_);
+  if (!wrongOnly) utils::shuffleTableOn(order_);
+  utils::shuffleTableOn(distractors_);
 }
 
 void Quiz::buildSlots() {
@@ -225,9 +229,10 @@ void Quiz::moveSlots() {
   }
 }
 
-// Steps 3, d and e: the distractors, the right answer, and every text made to fit its row.
+// The distractors, the right answer, and every text made to fit its row. The distractor
+// order goes on from the seeding of the caller, which has just shuffled the places.
 void Quiz::fill() {
-  utils::shuffleTable(distractors_);
+  utils::shuffleTableOn(distractors_);
   const chapterWords::Word& word = asked();
   shown_[0] = word;
   auto rowAt = [&](int place) -> const chapterWords::Word* {
@@ -254,7 +259,8 @@ void Quiz::show() {
       utils::goForward(screens::quizResult);
     return;
   }
-  utils::shuffleTable(places_);
+  utils::reseedRandom();
+  utils::shuffleTableOn(places_);
   moveSlots();
   fill();
   keepNear();

@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "modules/friendRows.h"
+#include "platform/composer.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "utilities/ActivityIndicator.h"
@@ -101,9 +102,11 @@ void List::getDataFromParse(int pageEnd, const QString&) {
                           {QStringLiteral("order"), QStringLiteral("-") + category_.field},
                           {QStringLiteral("include"), QStringLiteral("user")}};
   QPointer<List> self(this);
-  app().parse->getObjects(category_.className, query, [self, further](const ResponseEvent& e) {
+  const QString screen = composer::getSceneName(QStringLiteral("current"));
+  app().parse->getObjects(category_.className, query, [self, further, screen](const ResponseEvent& e) {
     app().activityIndicator->stop();
-    if (self) self->onPage(e, further);
+    // A page that comes after its screen was left, failed or not, changes nothing.
+    if (self && composer::getSceneName(QStringLiteral("current")) == screen) self->onPage(e, further);
   });
   buildMyRanking();
 }
@@ -209,16 +212,18 @@ void List::buildMyRanking() {
   const QJsonObject where{{QStringLiteral("user"), parse->getUserPointer()}};
   QPointer<Text> total(myTotal);
   const QString field = category_.field;
-  parse->getObjects(category_.className, {{QStringLiteral("where"), where}}, [total, field](const ResponseEvent& e) {
-    if (e.failed()) {
-      utils::showOffLineAndReqTimeOut(e);
-      return;
-    }
-    if (!total) return;
-    const QJsonArray results = e.results.toArray();
-    total->setText(totalOf(results.isEmpty() ? 0 : rankedTotal(results.first().toObject(), field)));
-    utils::stringFontSize(total, 0.3 * kBarHeight);
-  });
+  const QString screen = composer::getSceneName(QStringLiteral("current"));
+  parse->getObjects(category_.className, {{QStringLiteral("where"), where}},
+                    [total, field, screen](const ResponseEvent& e) {
+                      if (!total || composer::getSceneName(QStringLiteral("current")) != screen) return;
+                      if (e.failed()) {
+                        utils::showOffLineAndReqTimeOut(e);
+                        return;
+                      }
+                      const QJsonArray results = e.results.toArray();
+                      total->setText(totalOf(results.isEmpty() ? 0 : rankedTotal(results.first().toObject(), field)));
+                      utils::stringFontSize(total, 0.3 * kBarHeight);
+                    });
 }
 
 }  // namespace varnelle::rankingList

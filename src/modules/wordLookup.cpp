@@ -27,17 +27,6 @@ QString fromDb(const SQLite::Column& c) {
   const char* text = c.getText();
   return QString::fromUtf8(text, c.getBytes());
 }
-
-// A typed "%", "_" or the escape character itself stands for itself.
-QString escaped(const QString& q) {
-  QString out;
-  out.reserve(q.size());
-  for (QChar c : q) {
-    if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) out += QLatin1Char('\\');
-    out += c;
-  }
-  return out;
-}
 }  // namespace
 
 std::string wholeWordCondition(const char* column, int first) {
@@ -52,7 +41,7 @@ std::string wholeWordCondition(const char* column, int first) {
   const std::string c(column);
   std::string out;
   const auto like = [&out](const std::string& text, int parameter) {
-    out.append(text).append(" LIKE (?").append(std::to_string(parameter)).append(" || '') ESCAPE '\\'");
+    out.append(text).append(" LIKE (?").append(std::to_string(parameter)).append(" || '')");
   };
   out.append("(");
   like(c, first);
@@ -65,9 +54,10 @@ std::string wholeWordCondition(const char* column, int first) {
 }
 
 QStringList wholeWordValues(const QString& q) {
-  const QString e = escaped(q);
-  return {QStringLiteral("%") + e + QStringLiteral("%"), QStringLiteral("% ") + e + QStringLiteral(" %"),
-          QStringLiteral("% ") + e + QStringLiteral(", %")};
+  // The typed text goes in as it is: a "%" or "_" in it keeps its LIKE meaning, and being
+  // a bound value it never becomes part of the statement.
+  return {QStringLiteral("%") + q + QStringLiteral("%"), QStringLiteral("% ") + q + QStringLiteral(" %"),
+          QStringLiteral("% ") + q + QStringLiteral(", %")};
 }
 
 void bindWholeWord(SQLite::Statement& statement, int first, const QString& q) {

@@ -24,8 +24,8 @@ namespace varnelle::wordLookup {
 
 // The whole-word filter: a text column holds q as a word or phrase that starts the text or
 // follows a blank, and ends it, precedes a blank or precedes a comma and a blank. ASCII
-// letters match without regard to case. Every character of q is matched as itself: "%"
-// and "_" are no wildcards here, and q only ever reaches the database as bound values.
+// letters match without regard to case. As in any LIKE pattern, a "%" in q stands for any
+// run of characters and a "_" for one; q only ever reaches the database as bound values.
 // The condition on the column, with the three numbered parameters ?first … ?first + 2:
 std::string wholeWordCondition(const char* column, int first);
 // The values of those parameters for q, in their order.

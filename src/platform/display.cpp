@@ -496,6 +496,18 @@ QSize headerSize(const QString& file) {
   QImageReader reader(file);
   return reader.size();
 }
+
+// Whether pixels decoded smaller than their file serve a picture drawn at `drawn` device
+// pixels: they must hold what a decoding for that size would (a pixel of rounding aside).
+// Without a drawn size the whole picture is wanted.
+bool reducedServes(const QString& file, const QSize& reduced, const QSize& drawn) {
+  if (!drawn.isValid() || drawn.isEmpty()) return false;
+  QSize wanted = headerSize(file);
+  if (wanted.isEmpty()) return false;
+  if (wanted.width() > drawn.width() || wanted.height() > drawn.height())
+    wanted = wanted.scaled(drawn, Qt::KeepAspectRatio);
+  return reduced.width() + 1 >= wanted.width() && reduced.height() + 1 >= wanted.height();
+}
 }  // namespace
 
 namespace {
@@ -543,14 +555,20 @@ void Image::preload(const QStringList& paths, Folder base, const QSize& within) 
   }
 }
 
-QPixmap Image::load(const QString& fullPath, double* factor) {
+QPixmap Image::load(const QString& fullPath, double* factor, const QSize& drawn) {
   const QString chosen = resolveVariant(fullPath, factor);
   auto& cache = pixmapCache();
   auto it = cache.constFind(chosen);
-  if (it != cache.constEnd()) return it.value();
+  // A copy decoded smaller for another object (a deck's card) is reused only where it
+  // is drawn no larger; elsewhere the picture is decoded again for its own size.
+  if (it != cache.constEnd() && (!reducedPictures().contains(chosen) || reducedServes(chosen, it->size(), drawn)))
+    return it.value();
   QImage img;
   QSize within;
-  if (auto f = pending().find(chosen); f != pending().end()) {
+  if (it != cache.constEnd()) {
+    within = drawn;
+    img = decodePicture(chosen, within);
+  } else if (auto f = pending().find(chosen); f != pending().end()) {
     const Pending p = f.value();
     pending().erase(f);
     settle(p);
@@ -558,6 +576,10 @@ QPixmap Image::load(const QString& fullPath, double* factor) {
     within = p.job->within;
     // A job taken off the queue has no picture: decode it here.
     if (img.isNull()) img = decodePicture(chosen, within);
+    if (within.isValid() && !reducedServes(chosen, img.size(), drawn)) {
+      within = drawn;
+      img = decodePicture(chosen, within);
+    }
   } else {
     // Not QPixmap(file): Qt's own pixmap cache would hand back the old picture of a file
     // that was replaced within the same second.
@@ -641,7 +663,14 @@ Image::Image(Group* parent, const QString& path, Folder base, double w, double h
 void Image::takePixels(double* factor) const {
   if (taken_) return;
   taken_ = true;
-  pixmap_ = load(fullPath_, factor);
+  // The device pixels it is drawn at, when its size is known: a copy decoded smaller for
+  // another object serves it only when it holds that many.
+  QSize drawn;
+  if (width_ > 0 && height_ > 0) {
+    const double k = Runtime::instance().pixelsPerUnit();
+    drawn = QSize(int(std::ceil(width_ * std::abs(xScale()) * k)), int(std::ceil(height_ * std::abs(yScale()) * k)));
+  }
+  pixmap_ = load(fullPath_, factor, drawn);
   if (pixmap_.isNull()) print(QStringLiteral("image not found: %1").arg(path_));
 }
 

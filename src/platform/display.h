@@ -267,12 +267,16 @@ class Image : public DisplayObject {
     return !pixmap_.isNull();
   }
   QString path() const { return path_; }
+  // The size in pixels of what it draws (none before its pixels are taken).
+  QSize pixelSize() const { return pixmap_.size(); }
   // Tints the picture with a colour (multiplies its colours).
   void setTint(const Color& c);
   std::optional<Color> tint() const { return tint_; }
   QString textContent() const override { return {}; }
-  // Loads a picture, preferring the variant for the screen scale; factor gets its pixels per unit.
-  static QPixmap load(const QString& fullPath, double* factor = nullptr);
+  // Loads a picture, preferring the variant for the screen scale; factor gets its pixels per
+  // unit. A copy kept decoded smaller than its file is handed out only for a picture drawn
+  // at no more than `drawn` device pixels; otherwise the file is decoded again.
+  static QPixmap load(const QString& fullPath, double* factor = nullptr, const QSize& drawn = {});
   static void clearCache();
   // The bytes that the decoded pictures kept for reuse hold.
   static qint64 cacheBytes();

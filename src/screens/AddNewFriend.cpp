@@ -101,7 +101,7 @@ void AddNewFriend::search(const QString& text) {
   cloud::searchUser(text, [self, generation](const ResponseEvent& e) {
     app().activityIndicator->stop();
     if (e.failed()) {
-      utils::showOffLineAndReqTimeOut(e);
+      if (self && !self->left_) utils::showOffLineAndReqTimeOut(e);
       return;
     }
     if (self && !self->left_ && self->generation_ == generation) self->showResults(e);
@@ -178,7 +178,8 @@ void AddNewFriend::add(const std::shared_ptr<UserRow>& row) {
     app().activityIndicator->stop();
     if (e.failed()) {
       if (self) self->asked_.remove(friendId);
-      utils::showOffLineAndReqTimeOut(e);
+      // A failure that comes after the screen was left shows nothing.
+      if (self && !self->left_) utils::showOffLineAndReqTimeOut(e);
       return;
     }
     auto r = weak.lock();

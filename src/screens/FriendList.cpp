@@ -303,16 +303,17 @@ void FriendList::removeFriend(const std::shared_ptr<FriendRow>& row) {
   std::weak_ptr<FriendRow> weak = row;
   cloud::deleteFriend(friendId, [self, weak](const ResponseEvent& e) {
     ActivityIndicator* busy = app().activityIndicator;
+    // A failure that comes after the screen was left shows nothing.
     if (e.failed()) {
       busy->stop();
-      utils::showOffLineAndReqTimeOut(e);
+      if (self && !self->left_) utils::showOffLineAndReqTimeOut(e);
       return;
     }
     busy->play(true, QStringLiteral("Updating list"));
     app().parse->getMe([self, weak](const ResponseEvent& me) {
       app().activityIndicator->stop();
       if (me.failed()) {
-        utils::showOffLineAndReqTimeOut(me);
+        if (self && !self->left_) utils::showOffLineAndReqTimeOut(me);
         return;
       }
       auto r = weak.lock();

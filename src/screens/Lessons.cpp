@@ -116,7 +116,7 @@ void Lessons::show(const SceneEvent& e) {
   if (e.phase != ScenePhase::Did) return;
   if (!params_.value(QStringLiteral("downloadAll")).toBool()) return;
   params_.remove(QStringLiteral("downloadAll"));
-  app().activityIndicator->play(true, QStringLiteral("Preparing downloading"));
+  app().activityIndicator->play(true, lessonDownloads::kPreparingDownloading);
   DownloadAllLessons();
 }
 
@@ -210,7 +210,7 @@ void Lessons::offerDownload(int lesson) {
       QStringLiteral("Download"), QStringLiteral("Do you want to download the Lesson %1").arg(lesson),
       QStringList{QStringLiteral("Yes"), QStringLiteral("No")}, [lesson](const utils::AlertEvent& e) {
         if (e.index != 1) return;
-        app().activityIndicator->play(true, QStringLiteral("Preparing downloading"));
+        app().activityIndicator->play(true, lessonDownloads::kPreparingDownloading);
         if (!lessonDownloads::downloadLesson(lesson)) app().activityIndicator->stop();
       });
 }

@@ -77,7 +77,7 @@ void Match::buildAvatars(const QJsonObject& record, double y, double scale) {
 
   const QJsonObject other = matchRecord::opponent(record);
   CircledAvatar::Options theirs;
-  theirs.name = utils::trimText(other.value(QLatin1String("name")).toString(QStringLiteral("Opponent Name")), 8);
+  theirs.name = utils::trimText(matchRecord::opponentName(record), 8);
   theirs.nameY = 80;
   CircledAvatar::PhotoOptions theirPhoto;
   theirPhoto.scale = scale;

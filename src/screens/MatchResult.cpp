@@ -7,6 +7,7 @@
 #include "app.h"
 #include "modules/RandomFindingAnimation.h"
 #include "modules/SharingHandler.h"
+#include "modules/challengeModule.h"
 #include "modules/matchRecord.h"
 #include "modules/typeMessage.h"
 #include "platform/composer.h"
@@ -41,16 +42,9 @@ constexpr double kBubbleAvatarScale = 0.3;
 constexpr double kButtonHeight = 32;
 constexpr double kButtonGap = 8;
 
-const QString kOpponentName = QStringLiteral("Opponent Name");
-
 bool isAgent(const QJsonObject& user) {
   const QJsonValue v = user.value(QLatin1String("isAgent"));
   return v.isBool() ? v.toBool() : v.toString() == QLatin1String("true");
-}
-
-QString opponentName(const QJsonObject& record) {
-  const QJsonValue name = matchRecord::opponent(record).value(QLatin1String("name"));
-  return name.isString() && !name.toString().isEmpty() ? name.toString() : kOpponentName;
 }
 
 // The picture options of a player: the user's own, or the opponent's image record (the
@@ -151,7 +145,7 @@ void MatchResult::buildPlayers(double y) {
   me->setPosition(0.2 * a.W, y);
 
   CircledAvatar::Options theirs;
-  theirs.name = utils::trimText(opponentName(record_), 15);
+  theirs.name = utils::trimText(matchRecord::opponentName(record_), 15);
   theirs.nameY = 80;
   CircledAvatar* other = CircledAvatar::create(view, theirs, photoOf(false, record_, layout_.avatarScale));
   other->setPosition(0.8 * a.W, y);
@@ -308,7 +302,7 @@ void MatchResult::layOutChat() {
   auto* icon = new Image(messageBar, QStringLiteral("assets/images/Chatting/chat-icon.png"), Folder::Resource, 20, 17);
   icon->setPosition(a.w - barW / 2 + 16, y + barH / 2);
   TextOptions po;
-  po.text = QStringLiteral("Say something to %1").arg(utils::isolate(opponentName(record_)));
+  po.text = QStringLiteral("Say something to %1").arg(utils::isolate(matchRecord::opponentName(record_)));
   po.font = a.FONT1;
   po.fontSize = 15;
   po.x = a.w - barW / 2 + 32;
@@ -397,31 +391,14 @@ void MatchResult::challengeAgain() {
     print(QStringLiteral("the match cannot be played again: no opponent or no words"));
     return;
   }
-  cloud::Challenge c;
-  c.player2Id = otherId;
-  c.chapterNo = play->chapter;
-  c.data = play->positions;
-  app().activityIndicator->play(true, QStringLiteral("Creating challenge"));
-  cloud::createChallengeMatch(c, [](const ResponseEvent& e) {
-    app().activityIndicator->stop();
-    if (e.failed()) {
-      utils::showOffLineAndReqTimeOut(e);
-      return;
-    }
-    const QJsonValue result = cloud::result(e);
-    if (result.isString() && result.toString() == QLatin1String("reminderSend")) {
-      utils::showCustomAlert(QStringLiteral("Alert"),
-                             QStringLiteral("Reminder sent successfully. Please wait till the acceptance of opponent"),
-                             QStringList{QStringLiteral("Ok")});
-      return;
-    }
-    const auto record = matchRecord::fromResult(result);
-    if (!record) {
-      print(QStringLiteral("the challenge was made, but the reply holds no match record"));
-      return;
-    }
-    utils::goForward(screens::match, record->toVariantMap());
-  });
+  // The same road as a challenge from the friend list: the same call, busy overlay and
+  // reply handling.
+  challengeModule::Options o;
+  o.player2Id = otherId;
+  o.chapterNo = play->chapter;
+  o.dataTable = play->positions;
+  o._callback = challengeModule::handleReply;
+  challengeModule::create(o);
 }
 
 void MatchResult::hide(const SceneEvent& e) {

@@ -36,7 +36,7 @@ CircledAvatar* CircledAvatar::create(Group* parent, const Options& o, const Phot
 
   a->frameGroup = new Group(a);
   a->frameGroup->setScales(p.scale, p.scale);
-  a->back = new Image(a->frameGroup, QStringLiteral("assets/images/lesson_btn.png"), Folder::Resource, 118, 118);
+  a->back = new Image(a->frameGroup, p.backPicture, Folder::Resource, p.backSize, p.backSize);
   a->back->setPosition(0, 0);
   a->back->setMaskImage(kMask);
 

@@ -18,6 +18,9 @@ struct CircledAvatarOptions {
 
 struct CircledAvatarPhotoOptions {
   double scale = 0.6;  // of the photo and its frame
+  // Behind the photo, cut round like it; its size before the scale.
+  QString backPicture = QStringLiteral("assets/images/lesson_btn.png");
+  double backSize = 118;
   QString fileURL;
   std::optional<int> photoTag;
   QString photoName = QStringLiteral("guest");

@@ -24,12 +24,11 @@ bool g_uploading = false;
 
 QString path() { return storage::pathForFile(fileName, Folder::Documents); }
 
-// Refusals that the same request would meet again: the match is gone or over for this
-// user, or the score is not one the backend takes.
-bool refusedForGood(const ResponseEvent& e) {
-  const int code = e.code.value_or(1);
-  return code == 101 || code == 141 || code == 142;
-}
+// The one refusal that the same request would meet again: the backend answers with this
+// code of its own, kept for it alone, when the match is not the user's or already holds
+// the user's score. Any other failure, Parse Server's 141 for an unexpected error in the
+// cloud code included, may pass, so the file stays for the next occasion.
+bool refusedForGood(const ResponseEvent& e) { return e.code == kScoreNotTaken; }
 }  // namespace
 
 bool write(const Entry& entry) {
@@ -85,16 +84,15 @@ void upload() {
   if (!parse || parse->isGuestUser() || !exists() || g_uploading) return;
   QString why;
   const auto entry = read(&why);
+  // A file that cannot be read is kept as it is: a newer match replaces it.
   if (!entry) {
-    print(QStringLiteral("%1: the file is deleted").arg(why));
-    remove();
+    print(QStringLiteral("%1: nothing is sent").arg(why));
     return;
   }
-  // A score is only ever sent for the user signed in now; a file for anyone else is not
-  // sent by this device's user and goes like any other file that cannot be sent.
+  // A score is only ever sent for the user signed in now; a file for another user stays
+  // for that user's next sign-in on this device.
   if (entry->userId != parse->getUserId()) {
-    print(QStringLiteral("the killed match belongs to another user: the file is deleted"));
-    remove();
+    print(QStringLiteral("the killed match belongs to another user: it is kept for that user"));
     return;
   }
   g_uploading = true;

@@ -10,6 +10,9 @@
 namespace varnelle::killedMatch {
 
 inline const QString fileName = QStringLiteral("matchKilled.txt");
+// The error code of the backend's `setMyScore` for a match that is not the user's or
+// already holds the user's score; no other answer uses it.
+constexpr int kScoreNotTaken = 4100;
 
 struct Entry {
   QString userId, matchId;
@@ -30,9 +33,9 @@ std::optional<Entry> read(QString* error = nullptr);
 void forgetMatch(const QString& matchId);
 
 // The upload (setScoreOfKilledMatch): submits the file's score when it belongs to the
-// signed-in user. One upload runs at a time; a file that is garbage or names another
-// user goes without being sent; a reply that refuses the score for good deletes it, a
-// lost connection keeps it for the next occasion.
+// signed-in user. One upload runs at a time; a file that cannot be read or names another
+// user is kept and not sent; a success deletes it, and so does the backend's refusal
+// kScoreNotTaken; any other failure keeps it for the next occasion.
 void upload();
 bool uploading();
 

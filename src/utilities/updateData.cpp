@@ -53,14 +53,9 @@ void UpdateData::setValue(const QString& key, const QJsonValue& value) {
 }
 
 void UpdateData::store(const QJsonObject& values) {
-  QJsonObject changed;
-  for (auto it = values.begin(); it != values.end(); ++it) {
-    // Undefined and null both mean "no such key".
-    const bool removes = it.value().isUndefined() || it.value().isNull();
-    const QJsonValue held = box_.get(it.key());
-    if (removes ? !held.isUndefined() : held != it.value()) changed.insert(it.key(), it.value());
-  }
-  if (!changed.isEmpty()) box_.setMany(changed);
+  // Saved also when the box already holds every value: the file may not, when an earlier
+  // save failed, and writing the value again is how that save is retried.
+  box_.setMany(values);
 }
 
 double UpdateData::getLessonsDownloadingProgress(int lesson) const {

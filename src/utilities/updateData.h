@@ -20,8 +20,8 @@ class UpdateData {
 
   // The stored value, or undefined when the key is absent.
   QJsonValue getValue(const QString& key) const;
-  // Stores the value and saves at once; an undefined or null value removes the key. A
-  // value the box already holds is not written again (every save is a flush to disk).
+  // Stores the value and saves at once, also a value the box already holds; an undefined
+  // or null value removes the key.
   void setValue(const QString& key, const QJsonValue& value);
   // Lesson 1..30's download progress as a number.
   double getLessonsDownloadingProgress(int lesson) const;
@@ -29,14 +29,14 @@ class UpdateData {
   // The start routine. The shell hands in its handler of application events: it knows the
   // screens that a suspend concerns.
   void setStartValues(const std::function<void(const platform::SystemEvent&)>& onSystemEvent);
-  // The per-start values, saved together (when one of them differs from the box).
+  // The per-start values, saved together.
   void resetPerStartValues();
 
   const platform::Box& box() const { return box_; }
 
  private:
   UpdateData();
-  // Stores the values that differ from the box, in one save; nothing when none does.
+  // Stores the values in one save.
   void store(const QJsonObject& values);
   platform::Box box_;
 };

@@ -23,26 +23,13 @@ std::function<QDateTime()> g_clock;
 RandomSource g_random;
 std::mt19937 g_engine;
 
-void seedFromClock() {
-  const auto seconds = quint32(currentTime().toSecsSinceEpoch());
-  if (g_random.seed)
-    g_random.seed(seconds);
-  else
-    g_engine.seed(seconds);
-}
-
-int pick(int count) {
-  if (g_random.pick) return g_random.pick(count);
-  return std::uniform_int_distribution<int>(0, count - 1)(g_engine);
-}
-
 // Fisher–Yates: `draws` times an index among the candidates left, that candidate taken.
 QList<int> draw(int candidates, int draws) {
-  seedFromClock();
+  reseedRandom();
   QList<int> left;
   for (int i = 1; i <= candidates; ++i) left << i;
   QList<int> out;
-  for (int i = 0; i < draws && !left.isEmpty(); ++i) out << left.takeAt(pick(int(left.size())));
+  for (int i = 0; i < draws && !left.isEmpty(); ++i) out << left.takeAt(randomIndex(int(left.size())));
   return out;
 }
 
@@ -152,10 +139,27 @@ void generateRandomTableofChapterList() {
   app().updateData->setValue(keys::chapterTable, table);
 }
 
+void reseedRandom() {
+  const auto seconds = quint32(currentTime().toSecsSinceEpoch());
+  if (g_random.seed)
+    g_random.seed(seconds);
+  else
+    g_engine.seed(seconds);
+}
+
+int randomIndex(int count) {
+  if (g_random.pick) return g_random.pick(count);
+  return std::uniform_int_distribution<int>(0, count - 1)(g_engine);
+}
+
 void shuffleTable(QList<int>& table) {
-  seedFromClock();
+  reseedRandom();
+  shuffleTableOn(table);
+}
+
+void shuffleTableOn(QList<int>& table) {
   const int n = int(table.size());
-  for (int j = 0; j < n; ++j) table.swapItemsAt(j, j + pick(n - j));
+  for (int j = 0; j < n; ++j) table.swapItemsAt(j, j + randomIndex(n - j));
 }
 
 void setClock(std::function<QDateTime()> now) { g_clock = std::move(now); }

@@ -52,10 +52,19 @@ void generateRandomTableofChapterList();
 // Reseeds from the clock, then shuffles the table in place by Fisher–Yates from the
 // front: entry j swaps with an entry drawn from j to the end.
 void shuffleTable(QList<int>& table);
+// The generator seeded from the clock in whole seconds. Two seedings within one second
+// restart the same stream of numbers, so two tables shuffled after one seeding each come
+// out the same permutation: the steps of one draw (a quiz's orders, one word of every
+// category) seed once with this and then continue with the two calls below.
+void reseedRandom();
+// The same Fisher–Yates shuffle as shuffleTable, continuing the generator where it stands.
+void shuffleTableOn(QList<int>& table);
+// An index from 0 to count - 1, uniformly, continuing the generator.
+int randomIndex(int count);
 
 // Where the time texts and the random draws take the time and their random numbers from.
-// The generator is reseeded with the time in whole seconds before every draw, so two
-// draws within one second give the same order. Tests put their own in place; an empty
+// The generator is reseeded with the time in whole seconds before every random table and
+// every shuffleTable, so two of them within one second give the same order. Tests put their own in place; an empty
 // function brings the system's back.
 void setClock(std::function<QDateTime()> now);
 QDateTime currentTime();

@@ -118,12 +118,14 @@ class BookmarksTest : public QObject {
     QCOMPARE(lookup::bookmarks({}).size(), 1);
   }
 
-  // The list's filter takes any typed text as text, as the search does.
+  // The list's filter takes any typed text as bound text, its wildcards kept, as the
+  // search does.
   void oddFilterTexts_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("count");
-    QTest::newRow("a percent sign") << "%" << 0;
-    QTest::newRow("an underscore") << "_" << 0;
+    QTest::newRow("a percent sign: every bookmark") << "%" << 2;
+    QTest::newRow("an underscore: one-letter meanings") << "_" << 1;
+    QTest::newRow("a wildcard inside a word") << "o%k" << 1;
     QTest::newRow("a quote in a word") << "o'clock" << 1;
     QTest::newRow("SQL") << "' OR 1=1 --" << 0;
     QTest::newRow("only spaces") << "  " << 0;

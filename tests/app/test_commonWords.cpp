@@ -3,6 +3,8 @@
 // result's score.
 #include <QtTest>
 
+#include <QTimeZone>
+
 #include "app.h"
 #include "modules/commonWords.h"
 #include "modules/learning.h"
@@ -18,6 +20,7 @@
 #include "utilities/NavBar.h"
 #include "utilities/colors.h"
 #include "utilities/updateData.h"
+#include "utilities/utilsData.h"
 
 using namespace testsupport;
 using namespace platform;
@@ -206,6 +209,37 @@ class CommonWordsTest : public QObject {
     QVERIFY(d.findText("50%"));
     QVERIFY(d.findText("13 out of 26 correct choices"));
     QVERIFY(d.findText("In Common Words"));
+  }
+
+  // One word of every category from one seeding: the 23 categories of twelve words do not
+  // all give the word at one position, and a second later the draw is another.
+  void drawIsIndependentAcrossCategories_data() {
+    QTest::addColumn<qint64>("second");
+    for (qint64 s : {1700000000, 1700000001, 1700086400}) QTest::newRow(qPrintable(QString::number(s))) << s;
+  }
+  void drawIsIndependentAcrossCategories() {
+    QFETCH(qint64, second);
+    AppDriver d;
+    fx::startAtHome(d);
+    varnelle::utils::setClock([second] { return QDateTime::fromSecsSinceEpoch(second, QTimeZone::utc()); });
+    const QList<varnelle::chapterWords::Word> drawn = varnelle::commonWords::drawQuizWords();
+    QCOMPARE(drawn.size(), 26);
+    QSet<int> positionsOfTwelve;
+    for (int k = 1; k <= 26; ++k) {
+      const auto rows = varnelle::commonWords::words(k);
+      qsizetype at = -1;
+      for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i].Id == drawn[k - 1].Id) at = i;
+      QVERIFY2(at >= 0, qPrintable(QString("category %1").arg(k)));
+      if (rows.size() == 12) positionsOfTwelve << int(at);
+    }
+    QVERIFY2(positionsOfTwelve.size() > 3, qPrintable(QString("%1 positions").arg(positionsOfTwelve.size())));
+    varnelle::utils::setClock([second] { return QDateTime::fromSecsSinceEpoch(second + 1, QTimeZone::utc()); });
+    const QList<varnelle::chapterWords::Word> later = varnelle::commonWords::drawQuizWords();
+    varnelle::utils::setClock({});
+    int same = 0;
+    for (int k = 0; k < 26; ++k) same += later[k].Id == drawn[k].Id;
+    QVERIFY(same < 26);
   }
 
   void answersInEnglishOrUrdu_data() {

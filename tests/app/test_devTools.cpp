@@ -13,6 +13,7 @@
 #include "app.h"
 #include "entry.h"
 #include "modules/ModuleTemplate.h"
+#include "modules/OpponentPhoto.h"
 #include "modules/RandomFindingAnimation.h"
 #include "modules/SharingHandler.h"
 #include "modules/TEST.h"
@@ -26,6 +27,7 @@
 #include "support/desktop.h"
 #include "support/driver.h"
 #include "support/localServer.h"
+#include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/Counter.h"
 #include "utilities/TransparentButton.h"
@@ -76,15 +78,6 @@ struct Content {
     for (const auto& r : server.requests) out << r.target;
     return out;
   }
-};
-
-class FakeSearch : public varnelle::RandomFindingAnimation {
- public:
-  using RandomFindingAnimation::RandomFindingAnimation;
-  bool isFindingAnimPlaying() const override { return false; }
-  void createRandomMatch() override {}
-  void loadMatchAndGoNext(const QString& id) override { handed << id; }
-  QStringList handed;
 };
 
 }  // namespace
@@ -218,21 +211,34 @@ class DevToolsTest : public QObject {
     QCOMPARE(g->numChildren(), 0);
   }
 
-  // The sample match goes to the overlay after 1000 ms, in the record shape the app reads.
+  // The search overlay shows at once, its search look on; 1000 ms later it shows the sample
+  // match's opponent as a found one, and 500 ms after that the match screen opens with the
+  // sample and the overlay is gone.
   void randomAnimation() {
-    QPointer<FakeSearch> fake;
-    varnelle::RandomFindingAnimation::setBuilder([&](Group* parent) { return fake = new FakeSearch(parent); });
-    QVERIFY(bench::testRandomAnimation());
+    struct MatchTag {};
+    using MatchStandIn = KeepingStandIn<MatchTag>;
+    standIn<MatchStandIn>({"Match"});
+    app().parse->saveUserCredentials({{"sessionToken", "r:fake"}, {"userObjId", "me000001"}, {"username", "me"}});
+    QPointer<varnelle::FindingOverlay> overlay = bench::testRandomAnimation();
+    QVERIFY(overlay);
     d.advance(900);
-    QVERIFY(fake->handed.isEmpty());
+    QVERIFY(overlay->isVisible());
+    QVERIFY(overlay->isFindingAnimPlaying());
+    QVERIFY(overlay->opponentPhoto->text->text() != QStringLiteral("Bench O..."));
     d.advance(200);
-    QCOMPARE(fake->handed, QStringList{QStringLiteral("sampleMatch")});
+    QVERIFY(!overlay->isFindingAnimPlaying());
+    QCOMPARE(overlay->opponentPhoto->text->text(), QStringLiteral("Bench O..."));
+    QVERIFY(overlay->isVisible());
+    d.advance(500);
+    QCOMPARE(d.currentScene(), QStringLiteral("Match"));
+    QVERIFY(!overlay);
     const QJsonObject match = bench::sampleMatch();
+    QCOMPARE(MatchStandIn::opened.size(), 1);
+    QCOMPARE(MatchStandIn::opened.first().value("objectId").toString(), QStringLiteral("sampleMatch"));
     QCOMPARE(match.value("matchData").toArray().size(), 10);
     for (const char* key : {"player1", "player2"})
       QVERIFY(match.value(QLatin1String(key)).toObject().contains(QStringLiteral("objectId")));
     QVERIFY(!match.contains(QStringLiteral("matchCategory")));
-    varnelle::RandomFindingAnimation::setBuilder({});
   }
 
   // Every file moves under its own name (no file takes its neighbour's name, the last one

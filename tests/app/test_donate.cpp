@@ -302,7 +302,27 @@ class DonateTest : public QObject {
     QCOMPARE(alertText(), "Transaction failed / " + message);
   }
 
-  // A store that sends what no purchase asked for: refused, logged, nothing shown or paid.
+  // A failure from a store that names no product is this purchase's: "Preparing purchases"
+  // stops, the failure shows, and the event is finished.
+  void failureWithoutAProduct() {
+    AppDriver d;
+    startDonate(d);
+    store::desktop::setOutcome(Outcome::Pending);
+    auto purchase = varnelle::IAPModule::create({{}, "zv.large"});
+    d.advance(50);
+    QVERIFY(busyWith("Preparing purchases"));
+    const int finishedBefore = store::desktop::record().finished.size();
+    store::Transaction t = transaction("failed", QString());
+    t.errorString = "The store is down.";
+    store::desktop::deliver(t);
+    d.advance(400);
+    QVERIFY(!app().activityIndicator->isPlaying());
+    QCOMPARE(alertText(), QString("Transaction failed / The store is down."));
+    QCOMPARE(store::desktop::record().finished.size(), finishedBefore + 1);
+  }
+
+  // A store that sends what no purchase asked for: refused, logged, nothing shown or paid,
+  // and every event finished all the same.
   void misbehavingStore_data() {
     QTest::addColumn<QStringList>("states");
     QTest::addColumn<QStringList>("products");
@@ -333,10 +353,8 @@ class DonateTest : public QObject {
     d.advance(400);
     QCOMPARE(called, callbacks);
     QVERIFY(d.logged("is refused"));
-    if (callbacks == 0) {
-      QVERIFY(!openAlert());
-      QCOMPARE(store::desktop::record().finished.size(), finishedBefore);
-    }
+    if (callbacks == 0) QVERIFY(!openAlert());
+    QCOMPARE(store::desktop::record().finished.size(), finishedBefore + states.size());
   }
 };
 

@@ -15,6 +15,7 @@
 #include "settingsKeys.h"
 #include "support/backendUsers.h"
 #include "support/driver.h"
+#include "support/localServer.h"
 #include "support/socialStandIn.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/NavBar.h"
@@ -284,6 +285,65 @@ class FriendsTest : public QObject {
     QVERIFY(settle(d));
     QVERIFY(s->rows.empty());
     QCOMPARE(friendsOf(d, me), QJsonArray{b.id});
+  }
+
+  // Each road runs under its busy text; a lost connection that ends it after its screen
+  // was left shows no alert on the next screen.
+  void lateFailuresAfterLeaving_data() {
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("busy");
+    QTest::newRow("remove") << "deleteFriend"
+                            << "Deleting friend";
+    QTest::newRow("add") << "addFriend"
+                         << "Adding friend";
+    QTest::newRow("search") << "searchUser"
+                            << "Searching users";
+  }
+  void lateFailuresAfterLeaving() {
+    QFETCH(QString, road);
+    QFETCH(QString, busy);
+    AppDriver d;
+    const WithFriends w(d, road == "deleteFriend" ? 1 : 0);
+    int holding = 0;
+    QString busyAtRequest;
+    auto server = std::make_unique<LocalServer>([&](LocalServer::Received& r) {
+      if (!r.target.contains(road.toUtf8())) return;
+      ++holding;
+      const varnelle::ActivityIndicator* overlay = app().activityIndicator;
+      if (overlay->isPlaying() && overlay->text()) busyAtRequest = overlay->text()->text();
+    });
+    if (road == "deleteFriend") {
+      open(d, "FriendList");
+      FriendList* f = friendList();
+      QCOMPARE(f->rows.size(), size_t(1));
+      swipe(d, f->rows[0]->row, true);
+      app().parse->setEndpoint(server->url());
+      QVERIFY(d.tap(f->rows[0]->deleteButton));
+      d.advance(300);
+      QVERIFY(answerAlert(d, 2));
+    } else if (road == "searchUser") {
+      open(d, "AddNewFriend");
+      app().parse->setEndpoint(server->url());
+      submit(d, "Bano " + w.tag);
+    } else {
+      open(d, "AddNewFriend");
+      submit(d, "Bano " + w.tag);
+      QVERIFY(settle(d));
+      AddNewFriend* s = search();
+      QCOMPARE(s->rows.size(), size_t(1));
+      app().parse->setEndpoint(server->url());
+      QVERIFY(d.tap(s->rows[0]->row));
+    }
+    QVERIFY(d.waitUntil([&] { return holding > 0; }, 5000));
+    QCOMPARE(busyAtRequest, busy);
+    app().activityIndicator->stop();
+    varnelle::utils::gotoMenu();
+    d.advance(100);
+    server.reset();
+    QVERIFY(d.waitUntil([&] { return idle(); }, 5000));
+    d.advance(600);
+    QCOMPARE(alertText(), QString());
+    QCOMPARE(d.currentScene(), QString("MainMenu"));
   }
 
   // A tap on a friend starts the challenge chain: the lesson picker over the list with

@@ -732,6 +732,22 @@ class LearningTest : public QObject {
     QVERIFY(!media::isChannelPlaying(1));
   }
 
+  // A suspend before the first card's sound stops the sound and nothing else: the first
+  // sound still plays when its time comes.
+  void suspendKeepsTheFirstSoundToCome() {
+    AppDriver d;
+    openDeck(d, {});
+    d.advance(1000);
+    d.sendSystemEvent("applicationSuspend");
+    d.advance(100);
+    QCOMPARE(media::desktop::requests().back().action, QString("stop"));
+    QCOMPARE(plays().size(), 0);
+    d.sendSystemEvent("applicationResume");
+    d.advance(2000);
+    QCOMPARE(plays().size(), 1);
+    QCOMPARE(d.currentScene(), QString("Learning"));
+  }
+
   void leavingBeforeTheFirstSoundPlaysNothing() {
     AppDriver d;
     openDeck(d, {});

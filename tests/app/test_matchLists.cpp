@@ -13,13 +13,16 @@
 #include "platform/network.h"
 #include "screens/ChallengeNotifications.h"
 #include "screens/History.h"
+#include "screens/Ranking.h"
 #include "screens/ResultsNotifications.h"
 #include "support/backendUsers.h"
 #include "support/desktop.h"
 #include "support/driver.h"
+#include "support/localServer.h"
 #include "support/matchUsers.h"
 #include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
+#include "utilities/NavBar.h"
 #include "utilities/colors.h"
 #include "utilities/killedMatch.h"
 #include "utilities/skylet.h"
@@ -68,6 +71,50 @@ void scrollToEnd(AppDriver& d, const List* l) {
 }
 
 bool shown(const DisplayObject* o) { return o && o->isVisible() && o->alpha() > 0; }
+
+// A backend of the test's own (`server`) whose challenge and their-turn pages hold one
+// received challenge; the replies of other calls are the responder's.
+void answerWithOneChallenge(LocalServer::Received& r) {
+  const QJsonObject record{{"objectId", "late01"},
+                           {"matchChapterNo", 3},
+                           {"player1", QJsonObject{{"objectId", "other1"}, {"name", "Other"}}},
+                           {"player2", QJsonObject{{"objectId", "me000001"}, {"name", "Me"}}},
+                           {"isWaiting", true},
+                           {"isCurrent", "true"}};
+  const bool page = r.target.contains("getChallengeReceived") || r.target.contains("getTheirTurn");
+  const QJsonObject body = page ? QJsonObject{{"result", QJsonArray{record}}}
+                                : QJsonObject{{"result", QJsonArray{}}, {"results", QJsonArray{}}};
+  LocalServer::send(r, LocalServer::reply(200, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+}
+
+// The app signed in against that backend, on `screen` ("ChallengeNotifications", or
+// "History" with its their-turn section); the list of the challenge, once it has its row,
+// or none for another screen.
+List* openOnFakeBackend(AppDriver& d, LocalServer& server, const QString& screen) {
+  d.start();
+  network::desktop::setConnectivityProbe(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+  if (!d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 15000)) return nullptr;
+  d.advance(300);
+  standIn({"MatchResult", "Match"});
+  app().parse->setEndpoint(server.url());
+  app().parse->saveUserCredentials(
+      {{"sessionToken", "r:fake"}, {"userObjId", "me000001"}, {"username", "me"}, {"name", "Me"}});
+  app().theirTurnCount = 1;
+  composer::gotoScene(screen);
+  d.advance(1300);
+  List* list = screen == "History" ? scene<varnelle::History>("History")->theirTurn.data()
+               : screen == "ChallengeNotifications"
+                   ? scene<varnelle::ChallengeNotifications>("ChallengeNotifications")->list.data()
+                   : nullptr;
+  if (list && !d.waitUntil([&] { return list->rowCount() == 1; }, 5000)) return nullptr;
+  return list;
+}
+
+// The busy overlay's text while it plays; empty otherwise.
+QString busyText() {
+  const varnelle::ActivityIndicator* busy = app().activityIndicator;
+  return busy && busy->isPlaying() && busy->text() ? busy->text()->text() : QString();
+}
 
 void shoot(AppDriver& d, const QString& name) { QVERIFY(d.screenshot(AppDriver::shotPath(name))); }
 
@@ -186,6 +233,116 @@ class MatchListsTest : public QObject {
     settle(d);
   }
 
+  // The roads of a row, each under its busy text, by the backend's reply: a reject the
+  // backend confirms removes the row, one it does not leaves it; an accept opens the match;
+  // an open road without a record says so.
+  void rowRoadsByTheReply_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("busy");
+    QTest::addColumn<int>("rowsAfter");
+    QTest::addColumn<QString>("sceneAfter");
+    QTest::addColumn<QString>("alert");
+    const QByteArray match = R"({"result":{"objectId":"late01","matchChapterNo":3,"isWaiting":false,)"
+                             R"("player1":{"objectId":"other1"},"player2":{"objectId":"me000001"}}})";
+    QTest::newRow("reject, confirmed") << "ChallengeNotifications" << 1 << QByteArray(R"({"result":true})")
+                                       << "Rejecting quiz" << 0 << "ChallengeNotifications" << QString();
+    QTest::newRow("reject, answered false") << "ChallengeNotifications" << 1 << QByteArray(R"({"result":false})")
+                                            << "Rejecting quiz" << 1 << "ChallengeNotifications" << QString();
+    QTest::newRow("accept") << "ChallengeNotifications" << 2 << match << "Preparing quiz" << 1 << "Match" << QString();
+    QTest::newRow("open") << "History" << 0 << match << "Preparing result" << 1 << "MatchResult" << QString();
+    QTest::newRow("open, no record") << "History" << 0 << QByteArray(R"({"result":null})") << "Preparing result" << 1
+                                     << "History"
+                                     << "Varnelle / Results not found. Plaese try again";
+  }
+  void rowRoadsByTheReply() {
+    QFETCH(QString, screen);
+    QFETCH(int, button);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, busy);
+    QFETCH(int, rowsAfter);
+    QFETCH(QString, sceneAfter);
+    QFETCH(QString, alert);
+    QString busyAtRequest;
+    LocalServer server([&](LocalServer::Received& r) {
+      for (const char* f : {"rejectMatch", "joinChallengeMatch", "getMatch"})
+        if (r.target.endsWith(f)) {
+          busyAtRequest = busyText();
+          LocalServer::send(r, LocalServer::reply(200, reply));
+          return;
+        }
+      answerWithOneChallenge(r);
+    });
+    AppDriver d;
+    List* shown = openOnFakeBackend(d, server, screen);
+    QVERIFY(shown);
+    QVERIFY(d.tap(shown->rowAt(0)));
+    d.advance(300);
+    if (button > 0) {
+      QCOMPARE(alertText(), QString("Varnelle / Do you want to accept challenge?"));
+      QVERIFY(answerAlert(d, button));
+    }
+    QVERIFY(d.waitUntil([&] { return !busyAtRequest.isEmpty() && idle(); }, 5000));
+    d.advance(600);
+    QCOMPARE(busyAtRequest, busy);
+    QVERIFY(busyText().isEmpty());
+    QCOMPARE(d.currentScene(), sceneAfter);
+    if (sceneAfter == screen) QCOMPARE(shown->rowCount(), rowsAfter);
+    QCOMPARE(alertText(), alert);
+  }
+
+  // A failure (a lost connection, whose alert a screen on show would give) that comes after
+  // its screen was left shows no alert and changes nothing: the reject, accept and open
+  // roads of the lists, and a ranking page.
+  void lateFailuresAfterLeaving_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("held");  // the function whose reply is held, then lost
+    QTest::addColumn<int>("button");    // of the row's question; 0: the row opens at once
+    QTest::newRow("reject") << "ChallengeNotifications"
+                            << "rejectMatch" << 1;
+    QTest::newRow("accept") << "ChallengeNotifications"
+                            << "joinChallengeMatch" << 2;
+    QTest::newRow("open") << "History"
+                          << "getMatch" << 0;
+    QTest::newRow("ranking page") << "Ranking"
+                                  << "classes/" << -1;
+  }
+  void lateFailuresAfterLeaving() {
+    QFETCH(QString, screen);
+    QFETCH(QString, held);
+    QFETCH(int, button);
+    int holding = 0;
+    auto server = std::make_unique<LocalServer>([&](LocalServer::Received& r) {
+      // Held until the screen is left; then the server goes, and with it the connection.
+      if (r.target.contains(held.toUtf8())) {
+        ++holding;
+        return;
+      }
+      answerWithOneChallenge(r);
+    });
+    AppDriver d;
+    List* shown = openOnFakeBackend(d, *server, screen);
+    if (button >= 0) {
+      QVERIFY(shown);
+      QVERIFY(d.tap(shown->rowAt(0)));
+      d.advance(300);
+      if (button > 0) QVERIFY(answerAlert(d, button));
+    }
+    QVERIFY(d.waitUntil([&] { return holding > 0; }, 5000));
+    d.advance(100);
+    // The screen is left while the reply is still to come (the busy overlay is stopped as
+    // a push road would leave it), and then the connection is lost.
+    app().activityIndicator->stop();
+    varnelle::utils::gotoMenu();
+    d.advance(100);
+    server.reset();
+    QVERIFY(d.waitUntil([&] { return idle(); }, 5000));
+    d.advance(600);
+    QCOMPARE(alertText(), QString());
+    QCOMPARE(d.currentScene(), QString("MainMenu"));
+  }
+
   // The killed-match upload runs at the first opening of the challenges in a run only.
   void killedMatchAtFirstOpening() {
     AppDriver d;
@@ -206,6 +363,24 @@ class MatchListsTest : public QObject {
     open(d, "ChallengeNotifications", 1300);
     QVERIFY(varnelle::killedMatch::exists());
     QVERIFY(!matchOnServer(d, second).contains("player2Score"));
+  }
+
+  // The backend's refusal of a score for a match that is not the user's lets the kept score
+  // go; the match of the others is left as it was.
+  void killedScoreOfAnotherMatchGoesOnTheRefusal() {
+    AppDriver d;
+    startLists(d);
+    const QString tag = uniqueName("").left(4);
+    const BackendUser me = newBackendUser(d, "Me " + tag), a = newBackendUser(d, "A " + tag),
+                      b = newBackendUser(d, "B " + tag);
+    const QString theirs = challenge(d, a, b);
+    signInAs(me);
+    QVERIFY(varnelle::killedMatch::write({me.id, theirs, 42}));
+    varnelle::utils::setScoreOfKilledMatch();
+    QVERIFY(d.waitUntil([&] { return !varnelle::killedMatch::uploading(); }, 20000));
+    QVERIFY(!varnelle::killedMatch::exists());
+    QVERIFY(!matchOnServer(d, theirs).contains("player1Score"));
+    QVERIFY(!matchOnServer(d, theirs).contains("player2Score"));
   }
 
   // Results: the user's finished matches, the unseen one in skin; the match of two other
@@ -247,6 +422,56 @@ class MatchListsTest : public QObject {
     QCOMPARE(l->rowAt(0)->box->rect->fill().color, COLORS.lightSkin);
     QVERIFY(d.tap(l->rowAt(0)));
     QVERIFY(d.waitUntil([&] { return d.currentScene() == "MatchResult"; }));
+  }
+
+  // Back on three unseen results sends three seen markers at once under "Updating", and
+  // goes home after the last reply, also when one of them fails.
+  void unseenResultsWithAFailingMarker() {
+    QList<LocalServer::Received> markers;
+    LocalServer server([&](LocalServer::Received& r) {
+      if (r.method == "PUT" && r.target.contains("classes/Match/")) {
+        markers << r;
+        return;
+      }
+      QJsonArray results;
+      if (r.target.contains("classes/Match"))
+        for (const char* id : {"res001", "res002", "res003"})
+          results.append(QJsonObject{{"objectId", id},
+                                     {"matchChapterNo", 2},
+                                     {"player1", QJsonObject{{"objectId", "me000001"}, {"name", "Me"}}},
+                                     {"player2", QJsonObject{{"objectId", "other1"}, {"name", "Other"}}},
+                                     {"player1Score", 50},
+                                     {"player2Score", 40},
+                                     {"isWaiting", false},
+                                     {"isCurrent", "false"},
+                                     {"gameStatus", "player1"},
+                                     {"needToViewResult", "Me"}});
+      const QJsonObject body{{"results", results}, {"result", QJsonArray{}}};
+      LocalServer::send(r, LocalServer::reply(200, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    });
+    AppDriver d;
+    openOnFakeBackend(d, server, "ResultsNotifications");
+    auto* s = scene<varnelle::ResultsNotifications>("ResultsNotifications");
+    QVERIFY(s && s->list);
+    QVERIFY(d.waitUntil([&] { return s->list->rowCount() == 3; }, 5000));
+    QCOMPARE(s->list->unseen.size(), 3);
+    QVERIFY(d.tap(s->bar->leftButton));
+    QVERIFY(d.waitUntil([&] { return markers.size() == 3; }, 5000));
+    for (const LocalServer::Received& r : markers)
+      QCOMPARE(QJsonDocument::fromJson(r.body).object(), (QJsonObject{{"needToViewResult", "Meviewed"}}));
+    const QByteArray ok = LocalServer::reply(200, R"({"updatedAt":"2026-01-01T00:00:00.000Z"})");
+    const QByteArray refused = LocalServer::reply(400, R"({"code":101,"error":"Object not found."})");
+    for (int k = 0; k < 3; ++k) {
+      QCOMPARE(busyText(), QString("Updating"));
+      QCOMPARE(d.currentScene(), QString("ResultsNotifications"));
+      LocalServer::send(markers[k], k == 1 ? refused : ok);
+      QVERIFY(d.waitUntil([&] { return app().parse->requestQueue().size() == 2 - k; }, 5000));
+      d.advance(100);
+    }
+    d.advance(600);
+    QCOMPARE(d.currentScene(), QString("MainMenu"));
+    QVERIFY(busyText().isEmpty());
+    QCOMPARE(alertText(), QString());
   }
 
   // An unseen result opened from its row is marked seen first; without a connection the
@@ -432,6 +657,11 @@ class MatchListsTest : public QObject {
                  qPrintable(QString("a line runs out of its row: %1").arg(t->textContent())));
       }
     if (record.contains("updatedAt")) QCOMPARE(row->age->text(), QString("2 days ago"));
+    if (Kind(kind) == Kind::History) return;
+    // The photo, 60 units wide, over the avatar backing.
+    QVERIFY(row->avatar);
+    QCOMPARE(row->avatar->back->path(), QString("assets/images/avatarBack.png"));
+    QCOMPARE(qRound(row->avatar->photo->contentBounds().width()), 60);
   }
 
   // The results keep only the user's own matches, whatever the reply holds.
@@ -474,7 +704,8 @@ class MatchListsTest : public QObject {
     QVERIFY(drawn() > 0 && drawn() < 60);
     l->table->scrollToPosition(0, -1e9);
     QVERIFY(drawn() < 120);
-    const QRectF last = l->rowAt(999)->contentBounds();
+    // The row's box: its 60-unit avatar stands out of the 54-unit row by a few units.
+    const QRectF last = l->rowAt(999)->box->contentBounds();
     const QRectF view = l->table->contentBounds();
     QVERIFY(last.bottom() <= view.bottom() + 1 && last.top() >= view.top());
     QCOMPARE(l->rowAt(999)->line->text(),

@@ -5,6 +5,8 @@
 
 #include <QTimeZone>
 
+#include <random>
+
 #include "match_fixtures.h"
 #include "modules/OpponentPhoto.h"
 #include "modules/matchRecord.h"
@@ -222,6 +224,124 @@ class MatchPlayTest : public QObject {
     }
   }
 
+  void opponentWithoutAName_data() {
+    QTest::addColumn<QJsonValue>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a name") << QJsonValue("Ali") << "Ali";
+    QTest::newRow("an empty name") << QJsonValue("") << "Oppon...";
+    QTest::newRow("no name") << QJsonValue(QJsonValue::Undefined) << "Oppon...";
+  }
+  void opponentWithoutAName() {
+    QFETCH(QJsonValue, name);
+    QFETCH(QString, shown);
+    AppDriver d;
+    startSignedIn(d);
+    QJsonObject r = makeRecord("me000001", 3);
+    QJsonObject them{{"objectId", "other1"}, {"username", "zq"}};
+    if (!name.isUndefined()) them["name"] = name;
+    r["player1"] = them;
+    QVERIFY(openMatch(d, r));
+    pastCountdown(d);
+    QVERIFY(d.findText(shown));
+  }
+
+  // The rows' places and the wrong rows of a question come from one seeding: seeded twice
+  // in one second, the two draws would be bound to each other.
+  void placesAndWrongRowsShareOneSeeding() {
+    AppDriver d;
+    startSignedIn(d);
+    std::mt19937 engine;
+    QList<QList<int>> runs;
+    varnelle::utils::setClock([] { return QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc()); });
+    varnelle::utils::setRandomSource({[&](quint32 s) {
+                                        engine.seed(s);
+                                        runs.append(QList<int>{});
+                                      },
+                                      [&](int count) {
+                                        if (!runs.isEmpty()) runs.last() << count;
+                                        return std::uniform_int_distribution<int>(0, count - 1)(engine);
+                                      }});
+    Engine* m = openMatch(d, makeRecord("me000001", 3));
+    varnelle::utils::setRandomSource({});
+    varnelle::utils::setClock({});
+    QVERIFY(m);
+    // Four places, then the 24 other words of the chapter.
+    QList<int> both{4, 3, 2, 1};
+    for (int i = 24; i >= 1; --i) both << i;
+    QCOMPARE(runs, QList<QList<int>>{both});
+  }
+
+  // The score goes 1000 ms after the last answer is locked, under "Submitting score"; by
+  // the reply the user sees the result, is told the opponent rejected the match, or stays
+  // on question 10 (the offline alert for a lost connection).
+  void lastSubmission_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("alert");
+    QTest::newRow("accepted") << 200
+                              << QByteArray(R"({"result":{"objectId":"m0Atch1","player1":{"objectId":"other1"},)"
+                                            R"("player2":{"objectId":"me000001"},"isWaiting":false}})")
+                              << "MatchResult" << QString();
+    QTest::newRow("rejected") << 200 << QByteArray(R"({"result":"rejected"})") << "MainMenu"
+                              << "Varnelle / Your opponet has rejected this quiz. You cannot complete this quiz.";
+    QTest::newRow("refused") << 400 << QByteArray(R"({"code":141,"error":"Nobody has joined this match yet."})")
+                             << "Match" << QString();
+    QTest::newRow("lost connection") << -1 << QByteArray() << "Match"
+                                     << "Alert / oh, It seams that internet connection is offline, please connect "
+                                        "inernet and try again.";
+  }
+  void lastSubmission() {
+    QFETCH(int, status);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, scene);
+    QFETCH(QString, alert);
+    QList<LocalServer::Received> held;
+    auto server = std::make_unique<LocalServer>([&](LocalServer::Received& r) {
+      if (r.target.endsWith("setMyScore"))
+        held << r;
+      else
+        LocalServer::send(r, LocalServer::reply(200, R"({"result":{}})"));
+    });
+    AppDriver d;
+    startSignedIn(d);
+    standIn({"MatchResult"});
+    app().parse->setEndpoint(server->url());
+    Engine* m = openMatch(d, makeRecord("me000001"));
+    QVERIFY(m);
+    pastCountdown(d);
+    for (int i = 1; i < 10; ++i) {
+      touchRow(d, m, 1);
+      d.advance(1100);
+    }
+    QCOMPARE(m->progress->text(), QString("10/10"));
+    touchRow(d, m, 2);
+    d.advance(900);
+    QVERIFY(!m->submitting());
+    QVERIFY(busyText().isEmpty());
+    QVERIFY(held.isEmpty());
+    d.advance(200);
+    QVERIFY(m->submitting());
+    QVERIFY(d.waitUntil([&] { return !held.isEmpty(); }, 5000));
+    QCOMPARE(busyText(), QString("Submitting score"));
+    QCOMPARE(QJsonDocument::fromJson(held.first().body).object().value("matchScore").toInt(), 126);
+    if (status < 0)
+      server.reset();
+    else
+      LocalServer::send(held.first(), LocalServer::reply(status, reply));
+    QVERIFY(d.waitUntil([&] { return !m->submitting(); }, 5000));
+    d.advance(400);
+    QCOMPARE(alertText(), alert);
+    if (!alert.isEmpty()) QVERIFY(answerAlert(d, 1));
+    d.advance(700);
+    QCOMPARE(d.currentScene(), scene);
+    QVERIFY(busyText().isEmpty());
+    if (scene == "Match") {
+      QCOMPARE(m->progress->text(), QString("10/10"));
+      QCOMPARE(m->index(), 10);
+    }
+  }
+
   void pointsByTheTimer_data() {
     QTest::addColumn<double>("waitMs");
     QTest::addColumn<int>("points");
@@ -428,6 +548,8 @@ class MatchPlayTest : public QObject {
     QTest::addColumn<QByteArray>("contents");
     for (const auto& [name, contents] : badKilledFiles()) QTest::newRow(name) << contents;
   }
+  // A file that cannot be sent is not sent, and stays: a newer match replaces it, and a
+  // file of another user waits for that user.
   void killedFileBadInput() {
     QFETCH(QByteArray, contents);
     LocalServer server(
@@ -439,7 +561,9 @@ class MatchPlayTest : public QObject {
     varnelle::utils::setScoreOfKilledMatch();
     d.advance(500);
     QVERIFY(server.requests.isEmpty());
-    QVERIFY(!killed::exists());
+    QVERIFY(killed::exists());
+    QCOMPARE(readKilled(d), contents);
+    QVERIFY(d.logged("nothing is sent") || d.logged("kept for that user"));
     QVERIFY(!killed::uploading());
   }
 
@@ -449,7 +573,11 @@ class MatchPlayTest : public QObject {
     QTest::addColumn<bool>("kept");
     QTest::newRow("accepted") << 200 << QByteArray(R"({"result":{"objectId":"abc12"}})") << false;
     QTest::newRow("rejected match") << 200 << QByteArray(R"({"result":"rejected"})") << false;
-    QTest::newRow("match not found") << 400 << QByteArray(R"({"code":141,"error":"Match not found."})") << false;
+    QTest::newRow("score not taken") << 400 << QByteArray(R"({"code":4100,"error":"Match not found."})") << false;
+    QTest::newRow("cloud code fault") << 400 << QByteArray(R"({"code":141,"error":"TypeError: x is undefined"})")
+                                      << true;
+    QTest::newRow("object not found") << 404 << QByteArray(R"({"code":101,"error":"Object not found."})") << true;
+    QTest::newRow("validation") << 400 << QByteArray(R"({"code":142,"error":"Validation failed."})") << true;
     QTest::newRow("server error") << 500 << QByteArray(R"({"code":1,"error":"Internal server error."})") << true;
     QTest::newRow("session gone") << 400 << QByteArray(R"({"code":209,"error":"Invalid session token"})") << true;
   }

@@ -440,6 +440,47 @@ class NotificationsTest : public QObject {
     }
   }
 
+  // "LATER" on a match push asks for the home counts again while the home screen is
+  // current; pressed after the home screen was left it asks nothing.
+  void laterRefreshesTheCounts_data() {
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<bool>("leaveFirst");
+    QTest::addColumn<int>("countRequests");
+    QTest::newRow("MatchScore, on the home screen") << "MatchScore" << false << 1;
+    QTest::newRow("ChallengeCreated, on the home screen") << "ChallengeCreated" << false << 1;
+    QTest::newRow("MatchScore, home left meanwhile") << "MatchScore" << true << 0;
+  }
+  void laterRefreshesTheCounts() {
+    QFETCH(QString, condition);
+    QFETCH(bool, leaveFirst);
+    QFETCH(int, countRequests);
+    AppDriver d;
+    d.start();
+    QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
+    d.advance(300);
+    FakeBackend backend;
+    parse().setEndpoint(backend.server.url());
+    parse().saveUserCredentials({{"sessionToken", "r:s"}, {"userObjId", "u5"}});
+    parse().setInstallationId("inst5");
+    platform::push::standIn::deliver({{"type", "remote"},
+                                      {"alert", "Bilal Khan has played your match"},
+                                      {"custom", QVariantMap{{"condition", condition}, {"matchId", "m5"}}}});
+    QVERIFY(d.waitUntil([&] { return openAlert() != nullptr; }));
+    QVERIFY(d.waitUntil([&] { return parse().requestQueue().isEmpty(); }));
+    d.advance(300);
+    const int before = int(backend.to("/functions/getNotificationCounts").size());
+    if (leaveFirst) {
+      standInWhereMissing({"Elsewhere"});
+      platform::composer::gotoScene("Elsewhere", {});
+      d.advance(300);
+    }
+    QVERIFY(answerAlert(d, 2));
+    QVERIFY(d.waitUntil([&] { return parse().requestQueue().isEmpty(); }));
+    d.advance(300);
+    QCOMPARE(int(backend.to("/functions/getNotificationCounts").size()) - before, countRequests);
+    QVERIFY(backend.to("/functions/joinChallengeMatch").isEmpty());
+  }
+
   // Back from the background on the home screen, a signed-in user's counts are asked for
   // again, unless the search for an opponent runs; elsewhere only the badge is reset.
   void resumeAsksForTheCounts_data() {

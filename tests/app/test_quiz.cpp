@@ -4,14 +4,18 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QImageReader>
 #include <QTimeZone>
 
+#include <random>
 #include <set>
 
 #include "app.h"
 #include "modules/quiz.h"
 #include "platform/composer.h"
 #include "platform/runtime.h"
+#include "platform/storage.h"
+#include "screens/CWQuiz.h"
 #include "screens/Quiz.h"
 #include "study_fixtures.h"
 #include "support/driver.h"
@@ -78,6 +82,35 @@ struct KeptOrder {
     utils::setRandomSource({[](quint32) {}, [](int) { return 0; }});
   }
   ~KeptOrder() { utils::setRandomSource({}); }
+};
+
+// The real generator, with every seeding and every pick written down: `runs` holds, per
+// seeding, the candidate counts of the picks that followed it.
+struct RandomTrace {
+  QList<QList<int>> runs;
+  std::mt19937 engine;
+  RandomTrace() {
+    utils::setRandomSource({[this](quint32 s) {
+                              engine.seed(s);
+                              runs.append(QList<int>{});
+                            },
+                            [this](int count) {
+                              if (!runs.isEmpty()) runs.last() << count;
+                              return std::uniform_int_distribution<int>(0, count - 1)(engine);
+                            }});
+  }
+  ~RandomTrace() { utils::setRandomSource({}); }
+  // Whether one seeding served a Fisher–Yates shuffle of n entries and, right after it,
+  // another of m.
+  bool oneSeedingFor(int n, int m) const {
+    QList<int> both;
+    for (int i = n; i >= 1; --i) both << i;
+    for (int i = m; i >= 1; --i) both << i;
+    for (const QList<int>& run : runs)
+      for (qsizetype at = 0; at + both.size() <= run.size(); ++at)
+        if (run.mid(at, both.size()) == both) return true;
+    return false;
+  }
 };
 
 }  // namespace
@@ -241,6 +274,69 @@ class QuizTest : public QObject {
     }
     utils::setClock({});
     QCOMPARE(int(asked.size()), k);
+  }
+
+  // Within one second every seeding restarts the same numbers, so a table shuffled after
+  // each of two seedings is the other's permutation: the question order and the distractor
+  // order of a quiz, and on every question the places and the distractors, share one.
+  void ordersOfOneQuizShareOneSeeding_data() {
+    QTest::addColumn<QString>("quiz");
+    QTest::newRow("chapter") << "Quiz";
+    QTest::newRow("common words") << "CWQuiz";
+  }
+  void ordersOfOneQuizShareOneSeeding() {
+    QFETCH(QString, quiz);
+    AppDriver d;
+    fx::startAtHome(d);
+    utils::setClock([] { return QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::utc()); });
+    RandomTrace trace;
+    Engine* q = nullptr;
+    if (quiz == "Quiz") {
+      q = openQuiz(d, {{"lesson_id", 1}, {"chp_id_test", 3}}, false);
+    } else {
+      composer::gotoScene("CWQuiz", {});
+      d.advance(700);
+      auto* s = fx::scene<varnelle::CWQuiz>("CWQuiz");
+      q = s ? s->engine() : nullptr;
+    }
+    QVERIFY(q);
+    const int n = q->count();
+    QVERIFY(trace.oneSeedingFor(n, n));
+    // The next question: its places and its distractors.
+    trace.runs.clear();
+    answer(d, q, 1);
+    QCOMPARE(q->index(), 2);
+    QCOMPARE(trace.runs.size(), 1);
+    QVERIFY(trace.oneSeedingFor(4, n));
+  }
+
+  // The deck decodes its pictures at the size its cards show them; the quiz opened from it
+  // draws the same word's picture larger, and takes it decoded for its own size, not the
+  // deck's smaller copy.
+  void aPictureFromTheDeckIsDecodedForTheQuiz() {
+    KeptOrder kept;  // question 1 is the deck's first card
+    AppDriver d;
+    fx::startAtHome(d);
+    fx::open(d, "Learning", {{"lesson_id", 1}, {"chp_id_learing", 3}});
+    d.advance(300);
+    QVERIFY(d.tapText("Take Test"));
+    // The quiz slides in over the deck, which still holds its pictures.
+    d.advance(100);
+    QVERIFY(d.screenshot(AppDriver::shotPath("quiz-sliding-in-from-the-deck")));
+    d.advance(400);
+    QCOMPARE(d.currentScene(), QString("Quiz"));
+    auto* s = fx::scene<varnelle::Quiz>("Quiz");
+    QVERIFY(s && s->engine());
+    Image* picture = s->engine()->pictures[0];
+    QVERIFY(picture->loaded());
+    const double k = Runtime::instance().pixelsPerUnit();
+    const QSize drawn(int(std::ceil(picture->width() * picture->xScale() * k)),
+                      int(std::ceil(picture->height() * picture->yScale() * k)));
+    // As many pixels as a full decoding brings to that size.
+    QSize full = QImageReader(storage::pathForFile(picture->path(), Folder::Resource)).size();
+    if (full.width() > drawn.width() || full.height() > drawn.height()) full = full.scaled(drawn, Qt::KeepAspectRatio);
+    QVERIFY2(picture->pixelSize().width() + 1 >= full.width() && picture->pixelSize().height() + 1 >= full.height(),
+             qPrintable(QString("%1 pixels wide, drawn %2 wide").arg(picture->pixelSize().width()).arg(drawn.width())));
   }
 
   // --- Answers ------------------------------------------------------------------------

@@ -74,18 +74,6 @@ int bookmarkRows(int number) {
 
 // The whole-word rule as its description has it: q (ASCII letters without regard to case)
 // starts the text or follows a blank, and ends it, precedes a blank or precedes ", ".
-bool holdsAsWord(const QString& text, const QString& q) {
-  const auto fold = [](QChar c) { return c.unicode() < 128 ? c.toLower() : c; };
-  for (qsizetype i = 0; i + q.size() <= text.size(); ++i) {
-    bool same = true;
-    for (qsizetype k = 0; k < q.size() && same; ++k) same = fold(text[i + k]) == fold(q[k]);
-    if (!same || (i > 0 && text[i - 1] != ' ')) continue;
-    const QStringView rest = QStringView(text).mid(i + q.size());
-    if (rest.isEmpty() || rest.startsWith(' ') || rest.startsWith(QStringLiteral(", "))) return true;
-  }
-  return false;
-}
-
 // The files of the word database that this process holds open.
 int openHandlesOn(const QString& file) {
   const QString target = QFileInfo(file).canonicalFilePath();
@@ -155,14 +143,16 @@ class SearchTest : public QObject {
     QCOMPARE(s->info()->alpha(), 1.0);
   }
 
-  // Every typed character is text to the filter: nothing reaches the statement's text,
-  // "%" and "_" are no wildcards, and nothing goes wrong with long or odd texts.
+  // Every typed character reaches the filter as bound text: nothing reaches the statement's
+  // text, "%" and "_" are LIKE's wildcards, and nothing goes wrong with long or odd texts.
   void badInput_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("hits");  // among the words the test set
-    QTest::newRow("a percent sign alone") << "%" << 0;
-    QTest::newRow("an underscore alone") << "_" << 0;
+    QTest::newRow("a percent sign alone: every meaning") << "%" << 5;
+    QTest::newRow("an underscore alone: one-letter words") << "_" << 0;
     QTest::newRow("a word with a wildcard") << "quo%ka" << 0;
+    QTest::newRow("a wildcard for the quote") << "o_clock" << 1;
+    QTest::newRow("a wildcard for a word's end") << "und%" << 1;
     QTest::newRow("100% as written") << "100%" << 1;
     QTest::newRow("under_score as written") << "under_score" << 1;
     QTest::newRow("a quote") << "o'clock" << 1;
@@ -196,9 +186,9 @@ class SearchTest : public QObject {
     QVERIFY(app().db->tableExists("Bookmark"));
   }
 
-  // The filter as the database runs it gives what the rule gives, over texts at every edge
-  // of it: blanks and commas before and after, case, marks, non-ASCII letters, texts that
-  // are blanks or commas themselves.
+  // The filter as the app runs it gives what the rule's six LIKE patterns give, run one by
+  // one over texts at every edge of it: blanks and commas before and after, case, marks,
+  // non-ASCII letters, wildcards, texts that are blanks or commas themselves.
   void theFilterKeepsToTheRule() {
     const QStringList texts{"word",
                             "Word",
@@ -245,6 +235,9 @@ class SearchTest : public QObject {
                               "_",
                               "w_rd",
                               "wo%",
+                              "%word",
+                              "a%b",
+                              "w%,",
                               "100%",
                               "under_score",
                               "back\\slash",
@@ -263,13 +256,18 @@ class SearchTest : public QObject {
     db.exec("INSERT INTO T VALUES (1000, NULL)");
     SQLite::Statement q(db,
                         "SELECT ID FROM T WHERE " + lookup::wholeWordCondition("ArabicMeaning", 1) + " ORDER BY ID");
+    SQLite::Statement rule(db,
+                           "SELECT ID FROM T WHERE ArabicMeaning LIKE ?1 OR ArabicMeaning LIKE ?1 || ' %'"
+                           " OR ArabicMeaning LIKE '% ' || ?1 || ' %' OR ArabicMeaning LIKE ?1 || ', %'"
+                           " OR ArabicMeaning LIKE '% ' || ?1 || ', %' OR ArabicMeaning LIKE '% ' || ?1 ORDER BY ID");
     for (const QString& query : queries) {
       q.reset();
       lookup::bindWholeWord(q, 1, query);
       QStringList got, expected;
       while (q.executeStep()) got << texts.value(q.getColumn(0).getInt(), "NULL");
-      for (const QString& t : texts)
-        if (holdsAsWord(t, query)) expected << t;
+      rule.reset();
+      rule.bind(1, query.toStdString());
+      while (rule.executeStep()) expected << texts.value(rule.getColumn(0).getInt(), "NULL");
       QVERIFY2(got == expected,
                qPrintable(QString("[%1]: [%2] instead of [%3]").arg(query, got.join("|"), expected.join("|"))));
     }

@@ -3,6 +3,7 @@
 
 #include <QGraphicsView>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include "app.h"
 #include "config.h"
@@ -280,18 +281,17 @@ class StartupTest : public QObject {
     QCOMPARE(title, QStringLiteral("Brisvane"));
   }
 
-  // A start writes the settings box only for a value that differs from what is stored.
-  void startWritesTheBoxOnlyWhenAValueChanged_data() {
+  // A later start saves the settings box twice, whatever it holds: the per-start values
+  // together, and `allLessonsDownloaded` as recomputed. It writes nothing more.
+  void laterStartSavesThePerStartValuesOnce_data() {
     QTest::addColumn<QString>("before");
-    QTest::addColumn<int>("writes");
-    QTest::newRow("nothing changed since the last start") << "" << 0;
-    QTest::newRow("a download's states left behind") << "download" << 1;
-    QTest::newRow("every lesson present since") << "allPresent" << 1;
-    QTest::newRow("a lesson gone since") << "lessonGone" << 1;
+    QTest::newRow("nothing changed since the last start") << "";
+    QTest::newRow("a download's states left behind") << "download";
+    QTest::newRow("every lesson present since") << "allPresent";
+    QTest::newRow("a lesson gone since") << "lessonGone";
   }
-  void startWritesTheBoxOnlyWhenAValueChanged() {
+  void laterStartSavesThePerStartValuesOnce() {
     QFETCH(QString, before);
-    QFETCH(int, writes);
     AppDriver d;
     if (before == "lessonGone")
       for (int lesson = 2; lesson <= 30; ++lesson) makeLessonPresent(d.documents(), lesson);
@@ -305,19 +305,42 @@ class StartupTest : public QObject {
     if (before == "allPresent")
       for (int lesson = 2; lesson <= 30; ++lesson) makeLessonPresent(d.documents(), lesson);
     if (before == "lessonGone") QVERIFY(QDir(d.documents() + "/lesson30").removeRecursively());
-    const QByteArray stored = [&] {
-      QFile f(d.documents() + "/data.json");
-      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    QCOMPARE(boxWritesDuring(d.documents(), [&] { d.start(); }), writes);
+    QCOMPARE(boxWritesDuring(d.documents(), [&] { d.start(); }), 2);
     QCOMPARE(d.setting("allLessonsDownloaded"), QJsonValue(before == "allPresent"));
     QCOMPARE(d.setting("downloadingInProgress"), QJsonValue(false));
     QCOMPARE(d.setting("lessonsDownloadingProgress").toArray().at(4), QJsonValue(-1));
-    if (writes == 0) {
-      QFile f(d.documents() + "/data.json");
-      QVERIFY(f.open(QIODevice::ReadOnly));
-      QCOMPARE(f.readAll(), stored);
-    }
+  }
+
+  // Every write is saved, also of the value the box holds: a save that failed is made good
+  // by the next write of the same value.
+  void aFailedSaveIsRetriedByTheSameValue() {
+    AppDriver d;
+    d.start();
+    d.advance(500);
+    const QString file = d.documents() + "/data.json";
+    auto onDisk = [&] {
+      QFile f(file);
+      return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object().value("letters")
+                                         : QJsonValue(QJsonValue::Undefined);
+    };
+    // A folder in the file's place, with something in it, refuses the save.
+    QVERIFY(QFile::remove(file));
+    QVERIFY(QDir().mkpath(file + "/held"));
+    app().updateData->setValue("letters", "kept");
+    QVERIFY(QDir(file).removeRecursively());
+    QCOMPARE(onDisk(), QJsonValue(QJsonValue::Undefined));
+    QCOMPARE(app().updateData->getValue("letters"), QJsonValue("kept"));
+    app().updateData->setValue("letters", "kept");
+    QCOMPARE(onDisk(), QJsonValue("kept"));
+    // The same for a removal.
+    QVERIFY(QFile::rename(file, file + ".aside"));
+    QVERIFY(QDir().mkpath(file + "/held"));
+    app().updateData->setValue("letters", QJsonValue::Null);
+    QVERIFY(QDir(file).removeRecursively());
+    QVERIFY(QFile::rename(file + ".aside", file));
+    QCOMPARE(onDisk(), QJsonValue("kept"));
+    app().updateData->setValue("letters", QJsonValue::Null);
+    QCOMPARE(onDisk(), QJsonValue(QJsonValue::Undefined));
   }
 
   void splashLeftEarlyDoesNotMoveOn() {

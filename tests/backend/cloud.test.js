@@ -287,7 +287,7 @@ describe('challenges', () => {
     assert.equal(over.player2Score, 100);
     assert.deepEqual(await counts(a), { challengeReceviedCount: 0, resultsCount: 1, theirTurnCount: 0 });
 
-    const again = await assertRefused('setMyScore', { matchId: made.objectId, matchScore: 5 }, a, 141);
+    const again = await assertRefused('setMyScore', { matchId: made.objectId, matchScore: 5 }, a, 4100);
     assert.equal(again.error, 'Your score for this match is already in.');
     assert.equal((await result('setMyScore', { matchId: made.objectId, matchScore: 120 }, a)).player1Score, 120, 'the same score again is answered');
 
@@ -354,7 +354,9 @@ describe('challenges', () => {
     for (const matchScore of [141, -1, 1.5, '1.5', 'abc', '12a', '', true, null, { $inc: 1 }, [10]]) {
       await assertRefused('setMyScore', { matchId, matchScore }, a);
     }
-    await assertRefused('setMyScore', { matchId, matchScore: 10 }, outsider, 141);
+    // The one refusal on which the app lets a kept score go has a code of its own.
+    await assertRefused('setMyScore', { matchId, matchScore: 10 }, outsider, 4100);
+    await assertRefused('setMyScore', { matchId: 'nOsuchMatch1', matchScore: 10 }, a, 4100);
     await assertRefused('joinChallengeMatch', { matchId }, outsider, 141);
     // The challenger may play a challenge not played yet; it stays waiting for the friend.
     assert.equal((await result('joinChallengeMatch', { matchId }, a)).isWaiting, true);

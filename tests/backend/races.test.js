@@ -15,6 +15,8 @@ const { readInfo, connectDevice, bindAndroid } = require('../services/support');
 const TRIES = 20;
 const TEN = [1, 2, 3, 4, 5, 6, 7, 8, 9, 10];
 const SCRIPT_FAILED = 141;
+// setMyScore's own refusal of a score that can never be taken.
+const SCORE_NOT_TAKEN = 4100;
 // The two server processes, so that two calls sent together run truly side by side.
 const servers = [serverURL, secondServerURL || serverURL];
 const challengeParams = to => ({ categoryName: 'Vocabulary', player2Id: to.objectId, challengeMsg: '', chapterNo: 12, data: TEN });
@@ -77,7 +79,7 @@ describe('calls of one player sent at once', () => {
         } else {
           assert.equal(kept.length, 1, what);
           const refused = replies.find(reply => reply.error !== undefined);
-          assert.equal(refused.code, SCRIPT_FAILED, what);
+          assert.equal(refused.code, SCORE_NOT_TAKEN, what);
           assert.equal(refused.error, 'Your score for this match is already in.', what);
         }
         for (const reply of kept) assert.equal(reply.result.player2Score, stored.player2Score, what);

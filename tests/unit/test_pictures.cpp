@@ -142,7 +142,8 @@ class PicturesTest : public QObject {
   // A picture asked for at no more than a size it is drawn at is decoded down to fit it, its
   // proportions kept, on a worker or here when its job had not started; one that fits
   // already keeps its pixels. Another object of that file still takes the file's size, and
-  // the picture drawn over a rect covers it whole.
+  // the picture drawn over a rect covers it whole. The smaller copy serves only a drawing
+  // at no more than its size: a larger one, or one of no known size, decodes it again.
   void decodedDownToTheDrawnSize() {
     QStringList names;
     for (int i = 0; i < 8; ++i) {
@@ -154,8 +155,17 @@ class PicturesTest : public QObject {
     // Queued behind the others, the last pictures are taken off the queue and decoded here.
     Image::preload(names, Folder::Temporary, QSize(360, 360));
     for (const QString& n : names.mid(0, 8))
-      QCOMPARE(Image::load(storage::pathForFile(n, Folder::Temporary)).size(), QSize(360, 188));
-    QCOMPARE(Image::load(storage::pathForFile(names.last(), Folder::Temporary)).size(), QSize(300, 100));
+      QCOMPARE(Image::load(storage::pathForFile(n, Folder::Temporary), nullptr, QSize(360, 360)).size(),
+               QSize(360, 188));
+    QCOMPARE(Image::load(storage::pathForFile(names.last(), Folder::Temporary), nullptr, QSize(360, 360)).size(),
+             QSize(300, 100));
+    const QPixmap kept = Image::load(storage::pathForFile(names[1], Folder::Temporary), nullptr, QSize(360, 188));
+    QCOMPARE(kept.size(), QSize(360, 188));
+    QCOMPARE(Image::load(storage::pathForFile(names[1], Folder::Temporary), nullptr, QSize(360, 188)).cacheKey(),
+             kept.cacheKey());
+    QCOMPARE(Image::load(storage::pathForFile(names[1], Folder::Temporary), nullptr, QSize(720, 720)).size(),
+             QSize(720, 376));
+    QCOMPARE(Image::load(storage::pathForFile(names[2], Folder::Temporary)).size(), QSize(880, 460));
 
     auto* natural = new Image(Runtime::instance().stage(), names.first(), Folder::Temporary);
     QCOMPARE(natural->width(), 880.0);
