@@ -1282,6 +1282,10 @@ class SignupTest : public QObject {
     }
     QCOMPARE(parse().getUserImage(), image);
     QCOMPARE(parse().getUserPhotoTag(), std::optional<int>(1));
+    // The profile screen shows its own busy overlay while it loads the user's figures from
+    // the backend, for as long as that reply takes in real time; once nothing is in flight,
+    // no overlay may be left.
+    QVERIFY2(d.waitUntil([] { return idle(); }, 20000), "the profile's requests did not end");
     d.advance(300);
     QVERIFY2(!busy(), qPrintable(busyText()));
   }
