@@ -1116,6 +1116,8 @@ class SignupTest : public QObject {
     QVERIFY(d.tap(form()->submitButton));
     QVERIFY(d.waitUntil([&] { return backend.count("POST", "/users") == 2; }));
     QCOMPARE(alertAfterPopIn(d), "Varnelle / " + NotificationsController::notConfiguredText);
+    // The alert comes at once; the delete of the new account goes out beside it.
+    QVERIFY(d.waitUntil([&] { return backend.count("DELETE", "/users/u1") >= 3 && idle(); }));
     QCOMPARE(backend.count("DELETE", "/users/u1"), 3);
   }
 
