@@ -771,8 +771,12 @@ class HomeTest : public QObject {
     unseenResult(d, other, me);
     theirTurn(d, me, other);
     signIn(me);
-    reenter(d);
-    d.advance(300);  // the entry has asked
+    composer::gotoScene("Elsewhere", {});
+    d.advance(50);
+    varnelle::utils::gotoMenu({Effect::Fade, 0.0});
+    // The screen is left in the frame the entry has asked in: a reply from a quiet server
+    // can come back within a few frames, and it must still be on its way.
+    for (int frame = 0; frame < 60 && requestsDone(); ++frame) d.advance(1000.0 / 60);
     QVERIFY(!requestsDone());
     // A slow change keeps the old home screen on the stage while the reply comes.
     composer::Options slow;

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <QJsonArray>
+#include <optional>
 
 #include "app.h"
 #include "config.h"
@@ -509,12 +510,18 @@ class PushRoutingTest : public QObject {
   // A joined match whose lesson is not on the device goes back among the waiting ones, by
   // the id of the record the reply gives.
   void joinWithoutTheLessonPutsTheRepliedRecordBack() {
-    LocalServer server([](LocalServer::Received& r) {
+    // The put-back's reply is held until the overlay has been seen: a loopback reply can
+    // otherwise come before the alert has popped in.
+    std::optional<LocalServer::Received> heldPut;
+    const QByteArray done = LocalServer::reply(200, R"({"updatedAt":"2026-01-01T00:00:00.000Z","result":{}})");
+    LocalServer server([&](LocalServer::Received& r) {
       if (r.target.contains("joinChallengeMatch"))
         LocalServer::send(r, LocalServer::reply(200, R"({"result":[{"objectId":"rEplied1","matchChapterNo":55,
           "player1":{"objectId":"o1"},"player2":{"objectId":"me000001"}}]})"));
+      else if (r.method == "PUT" && r.target.contains("classes/Match/"))
+        heldPut = r;
       else
-        LocalServer::send(r, LocalServer::reply(200, R"({"updatedAt":"2026-01-01T00:00:00.000Z","result":{}})"));
+        LocalServer::send(r, done);
     });
     AppDriver d;
     d.start();
@@ -531,6 +538,8 @@ class PushRoutingTest : public QObject {
     d.advance(300);
     QCOMPARE(alertText(), QString("Varnelle / Chapter 55 is not downloaded, Please download it first to play quiz."));
     QCOMPARE(busyText(), QString("Loading"));
+    QVERIFY2(d.waitUntil([&] { return heldPut.has_value(); }, 10000), "the record was not put back");
+    LocalServer::send(*heldPut, done);
     QVERIFY(d.waitUntil([] { return busyText().isEmpty(); }, 10000));
     QByteArray put;
     for (const auto& r : server.requests)

@@ -1116,6 +1116,8 @@ class SignupTest : public QObject {
     QVERIFY(d.tap(form()->submitButton));
     QVERIFY(d.waitUntil([&] { return backend.count("POST", "/users") == 2; }));
     QCOMPARE(alertAfterPopIn(d), "Varnelle / " + NotificationsController::notConfiguredText);
+    // The alert comes at once; the delete of the new account goes out beside it.
+    QVERIFY(d.waitUntil([&] { return backend.count("DELETE", "/users/u1") >= 3 && idle(); }));
     QCOMPARE(backend.count("DELETE", "/users/u1"), 3);
   }
 
@@ -1282,6 +1284,10 @@ class SignupTest : public QObject {
     }
     QCOMPARE(parse().getUserImage(), image);
     QCOMPARE(parse().getUserPhotoTag(), std::optional<int>(1));
+    // The profile screen shows its own busy overlay while it loads the user's figures from
+    // the backend, for as long as that reply takes in real time; once nothing is in flight,
+    // no overlay may be left.
+    QVERIFY2(d.waitUntil([] { return idle(); }, 20000), "the profile's requests did not end");
     d.advance(300);
     QVERIFY2(!busy(), qPrintable(busyText()));
   }
