@@ -5,6 +5,8 @@
 #include <QtTest>
 
 #include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSet>
 
 #include "app.h"
@@ -62,6 +64,44 @@ QStringList lines(List* l) {
   for (int k = 0; k < l->rowCount(); ++k) out << l->rowAt(k)->line->text();
   return out;
 }
+
+// Passes the app's backend requests on to the real backend, holding those whose target
+// holds `held` until `release()`: a test then sees the app while that reply is on its way,
+// however quickly the backend answers.
+class HoldingProxy {
+ public:
+  HoldingProxy(QString backend, QByteArray held)
+      : backend_(std::move(backend)), held_(std::move(held)), server_([this](LocalServer::Received& r) {
+          if (r.target.contains(held_))
+            waiting_ << r;
+          else
+            forward(r);
+        }) {}
+  QString url() const { return server_.url(); }
+  qsizetype waiting() const { return waiting_.size(); }
+  void release() {
+    for (const LocalServer::Received& r : std::exchange(waiting_, {})) forward(r);
+  }
+
+ private:
+  void forward(LocalServer::Received r) {
+    const qsizetype root = r.target.indexOf("/parse/");
+    QNetworkRequest request(QUrl(backend_ + QString::fromUtf8(r.target.mid(root < 0 ? 0 : root + 7))));
+    for (auto it = r.headers.cbegin(); it != r.headers.cend(); ++it)
+      if (it.key().startsWith("x-parse-") || it.key() == "content-type") request.setRawHeader(it.key(), it.value());
+    QNetworkReply* reply = manager_.sendCustomRequest(request, r.method, r.body);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, r]() mutable {
+      const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      LocalServer::send(r, LocalServer::reply(status ? status : 502, reply->readAll()));
+      reply->deleteLater();
+    });
+  }
+  QString backend_;
+  QByteArray held_;
+  QNetworkAccessManager manager_;
+  QList<LocalServer::Received> waiting_;
+  LocalServer server_;
+};
 
 // A drag up the middle of the list's table: at its end, the next page.
 void scrollToEnd(AppDriver& d, const List* l) {
@@ -171,15 +211,23 @@ class MatchListsTest : public QObject {
     QCOMPARE(l->rowAt(0)->matchId, sent[1]);
     QCOMPARE(matchOnServer(d, sent[0]).value("isRejected"), QJsonValue(true));
 
-    // While the next page loads the table stays where it is under the finger.
+    // While the next page loads the table stays where it is under the finger (the page's
+    // reply is held until the table has been tried).
+    const QString backend = app().parse->endpoint();
+    HoldingProxy proxy(backend, "getChallengeReceived");
+    app().parse->setEndpoint(proxy.url());
     scrollToEnd(d, l);
+    QVERIFY2(d.waitUntil([&] { return proxy.waiting() == 1; }, 10000), "no request for the next page");
     QVERIFY(l->table->locked());
     const QPointF before = l->table->contentPosition();
     const QRectF r = l->table->contentBounds();
     d.drag(QPointF(r.center().x(), r.top() + 40), QPointF(r.center().x(), r.bottom() - 40));
     QCOMPARE(l->table->contentPosition(), before);
+    QCOMPARE(proxy.waiting(), 1);  // a locked table asks no second time
+    proxy.release();
     QVERIFY(settle(d));
     QVERIFY(!l->table->locked());
+    app().parse->setEndpoint(backend);
     QStringList shownIds;
     for (int k = 0; k < l->rowCount(); ++k) shownIds << matchId(l, k);
     QCOMPARE(shownIds, sent.mid(1));
