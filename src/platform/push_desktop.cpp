@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
-#include <QWebSocket>
 
 #include <algorithm>
 #include <map>
@@ -22,14 +21,15 @@
 #include "platform/log.h"
 #include "platform/network.h"
 #include "platform/posted.h"
+#include "platform/pushRelay_desktop.h"
 
 namespace platform::push {
 namespace {
 
 // The relay never sends more than this; anything larger is not one of its notifications.
 constexpr qsizetype kMaxMessageBytes = 64 * 1024;
-// A peer that sends far more than that has the connection closed by the socket itself
-// rather than being held in memory.
+// A peer that sends far more than that has the connection closed rather than being held in
+// memory.
 constexpr qint64 kMaxFrameBytes = 1024 * 1024;
 // The relay closes an older connection of a token with this code when a newer one comes:
 // another process holds the token, and connecting again would only push it out in turn.
@@ -79,18 +79,26 @@ void post(const Event& e) {
 
 class Relay : public QObject {
  public:
-  Relay(const StandInSettings& settings) : settings_(settings) {
-    socket_.setMaxAllowedIncomingMessageSize(kMaxFrameBytes);
-    socket_.setMaxAllowedIncomingFrameSize(kMaxFrameBytes);
+  Relay(const StandInSettings& settings)
+      : settings_(settings),
+        socket_({
+                    .connected = [this] { onConnected(); },
+                    .text = [this](const QByteArray& m) { onText(m); },
+                    .droppedBinary =
+                        [](qint64 bytes) {
+                          print(QStringLiteral("push: dropped a binary message of %1 bytes").arg(bytes));
+                        },
+                    .droppedOversized =
+                        [](qint64 bytes) {
+                          print(QStringLiteral("push: dropped a message of %1 bytes, over %2")
+                                    .arg(bytes)
+                                    .arg(kMaxMessageBytes));
+                        },
+                    .ended = [this](int code, const QString& why) { onEnded(code, why); },
+                },
+                kMaxMessageBytes, kMaxFrameBytes) {
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &Relay::open);
-    connect(&socket_, &QWebSocket::connected, this, &Relay::onConnected);
-    connect(&socket_, &QWebSocket::disconnected, this, &Relay::onDisconnected);
-    connect(&socket_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, &Relay::onError);
-    connect(&socket_, &QWebSocket::textMessageReceived, this, &Relay::onText);
-    connect(&socket_, &QWebSocket::binaryMessageReceived, this, [](const QByteArray& m) {
-      print(QStringLiteral("push: dropped a binary message of %1 bytes").arg(m.size()));
-    });
     delayMs_ = state().firstRetryMs;
     clock_.start();
   }
@@ -98,11 +106,10 @@ class Relay : public QObject {
   bool sameAs(const StandInSettings& s) const {
     return s.relay == settings_.relay && s.deviceToken == settings_.deviceToken;
   }
-  bool isConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+  bool isConnected() const { return socket_.isOpen(); }
 
   void open() {
     if (stopping_) return;
-    if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.abort();
     QUrl url(settings_.relay);
     url.setPath(QStringLiteral("/"));
     url.setQuery(QStringLiteral("token=") + QString::fromLatin1(network::encodeComponent(settings_.deviceToken)));
@@ -116,7 +123,6 @@ class Relay : public QObject {
   void retire() {
     stopping_ = true;
     retry_.stop();
-    socket_.disconnect(this);
     socket_.abort();
     deleteLater();
   }
@@ -128,33 +134,21 @@ class Relay : public QObject {
     print(QStringLiteral("push: connected to the relay as %1").arg(shortToken(settings_.deviceToken)));
   }
 
-  void onDisconnected() {
-    if (socket_.closeCode() == kReplacedCloseCode) {
+  void onEnded(int closeCode, const QString& why) {
+    if (closeCode == kReplacedCloseCode) {
       stopping_ = true;
       print(QStringLiteral("push: another connection with this device token took over; not connecting again"));
       return;
     }
-    retryLater();
-  }
-
-  void onError(QAbstractSocket::SocketError) {
-    // A connection that never opened ends here without a disconnect.
-    if (socket_.state() == QAbstractSocket::UnconnectedState) retryLater();
-  }
-
-  void retryLater() {
     if (stopping_ || retry_.isActive()) return;
-    print(QStringLiteral("push: no connection to the relay (%1); trying again in %2 ms")
-              .arg(socket_.errorString())
-              .arg(delayMs_));
+    print(QStringLiteral("push: no connection to the relay (%1); trying again in %2 ms").arg(why).arg(delayMs_));
     retry_.start(delayMs_);
     delayMs_ = std::min(delayMs_ * 2, std::max(state().lastRetryMs, state().firstRetryMs));
   }
 
   void acknowledge(const QString& id) {
     if (!state().acknowledging) return;
-    socket_.sendTextMessage(
-        QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("ack"), id}}).toJson(QJsonDocument::Compact)));
+    socket_.sendText(QJsonDocument(QJsonObject{{QStringLiteral("ack"), id}}).toJson(QJsonDocument::Compact));
   }
 
   // Whether the id was handled within the time it is remembered; forgets older ones.
@@ -166,12 +160,7 @@ class Relay : public QObject {
     return false;
   }
 
-  void onText(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    if (bytes.size() > kMaxMessageBytes) {
-      print(QStringLiteral("push: dropped a message of %1 bytes, over %2").arg(bytes.size()).arg(kMaxMessageBytes));
-      return;
-    }
+  void onText(const QByteArray& bytes) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
@@ -202,7 +191,7 @@ class Relay : public QObject {
   }
 
   StandInSettings settings_;
-  QWebSocket socket_;
+  RelaySocket socket_;
   QTimer retry_;
   int delayMs_ = kFirstRetryMs;
   bool stopping_ = false;
