@@ -12,16 +12,20 @@
 #include <QSet>
 #include <QStyleOptionGraphicsItem>
 
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QPaintEngine>
+#include <QPointer>
 #include <QTextLayout>
 #include <QTextOption>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/log.h"
 #include "platform/marks.h"
@@ -415,6 +419,8 @@ class DecodePool {
     QString file;
     QSize within;  // decoded to fit inside, when valid
     std::promise<QImage> result;
+    bool finished = false;                    // under the pool's lock
+    std::vector<std::function<void()>> then;  // called on the worker once it is finished
   };
   ~DecodePool() {
     {
@@ -443,7 +449,21 @@ class DecodePool {
     if (it == queue_.end()) return false;
     queue_.erase(it);
     job->result.set_value(QImage());
+    job->finished = true;
+    // Whoever waits for it hears of it now: its picture is decoded by whoever took it back.
+    for (auto& fn : std::exchange(job->then, {})) fn();
     return true;
+  }
+  // Calls fn once the job is finished: at once when it is, else on the worker that ends it.
+  void whenFinished(const std::shared_ptr<Job>& job, std::function<void()> fn) {
+    {
+      const std::lock_guard<std::mutex> guard(lock_);
+      if (!job->finished) {
+        job->then.push_back(std::move(fn));
+        return;
+      }
+    }
+    fn();
   }
 
  private:
@@ -459,6 +479,11 @@ class DecodePool {
       guard.unlock();
       job->result.set_value(decodePicture(job->file, job->within));
       marks::reach("picture");
+      guard.lock();
+      job->finished = true;
+      auto then = std::exchange(job->then, {});
+      guard.unlock();
+      for (auto& fn : then) fn();
       guard.lock();
     }
   }
@@ -553,6 +578,29 @@ void Image::preload(const QStringList& paths, Folder base, const QSize& within) 
     job->within = within;
     pending().insert(chosen, Pending{job, decodePool().submit(job)});
   }
+}
+
+void Image::decodeThen(const QString& path, Folder base, QObject* context, std::function<void()> ready) {
+  const QString chosen = resolveVariant(storage::pathForFile(path, base), nullptr);
+  // Called on this thread, and only while the context lives.
+  QPointer<QObject> alive(context);
+  auto call = [alive, ready = std::move(ready)] {
+    if (alive) ready();
+  };
+  if (pixmapCache().contains(chosen)) {
+    QMetaObject::invokeMethod(qApp, call, Qt::QueuedConnection);
+    return;
+  }
+  preload({path}, base);
+  const std::shared_ptr<DecodePool::Job> job = pending().value(chosen).job;
+  if (!job) {
+    QMetaObject::invokeMethod(qApp, call, Qt::QueuedConnection);
+    return;
+  }
+  decodePool().whenFinished(job, [call] {
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, call, Qt::QueuedConnection);
+  });
 }
 
 QPixmap Image::load(const QString& fullPath, double* factor, const QSize& drawn) {

@@ -286,6 +286,11 @@ class Image : public DisplayObject {
   // A valid `within` is the most device pixels they are drawn at: a larger picture is
   // decoded down to fit inside it (and kept so until it is forgotten).
   static void preload(const QStringList& paths, Folder base = Folder::Resource, const QSize& within = {});
+  // Decodes a picture on a worker (as preload does, at its full size) and then calls
+  // `ready` on this thread, while `context` lives, so that its first drawing takes the
+  // pixels without decoding them here. `ready` always comes on a later turn of the event
+  // loop: for a picture already decoded, and for one forgotten before a worker took it.
+  static void decodeThen(const QString& path, Folder base, QObject* context, std::function<void()> ready);
   // Whether the picture of a file (the variant for the screen) is decoded or being decoded.
   static bool isDecoded(const QString& path, Folder base = Folder::Resource);
   // Whether the pixels of a file (the variant for the screen) are in hand on this thread,

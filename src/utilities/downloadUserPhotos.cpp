@@ -113,15 +113,20 @@ PhotoGroup* getUserPhoto(Group* parent, Options o) {
   // The picture shows first, then the caller hears of it; a group that has gone by then
   // shows nothing (the file stays in the cache).
   QPointer<PhotoGroup> self(g);
-  auto callerDone = std::move(o.onComplete);
-  o.onComplete = [self, callerDone](const Location& where) {
+  auto show = [self, callerDone = std::move(o.onComplete)](const Location& where) {
     if (!self) return;
     self->setImage(where);
     if (callerDone) callerDone(where);
   };
+  // A fetched picture (a user's photo, up to 720 pixels a side) is decoded on a worker
+  // before it is shown: decoded at its first drawing it would hold up the frame, and a
+  // list gets them while it scrolls. The spinner turns until then.
+  o.onComplete = [self, show](const Location& where) {
+    if (self) Image::decodeThen(where.path, where.dir, self, [show, where] { show(where); });
+  };
   const Decision d = downloadFile(o);
   if (d.location)
-    o.onComplete(*d.location);
+    show(*d.location);
   else if (d.result == QLatin1String("url missing"))
     g->removeLoading();
   return g;

@@ -204,6 +204,10 @@ class AvatarsTest : public QObject {
     g->setPosition(160, 200);
     QCOMPARE(network::pendingCount(), fetches ? 1 : 0);  // a picture of the cache or the app is there at once
     QVERIFY(d_.waitUntil([] { return network::pendingCount() == 0; }));
+    // A fetched picture is decoded on a worker before it shows, and the caller hears of it
+    // once it shows.
+    const int completed = shown == "grey" ? 0 : 1;
+    QVERIFY(d_.waitUntil([&] { return completions.size() >= completed; }));
     d_.advance(50);
     if (shown == "avatar") {
       QVERIFY(g->picture);

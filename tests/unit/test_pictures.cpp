@@ -199,6 +199,43 @@ class PicturesTest : public QObject {
     QCOMPARE(p.toImage().pixelColor(5, 5), QColor(Qt::red));
   }
 
+  // A caller that waits for a picture to be decoded ahead hears of it on this thread once
+  // the pixels are there, also when the picture was in hand already or was forgotten while
+  // queued (else its spinner would turn for ever); one whose context has gone hears nothing.
+  void decodedThen() {
+    QStringList names;
+    for (int i = 0; i < 10; ++i) {
+      names << QStringLiteral("then%1.png").arg(i);
+      QVERIFY(noise(600, 400, quint32(400 + i)).save(dir.filePath(names.last())));
+    }
+    QThread* const here = QThread::currentThread();
+    QStringList heard;
+    QObject context;
+    auto listen = [&](const QString& name, QObject* c) {
+      Image::decodeThen(name, Folder::Temporary, c, [&heard, here, name] {
+        QCOMPARE(QThread::currentThread(), here);
+        heard << name;
+      });
+    };
+    for (const QString& n : names.mid(0, 8)) listen(n, &context);
+    {
+      QObject gone;
+      listen(names[8], &gone);
+    }
+    // The last one is still queued behind the others when it is forgotten.
+    listen(names[9], &context);
+    Image::forget(names[9], Folder::Temporary);
+    QTRY_COMPARE(heard.size(), 9);
+    QVERIFY(!heard.contains(names[8]));
+    for (const QString& n : names.mid(0, 8)) QVERIFY(Image::isDecoded(n, Folder::Temporary));
+
+    QVERIFY(!Image::load(storage::pathForFile(names[0], Folder::Temporary)).isNull());
+    heard.clear();
+    listen(names[0], &context);
+    QVERIFY(heard.isEmpty());  // never from inside the call
+    QTRY_COMPARE(heard, QStringList{names[0]});
+  }
+
   void deviceCopy_data() {
     QTest::addColumn<QTransform>("transform");
     QTest::addColumn<QRectF>("rect");
