@@ -40,10 +40,10 @@ test('a relative path says where it was looked for', () => {
 test('addresses and ports: agreeing, disagreeing, one of the two', () => {
   const cases = [
     { name: 'shipped', text: JSON.stringify(shipped), backendURL: shipped.backend.serverURL },
-    { name: 'port moved alone', text: variant(c => (c.backend.port = 13999)), refused: ['backend.serverURL (http://127.0.0.1:13370/parse/)', 'backend.port (13999)'] },
-    { name: 'relay moved alone', text: variant(c => (c.pushRelay.host = 'ws://127.0.0.1:1')), refused: ['pushRelay.host (ws://127.0.0.1:1)', 'pushRelay.port (18090)'] },
-    { name: 'addresses left out', text: variant(c => { delete c.backend.serverURL; delete c.socialSandbox.host; c.backend.port = 14000; }), backendURL: 'http://127.0.0.1:14000/parse/', social: 'http://127.0.0.1:18091' },
-    { name: 'port left out', text: variant(c => delete c.contentServer.port), contentPort: 18080 },
+    { name: 'port moved alone', text: variant(c => (c.backend.port = 13999)), refused: [`backend.serverURL (${shipped.backend.serverURL})`, 'backend.port (13999)'] },
+    { name: 'relay moved alone', text: variant(c => (c.pushRelay.host = 'ws://127.0.0.1:1')), refused: ['pushRelay.host (ws://127.0.0.1:1)', `pushRelay.port (${shipped.pushRelay.port})`] },
+    { name: 'addresses left out', text: variant(c => { delete c.backend.serverURL; delete c.socialSandbox.host; c.backend.port = 14000; }), backendURL: 'http://127.0.0.1:14000/parse/', social: `http://127.0.0.1:${shipped.socialSandbox.port}` },
+    { name: 'port left out', text: variant(c => delete c.contentServer.port), contentPort: shipped.contentServer.port },
   ];
   for (const k of cases) {
     const file = write(`${k.name.replace(/ /g, '-')}.json`, k.text);

@@ -42,27 +42,27 @@ class ConfigTest : public QObject {
     const auto one = [](const char* section, const QJsonObject& server) {
       return QJsonDocument(QJsonObject{{QLatin1String(section), server}}).toJson();
     };
-    QTest::newRow("both agree") << one("backend", {{"serverURL", "http://127.0.0.1:13370/parse/"}, {"port", 13370}})
+    QTest::newRow("both agree") << one("backend", {{"serverURL", "http://127.0.0.1:41370/parse/"}, {"port", 41370}})
                                 << true << "backend.serverURL"
-                                << "http://127.0.0.1:13370/parse/";
+                                << "http://127.0.0.1:41370/parse/";
     QTest::newRow("port moved alone") << one("backend",
-                                             {{"serverURL", "http://127.0.0.1:13370/parse/"}, {"port", 13999}})
+                                             {{"serverURL", "http://127.0.0.1:41370/parse/"}, {"port", 13999}})
                                       << false << ""
-                                      << "backend.serverURL (http://127.0.0.1:13370/parse/) and backend.port (13999)";
-    QTest::newRow("relay disagrees") << one("pushRelay", {{"host", "ws://127.0.0.1:18090"}, {"port", 18091}}) << false
+                                      << "backend.serverURL (http://127.0.0.1:41370/parse/) and backend.port (13999)";
+    QTest::newRow("relay disagrees") << one("pushRelay", {{"host", "ws://127.0.0.1:41090"}, {"port", 41091}}) << false
                                      << ""
-                                     << "pushRelay.host (ws://127.0.0.1:18090) and pushRelay.port (18091)";
+                                     << "pushRelay.host (ws://127.0.0.1:41090) and pushRelay.port (41091)";
     QTest::newRow("default port of the scheme")
         << one("contentServer", {{"host", "http://files.example"}, {"port", 8080}}) << false << ""
         << "contentServer.port (8080)";
     QTest::newRow("port alone makes the address")
-        << one("socialSandbox", {{"port", 18091}}) << true << "socialSandbox.host"
-        << "http://127.0.0.1:18091";
-    QTest::newRow("backend port alone") << one("backend", {{"port", 13370}}) << true << "backend.serverURL"
-                                        << "http://127.0.0.1:13370/parse/";
+        << one("socialSandbox", {{"port", 41091}}) << true << "socialSandbox.host"
+        << "http://127.0.0.1:41091";
+    QTest::newRow("backend port alone") << one("backend", {{"port", 41370}}) << true << "backend.serverURL"
+                                        << "http://127.0.0.1:41370/parse/";
     QTest::newRow("address alone gives the port")
-        << one("pushRelay", {{"host", "ws://127.0.0.1:18090"}}) << true << "pushRelay.port"
-        << "18090";
+        << one("pushRelay", {{"host", "ws://127.0.0.1:41090"}}) << true << "pushRelay.port"
+        << "41090";
     QTest::newRow("a remote server without a port")
         << one("backend", {{"serverURL", "https://api.example/parse/"}}) << true << "backend.serverURL"
         << "https://api.example/parse/";
