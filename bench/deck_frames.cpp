@@ -235,8 +235,7 @@ BENCHMARK(BM_QuizFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_StillFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(48 * 20);
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  bench::offscreenUnlessSet();
   QApplication qapp(argc, argv);
   g_config = bench::configPath(argc, argv);
   benchmark::Initialize(&argc, argv);

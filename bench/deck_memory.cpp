@@ -20,8 +20,7 @@
 #include "study_walks.h"
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  bench::offscreenUnlessSet();
   QApplication qapp(argc, argv);
   const QString config = bench::configPath(argc, argv);
   const bool quiz = argc > 1 && std::strcmp(argv[1], "quiz") == 0;

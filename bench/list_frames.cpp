@@ -249,8 +249,7 @@ LIST_BENCHMARK(BM_HistoryListScroll);
 LIST_BENCHMARK(BM_FriendListScroll);
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  bench::offscreenUnlessSet();
   QApplication qapp(argc, argv);
   g_config = bench::configPath(argc, argv);
   for (int i = 1; i + 1 < argc; ++i) {

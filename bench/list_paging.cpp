@@ -26,8 +26,7 @@ class Park : public varnelle::AppScene {};
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  bench::offscreenUnlessSet();
   QApplication qapp(argc, argv);
   const QString config = bench::configPath(argc, argv);
   const QString token = QString::fromUtf8(qgetenv("LIST_BENCH_TOKEN"));

@@ -153,8 +153,7 @@ BENCHMARK(BM_MatchFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_MatchTouchFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  bench::offscreenUnlessSet();
   QApplication qapp(argc, argv);
   g_config = bench::configPath(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -63,8 +63,7 @@ varnelle::MatchResult* shown() { return varnelle::MatchResult::current(); }
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  bench::offscreenUnlessSet();
   QApplication qapp(argc, argv);
   const QString config = bench::loadConfig(argc, argv);
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;

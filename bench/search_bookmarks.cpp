@@ -313,8 +313,7 @@ BENCHMARK(BM_PresenceTest)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_BookmarkDeck)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  bench::offscreenUnlessSet();
   QApplication qapp(argc, argv);
   g_config = bench::configPath(argc, argv);
   for (int i = 1; i + 1 < argc; ++i) {

@@ -217,8 +217,7 @@ RUNS(BM_ProfileFirstFrame, 5);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  bench::offscreenUnlessSet();
   QApplication qapp(argc, argv);
   g_config = bench::configPath(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -38,8 +38,7 @@ bool current(const char* scene) { return composer::getSceneName("current") == QL
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM",
-          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  bench::offscreenUnlessSet();
   QApplication qapp(argc, argv);
   const QString config = bench::loadConfig(argc, argv);
   const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;

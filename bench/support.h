@@ -31,6 +31,11 @@ extern char** environ;
 
 namespace bench {
 
+// Benchmarks draw off screen unless the caller names a platform (a display, to watch one).
+inline void offscreenUnlessSet() {
+  if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 // The configuration to run under: `--config FILE` (taken out of the arguments, before the
 // benchmark library reads them), else $VARNELLE_CONFIG, else the built-in one (empty).
 inline QString configPath(int& argc, char** argv) {
