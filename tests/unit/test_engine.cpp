@@ -1,6 +1,7 @@
 // The engine layer on its own: clock, timers, tweens, touches and the scene manager.
 #include <QtTest>
 
+#include <QFontInfo>
 #include <QGlyphRun>
 #include <QGraphicsView>
 #include <QRawFont>
@@ -445,6 +446,21 @@ class EngineTest : public QObject {
       QVERIFY2(std::abs(ink.width() - glyphs.width()) <= pixel && std::abs(ink.height() - glyphs.height()) <= pixel,
                qPrintable(sizes));
     }
+  }
+
+  // A plain text of a family is drawn in its regular face, also where the family's bold file
+  // says it is of normal weight too (Noto Nastaliq Urdu's does, and Qt took it).
+  void plainTextsInTheRegularFace_data() {
+    QTest::addColumn<QString>("family");
+    QTest::newRow("two faces of normal weight") << QStringLiteral("Noto Nastaliq Urdu");
+    QTest::newRow("a regular and a bold face") << QStringLiteral("Noto Naskh Arabic");
+  }
+  void plainTextsInTheRegularFace() {
+    QFETCH(QString, family);
+    const QFont f = Text::makeFont(family, 20);
+    QCOMPARE(QFontInfo(f).family(), family);
+    QCOMPARE(QFontInfo(f).styleName(), QStringLiteral("Regular"));
+    QCOMPARE(QRawFont::fromFont(f).styleName(), QStringLiteral("Regular"));
   }
 
   // A font served from a copy of its file is shaped by its anchors' coordinates at every
