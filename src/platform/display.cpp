@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QCache>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QHash>
@@ -27,6 +29,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/fontFaces.h"
 #include "platform/log.h"
 #include "platform/marks.h"
 #include "platform/runtime.h"
@@ -856,16 +859,49 @@ void drawAtDeviceSize(QPainter* painter, const QRectF& rect, const QPixmap& pict
 
 // ---------------------------------------------------------------------------
 
+namespace {
+// The face a plain (not bold, not italic) text of the family is drawn in, by its style name,
+// or an empty name where the font database's own choice stands. A family may hold two faces
+// that both say they are of normal weight, one of them drawn bold (Noto Nastaliq Urdu's bold
+// file is labelled so): the database then takes either, by the order of the files, and the
+// bold one's cursive and mark anchors are off once a shaper places them at a pixel size, so
+// a word's letters pile onto each other. Among such faces the one named Regular is the plain
+// one.
+QString plainFace(const QString& family) {
+  // By the name and what it stands for, which the app may set after a first text.
+  static QHash<QString, QString> faces;
+  const QString key = family + QLatin1Char('|') + QFont::substitutes(family).join(QLatin1Char('|'));
+  if (const auto it = faces.constFind(key); it != faces.constEnd()) return *it;
+  QFont asked;
+  asked.setFamily(family);
+  const QString resolved = QFontInfo(asked).family();
+  static const QString regular = QStringLiteral("Regular");
+  int plain = 0;
+  bool named = false;
+  for (const QString& style : QFontDatabase::styles(resolved)) {
+    if (QFontDatabase::weight(resolved, style) != QFont::Normal || QFontDatabase::italic(resolved, style)) continue;
+    ++plain;
+    named = named || style == regular;
+  }
+  const QString face = plain > 1 && named ? regular : QString();
+  faces.insert(key, face);
+  return face;
+}
+}  // namespace
+
 QFont Text::makeFont(const QString& family, double size) {
   QFont f;
   // A family named with "-Bold" (the platforms' name of their bold system font,
   // "Helvetica-Bold") is the bold face of the family before it.
   static const QString bold = QStringLiteral("-Bold");
   if (family.endsWith(bold) && family.size() > bold.size()) {
+    fonts::ensureServed(family.chopped(bold.size()));
     f.setFamily(family.chopped(bold.size()));
     f.setBold(true);
   } else if (!family.isEmpty()) {
+    fonts::ensureServed(family);
     f.setFamily(family);
+    if (const QString face = plainFace(family); !face.isEmpty()) f.setStyleName(face);
   }
   // Qt takes whole pixels; content units are the scene's pixels.
   f.setPixelSize(std::max(1, int(std::lround(size))));

@@ -7,6 +7,7 @@
 #include "app.h"
 #include "config.h"
 #include "platform/display.h"
+#include "platform/fontFaces.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "settingsKeys.h"
@@ -125,6 +126,11 @@ void setLayoutAndFonts(const Runtime& rt) {
   // The app keeps its fonts' names; on the desktop they map to the families installed there.
   QFont::insertSubstitution(a.FONT1, QStringLiteral("Roboto"));
   QFont::insertSubstitution(a.FONT_Urdu, QStringLiteral("Noto Nastaliq Urdu"));
+  // The Nastaliq's regular face itself, under the Urdu font's name, from a copy whose anchors
+  // stand at their coordinates: Qt otherwise moves them to outline points that this font's
+  // makers never placed for it, and a word's letters climb onto each other (وقت, ایک).
+  platform::fonts::serveFromFile(a.FONT_Urdu,
+                                 QStringLiteral("/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf"));
   // Names, messages and what users type may be Urdu in any of the other fonts, none of which
   // holds Arabic script. Left to the system's fallback, its letters come from several fonts,
   // and one that a font lacks (ہ) stands unjoined from its word: the whole script comes from

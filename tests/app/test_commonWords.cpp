@@ -10,6 +10,7 @@
 #include "modules/learning.h"
 #include "modules/quiz.h"
 #include "platform/composer.h"
+#include "platform/runtime.h"
 #include "screens/CWLearning.h"
 #include "screens/CWQuiz.h"
 #include "screens/CWQuizResult.h"
@@ -128,6 +129,44 @@ class CommonWordsTest : public QObject {
     }
     QVERIFY(seen >= 5);
     QVERIFY(d.screenshot(AppDriver::shotPath("common-words-" + screen)));
+  }
+
+  // A short Urdu meaning on the common-word card ("ایک", one) stands at the meanings' size,
+  // as tall as its letters are at that size, below the word's picture and clear of it, on
+  // every screen.
+  void shortUrduMeaningAtItsSize_data() { fx::screens(); }
+  void shortUrduMeaningAtItsSize() {
+    QFETCH(QString, screen);
+    AppDriver d;
+    fx::startAtHome(d, fx::personaOf(screen));
+    go(d, "CWLearning", {{"id", 1}});
+    Deck* deck = fx::scene<varnelle::CWLearning>("CWLearning")->deck();
+    const Deck::Card& c = deck->cards()[0];
+    QCOMPARE(c.word.UrduMeaning, QStringLiteral("\u0627\u06CC\u06A9"));
+    const QPointF at = AppDriver::centreOf(deck->touchArea);
+    d.tapAt(at.x(), at.y());
+    d.advance(2500);
+    QVERIFY(d.screenshot(AppDriver::shotPath("common-word-card-" + screen)));
+    QVERIFY(isShown(c.urdu) && isShown(c.arabicWord));
+    TextOptions o;
+    o.text = c.word.UrduMeaning;
+    o.font = app().FONT_Urdu;
+    o.fontSize = 20;
+    auto* atSize = new Text(Runtime::instance().stage(), o);
+    const QRectF full = fx::inkOnStage(atSize);
+    atSize->removeSelf();
+    const QRectF ink = fx::inkOnStage(c.urdu);
+    // Below the word's own letters, with a gap between: the picture's frame is wider and
+    // taller than its word, and on a wide screen the meaning's row stands inside that frame.
+    const QRectF word = fx::inkOnStage(c.arabicWord);
+    QCOMPARE(c.urdu->fontSize(), 20.0);
+    QVERIFY2(
+        ink.height() >= full.height() - 0.5,
+        qPrintable(QString("the letters are %1 high, %2 at the meanings' size").arg(ink.height()).arg(full.height())));
+    QVERIFY2(
+        ink.top() >= word.bottom() + 2,
+        qPrintable(QString("the letters' top %1, the picture's word ends at %2").arg(ink.top()).arg(word.bottom())));
+    QVERIFY(std::abs(ink.center().x() - word.center().x()) <= 1);
   }
 
   void decksOfTheCategories_data() {

@@ -9,6 +9,7 @@
 #include "app.h"
 #include "modules/matchLists.h"
 #include "platform/runtime.h"
+#include "study_fixtures.h"
 #include "support/driver.h"
 #include "utilities/colors.h"
 #include "utilities/textField.h"
@@ -26,6 +27,7 @@ bool inked(QRgb p, bool onLightGround) { return onLightGround ? qRed(p) - qGreen
 struct Strokes {
   int inkWidth = 0;      // from the leftmost to the rightmost inked column
   int longestWidth = 0;  // the widest piece of ink whose pixels touch one another
+  int pieces = 0;        // pieces of ink apart from one another: strokes and dots
 };
 
 // The pieces of ink of a picture, eight neighbours to a pixel. The letters of a joined word
@@ -45,6 +47,7 @@ Strokes strokesOf(const QImage& picture, bool onLightGround) {
       right = std::max(right, x);
       if (seen[size_t(y) * size_t(w) + size_t(x)]) continue;
       int pl = x, pr = x;
+      ++s.pieces;
       std::deque<QPoint> todo{QPoint(x, y)};
       seen[size_t(y) * size_t(w) + size_t(x)] = 1;
       while (!todo.empty()) {
@@ -169,6 +172,54 @@ class TextDrawingTest : public QObject {
              qPrintable(QStringLiteral("the widest stroke is %1 of %2 pixels: a letter stands apart")
                             .arg(s.longestWidth)
                             .arg(s.inkWidth)));
+  }
+
+  // A Nastaliq word in the Urdu font, at the size the word cards and the common-words list
+  // show it and at the screen's own scale, keeps its letters on their line and every dot
+  // apart: the letters' strokes and each dot are pieces of ink of their own. (A face whose
+  // anchors the shaper misread piled the letters onto each other and ran the dots together.)
+  void nastaliqWordsKeepTheirDotsApart_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("pieces");
+    for (const char* screen : {"720x1280", "480x800", "iPad"}) {
+      const QString s = QString::fromLatin1(screen);
+      // waw; qaf and teh joined; the two dots of each, a close pair that the font draws as
+      // one piece at these sizes
+      QTest::newRow(qPrintable(s + " time")) << s << QStringLiteral("\u0648\u0642\u062A") << 4;
+      // alef; yeh and keheh joined; the yeh's two dots below
+      QTest::newRow(qPrintable(s + " one")) << s << QStringLiteral("\u0627\u06CC\u06A9") << 3;
+      // khah and alef; noon and dal; alef; noon: three dots
+      QTest::newRow(qPrintable(s + " family")) << s << QStringLiteral("\u062E\u0627\u0646\u062F\u0627\u0646") << 7;
+      // seen, beh and zain joined; yeh and alef; noon ghunna: a dot, a dot and a pair
+      QTest::newRow(qPrintable(s + " vegetables")) << s << QStringLiteral("\u0633\u0628\u0632\u06CC\u0627\u06BA") << 6;
+      // heh, feh, teh and yeh barree joined, the heh's head below; keheh and yeh barree; dal;
+      // noon and its dot
+      QTest::newRow(qPrintable(s + " days of the week"))
+          << s << QStringLiteral("\u06C1\u0641\u062A\u06D2 \u06A9\u06D2 \u062F\u0646") << 8;
+    }
+  }
+  void nastaliqWordsKeepTheirDotsApart() {
+    QFETCH(QString, screen);
+    QFETCH(QString, word);
+    QFETCH(int, pieces);
+    AppDriver d;
+    startApp(d, studyfixtures::personaOf(screen));
+    TextOptions o;
+    o.text = word;
+    o.font = app().FONT_Urdu;
+    o.fontSize = 20;
+    auto* t = new Text(Runtime::instance().stage(), o);
+    t->setPosition(app().w, app().h);
+    const QImage picture = renderObject(t, Runtime::instance().pixelsPerUnit());
+    const Strokes s = strokesOf(picture, false);
+    const QString shot =
+        AppDriver::shotPath(QStringLiteral("nastaliq-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    picture.save(shot);
+    QVERIFY2(
+        s.pieces == pieces,
+        qPrintable(
+            QStringLiteral("%1 pieces of ink where the word has %2 (picture %3)").arg(s.pieces).arg(pieces).arg(shot)));
   }
 
   // Typed text is drawn as the stage draws its own texts, at the screen's scale (a field

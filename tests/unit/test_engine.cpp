@@ -1,6 +1,7 @@
 // The engine layer on its own: clock, timers, tweens, touches and the scene manager.
 #include <QtTest>
 
+#include <QFontInfo>
 #include <QGlyphRun>
 #include <QGraphicsView>
 #include <QRawFont>
@@ -8,6 +9,7 @@
 
 #include "platform/composer.h"
 #include "platform/display.h"
+#include "platform/fontFaces.h"
 #include "platform/log.h"
 #include "platform/runtime.h"
 #include "platform/timer.h"
@@ -444,6 +446,67 @@ class EngineTest : public QObject {
       QVERIFY2(std::abs(ink.width() - glyphs.width()) <= pixel && std::abs(ink.height() - glyphs.height()) <= pixel,
                qPrintable(sizes));
     }
+  }
+
+  // A plain text of a family is drawn in its regular face, also where the family's bold file
+  // says it is of normal weight too (Noto Nastaliq Urdu's does, and Qt took it).
+  void plainTextsInTheRegularFace_data() {
+    QTest::addColumn<QString>("family");
+    QTest::newRow("two faces of normal weight") << QStringLiteral("Noto Nastaliq Urdu");
+    QTest::newRow("a regular and a bold face") << QStringLiteral("Noto Naskh Arabic");
+  }
+  void plainTextsInTheRegularFace() {
+    QFETCH(QString, family);
+    const QFont f = Text::makeFont(family, 20);
+    QCOMPARE(QFontInfo(f).family(), family);
+    QCOMPARE(QFontInfo(f).styleName(), QStringLiteral("Regular"));
+    QCOMPARE(QRawFont::fromFont(f).styleName(), QStringLiteral("Regular"));
+  }
+
+  // A font served from a copy of its file is shaped by its anchors' coordinates at every
+  // size: the letters of the Nastaliq word "adad" (numbers) all stand on the line, where the
+  // anchors taken at outline points dropped its ain below the line.
+  void servedFontShapesByItsAnchorsCoordinates_data() {
+    QTest::addColumn<double>("size");
+    for (const double size : {20.0, 45.0, 85.0}) QTest::newRow(qPrintable(QString::number(size))) << size;
+  }
+  void servedFontShapesByItsAnchorsCoordinates() {
+    QFETCH(double, size);
+    const QString family = QStringLiteral("Served Nastaliq");
+    platform::fonts::serveFromFile(family,
+                                   QStringLiteral("/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf"));
+    QTextLayout layout(QStringLiteral("\u0627\u0639\u062F\u0627\u062F"), Text::makeFont(family, size));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    double top = 1e9, bottom = -1e9;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+      QCOMPARE(run.rawFont().familyName(), family);
+      for (const QPointF& at : run.positions()) {
+        top = std::min(top, at.y());
+        bottom = std::max(bottom, at.y());
+      }
+    }
+    QVERIFY2(bottom - top <= 0.5, qPrintable(QString("the letters stand %1 apart in height").arg(bottom - top)));
+  }
+
+  // The copy is made only of a font it can read: anything else, or a font cut short, gives
+  // nothing rather than a damaged font.
+  void fontCopyOfWhatIsNoFont_data() {
+    QTest::addColumn<int>("keep");  // bytes of the font file kept; -1 keeps none of it
+    QTest::newRow("not a font") << -1;
+    QTest::newRow("the header alone") << 12;
+    QTest::newRow("cut in its table directory") << 100;
+    QTest::newRow("cut in its tables") << 200000;
+  }
+  void fontCopyOfWhatIsNoFont() {
+    QFETCH(int, keep);
+    QFile file(QStringLiteral("/usr/share/fonts/truetype/noto/NotoNastaliqUrdu-Regular.ttf"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray font = file.readAll();
+    QVERIFY(!platform::fonts::anchoredByCoordinates(font, "Copy").isEmpty());
+    const QByteArray data = keep < 0 ? QByteArray("<html>not found</html>") : font.left(keep);
+    QVERIFY(platform::fonts::anchoredByCoordinates(data, "Copy").isEmpty());
   }
 
   void keysGoToTheFirstListenerThatTakesThem() {
