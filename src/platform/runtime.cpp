@@ -163,6 +163,7 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
       tick();
     });
     frameTimer_->start();
+    if (options_.holdFirstFrame) QTimer::singleShot(0, this, [this] { heldFrame(); });
   }
 }
 
@@ -232,6 +233,18 @@ void Runtime::tick() {
     idle_.pop_front();
     fn();
   }
+}
+
+// Until the first frame is shown nothing on the screen sets the pace: a frame with work due
+// (a screen change that ends on the next frame, a call for the next frame) comes as soon as
+// the event loop is free, not an interval later. The start's screen changes would otherwise
+// each wait for the frame timer before the window could open.
+void Runtime::heldFrame() {
+  if (firstFrameShown_ || exiting_) return;
+  now_ = double(g_wall.elapsed() - startedAt_);
+  tick();
+  if (!firstFrameShown_ && !exiting_ && (!later_.empty() || timer::nextDue() <= now_))
+    QTimer::singleShot(0, this, [this] { heldFrame(); });
 }
 
 void Runtime::callLater(std::function<void()> fn) { later_.push_back(std::move(fn)); }

@@ -147,6 +147,7 @@ class Runtime : public QObject {
  private:
   explicit Runtime(const RuntimeOptions& options);
   void tick();
+  void heldFrame();
   void layoutView();
   std::vector<DisplayObject*> hitChain(double x, double y) const;
   // The content rectangle r of the stage, text fields included, into target (pixels).

@@ -217,16 +217,23 @@ class StartupTest : public QObject {
   // The window opens on the screen the start ends on: the home screen, complete, in a
   // simulator (whose splash picture is never drawn and so never decoded), the splash on a
   // device; never a start half-way through its screen changes.
+  //
+  // On the app's own clock the window does not wait for the frame timer's beat between the
+  // start's screen changes: it paints within a few turns of the event loop, with no time let
+  // pass.
   void firstPaintedFrame_data() {
     QTest::addColumn<QString>("environment");
+    QTest::addColumn<bool>("manualClock");
     QTest::addColumn<QString>("scene");
-    QTest::newRow("simulator: the home screen") << "simulator"
-                                                << "MainMenu";
-    QTest::newRow("device: the splash") << "device"
-                                        << "Splash";
+    for (const bool manual : {true, false}) {
+      const char* clock = manual ? "manual clock" : "own clock";
+      QTest::addRow("simulator, %s: the home screen", clock) << "simulator" << manual << "MainMenu";
+      QTest::addRow("device, %s: the splash", clock) << "device" << manual << "Splash";
+    }
   }
   void firstPaintedFrame() {
     QFETCH(QString, environment);
+    QFETCH(bool, manualClock);
     QFETCH(QString, scene);
     QTemporaryDir dir;
     varnelle::LaunchOptions o;
@@ -235,17 +242,21 @@ class StartupTest : public QObject {
     o.resources = resourcesDir();
     o.config = configFile();
     o.environment = environment;
-    o.manualClock = true;
+    o.manualClock = manualClock;
     o.showWindow = true;
     platform::Image::clearCache();
     QVERIFY(varnelle::startApp(o));
     platform::Runtime& rt = platform::Runtime::instance();
     FirstPaint probe;
     rt.view()->viewport()->installEventFilter(&probe);
-    // The event loop runs between frames, as it does with the app's own clock.
-    for (int frame = 0; frame < 30 && !probe.painted; ++frame) {
-      for (int i = 0; i < 5 && !probe.painted; ++i) QCoreApplication::processEvents();
-      if (!probe.painted) rt.advance(1000.0 / 60);
+    if (manualClock) {
+      // The event loop runs between frames, as it does with the app's own clock.
+      for (int frame = 0; frame < 30 && !probe.painted; ++frame) {
+        for (int i = 0; i < 5 && !probe.painted; ++i) QCoreApplication::processEvents();
+        if (!probe.painted) rt.advance(1000.0 / 60);
+      }
+    } else {
+      for (int turn = 0; turn < 20 && !probe.painted; ++turn) QCoreApplication::processEvents();
     }
     rt.view()->viewport()->removeEventFilter(&probe);
     varnelle::stopApp();
