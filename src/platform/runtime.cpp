@@ -16,6 +16,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <cmath>
+#include <utility>
 
 #include <malloc.h>
 
@@ -36,6 +37,7 @@ namespace {
 Runtime* g_runtime = nullptr;
 QElapsedTimer g_wall;
 constexpr double kTapSlop = 10;  // content units a touch may move and still be a tap
+constexpr int kFirstFrameAtLatestMs = 500;
 
 class StageView : public QGraphicsView {
  public:
@@ -171,6 +173,7 @@ Runtime::~Runtime() {
   timer::cancelAll();
   transition::cancelAll();
   frameListeners_.clear();
+  afterFirstFrame_.clear();
   keyListeners_.clear();
   systemListeners_.clear();
   touches_.clear();
@@ -432,9 +435,28 @@ void Runtime::exitApp() {
 void Runtime::showFirstFrame() {
   if (firstFrameShown_) return;
   firstFrameShown_ = true;
-  if (!options_.showWindow) return;
+  if (!options_.showWindow) {
+    firstFrameDrawnNow();
+    return;
+  }
   view_->show();
   marks::reach("window");
+  // A window that is never drawn (opened minimised) still gets what waits for its frame.
+  QTimer::singleShot(kFirstFrameAtLatestMs, this, [this] { firstFrameDrawnNow(); });
+}
+
+void Runtime::afterFirstFrame(std::function<void()> fn) {
+  if (firstFrameDrawn_)
+    fn();
+  else
+    afterFirstFrame_.push_back(std::move(fn));
+}
+
+void Runtime::firstFrameDrawnNow() {
+  if (firstFrameDrawn_) return;
+  firstFrameDrawn_ = true;
+  // In the order asked; a call may ask for more, which then runs at once.
+  for (auto& fn : std::exchange(afterFirstFrame_, {})) fn();
 }
 
 QImage Runtime::renderScreen(QSize pixels) const {
@@ -505,6 +527,13 @@ bool Runtime::captureRegionToFile(const QRectF& contentRect, const QString& path
 bool Runtime::eventFilter(QObject* watched, QEvent* event) {
   if (watched == view_->viewport()) {
     switch (event->type()) {
+      case QEvent::Paint:
+        // The frame is drawn once this event has been handled: what waits for it follows then.
+        if (firstFrameShown_ && !firstFrameDrawn_ && !firstFrameDrawing_) {
+          firstFrameDrawing_ = true;
+          QTimer::singleShot(0, this, [this] { firstFrameDrawnNow(); });
+        }
+        break;
       case QEvent::MouseButtonPress:
       case QEvent::MouseMove:
       case QEvent::MouseButtonRelease: {

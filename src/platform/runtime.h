@@ -110,6 +110,11 @@ class Runtime : public QObject {
   // Opens the window that holdFirstFrame kept closed (once; nothing when there is none).
   void showFirstFrame();
   bool firstFrameShown() const { return firstFrameShown_; }
+  // Calls fn once the first frame has been drawn, right after its drawing; at once when it
+  // has been, or when the first frame is shown with no window to draw it in. What a start
+  // builds that its first frame does not show waits so, rather than delaying that frame.
+  void afterFirstFrame(std::function<void()> fn);
+  bool firstFrameDrawn() const { return firstFrameDrawn_; }
 
   // Renders the whole stage, text fields included, at device resolution. At the screen's
   // own size it draws into one buffer kept from frame to frame (a frame the caller still
@@ -180,6 +185,10 @@ class Runtime : public QObject {
   void wheelGesture(QPointF at, double steps);
   bool statusBarHidden_ = false;
   bool firstFrameShown_ = false;
+  bool firstFrameDrawn_ = false;
+  bool firstFrameDrawing_ = false;  // its paint has begun
+  std::vector<std::function<void()>> afterFirstFrame_;
+  void firstFrameDrawnNow();
   mutable QImage frame_;
   bool exiting_ = false;
   bool mouseDown_ = false;

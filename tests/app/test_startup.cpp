@@ -7,9 +7,12 @@
 
 #include "app.h"
 #include "config.h"
+#include "modules/RandomFindingAnimation.h"
+#include "modules/menuPanel.h"
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/runtime.h"
+#include "screens/MainMenu.h"
 #include "support/boxWrites.h"
 #include "support/driver.h"
 #include "support/standIn.h"
@@ -38,6 +41,7 @@ class FirstPaint : public QObject {
   bool painted = false;
   QString scene;
   bool changing = false, splashPictureDecoded = false;
+  bool hiddenPartsBuilt = false;  // the home screen's side menu or search overlay
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -46,6 +50,8 @@ class FirstPaint : public QObject {
       scene = platform::composer::getSceneName("current");
       changing = platform::composer::isChanging();
       splashPictureDecoded = platform::Image::isDecoded("assets/images/Default.png");
+      const auto* home = qobject_cast<varnelle::MainMenu*>(platform::composer::getScene("MainMenu"));
+      hiddenPartsBuilt = home && (home->sideMenu || home->animator);
     }
     return QObject::eventFilter(watched, event);
   }
@@ -259,11 +265,24 @@ class StartupTest : public QObject {
       for (int turn = 0; turn < 20 && !probe.painted; ++turn) QCoreApplication::processEvents();
     }
     rt.view()->viewport()->removeEventFilter(&probe);
+    // The home screen's side menu and search overlay are not in its first frame: they follow
+    // it, the overlay above everything, the menu hidden at the back.
+    bool hiddenPartsFollow = true;
+    if (scene == "MainMenu") {
+      auto* home = qobject_cast<varnelle::MainMenu*>(platform::composer::getScene("MainMenu"));
+      for (int turn = 0; turn < 20 && home && !home->sideMenu; ++turn) QCoreApplication::processEvents();
+      hiddenPartsFollow = home && home->sideMenu && home->animator && !home->sideMenu->isVisible() &&
+                          home->view->children().front() == static_cast<platform::DisplayObject*>(home->sideMenu) &&
+                          home->view->children().back() == static_cast<platform::DisplayObject*>(home->animator) &&
+                          varnelle::MainMenu::lastAnimator() == home->animator;
+    }
     varnelle::stopApp();
     QVERIFY2(probe.painted, "the window never painted");
     QCOMPARE(probe.scene, scene);
     QVERIFY(!probe.changing);
     QCOMPARE(probe.splashPictureDecoded, environment == "device");
+    QVERIFY(!probe.hiddenPartsBuilt);
+    QVERIFY(hiddenPartsFollow);
   }
 
   // The window carries the app's name from the configuration it runs with.
