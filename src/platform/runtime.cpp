@@ -231,7 +231,8 @@ void Runtime::tick() {
   for (const auto& [id, fn] : listeners)
     if (frameListeners_.count(id)) fn(now_);
   emit frame(now_);
-  if (!idle_.empty() && idle_.front().first < frames_) {
+  // Work that is not needed yet waits for the first frame too, which it would delay.
+  if (firstFrameDrawn_ && !idle_.empty() && idle_.front().first < frames_) {
     auto fn = std::move(idle_.front().second);
     idle_.pop_front();
     fn();

@@ -138,8 +138,8 @@ class Runtime : public QObject {
   // Calls fn on the next frame.
   void callLater(std::function<void()> fn);
   // Calls fn at the end of a later frame than this one, one such call a frame in the order
-  // given: work that is not needed yet fills the room frames leave rather than lengthening
-  // the one in hand.
+  // given, and none before the first frame has been drawn: work that is not needed yet fills
+  // the room frames leave rather than lengthening the one in hand.
   void callWhenIdle(std::function<void()> fn);
   int idleCallsWaiting() const { return int(idle_.size()); }
 

@@ -372,7 +372,8 @@ class EngineTest : public QObject {
 
   // What waits for the first frame runs in the order asked once that frame has been drawn:
   // after the window's first paint, or when the frame is shown with no window to draw it in.
-  // A call asked for meanwhile or later runs at once.
+  // A call asked for meanwhile or later runs at once. Idle calls wait for that frame as well,
+  // and then take the frames after it.
   void callsAfterTheFirstFrame_data() {
     QTest::addColumn<bool>("window");
     QTest::newRow("a window") << true;
@@ -387,6 +388,7 @@ class EngineTest : public QObject {
     o.holdFirstFrame = true;
     rt = Runtime::create(o);
     QStringList ran;
+    rt->callWhenIdle([&] { ran << "idle"; });
     rt->afterFirstFrame([&] { ran << "first"; });
     rt->afterFirstFrame([&] {
       ran << "second";
@@ -412,6 +414,9 @@ class EngineTest : public QObject {
     QCOMPARE(probe.ranAtPaint, window ? 0 : -1);
     rt->afterFirstFrame([&] { ran << "later"; });
     QCOMPARE(ran.last(), QString("later"));
+    rt->advance(20);
+    QCOMPARE(ran.last(), QString("idle"));
+    QCOMPARE(rt->idleCallsWaiting(), 0);
   }
 
   void minimisingTheWindowSuspendsAndRestoringResumes() {
