@@ -37,6 +37,7 @@ namespace {
 Runtime* g_runtime = nullptr;
 QElapsedTimer g_wall;
 constexpr double kTapSlop = 10;  // content units a touch may move and still be a tap
+// How long what waits for the first frame waits at most, should the window not be drawn.
 constexpr int kFirstFrameAtLatestMs = 500;
 
 class StageView : public QGraphicsView {

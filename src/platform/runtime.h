@@ -153,6 +153,7 @@ class Runtime : public QObject {
   explicit Runtime(const RuntimeOptions& options);
   void tick();
   void heldFrame();
+  void firstFrameDrawnNow();  // runs what waits for the first frame, once
   void layoutView();
   std::vector<DisplayObject*> hitChain(double x, double y) const;
   // The content rectangle r of the stage, text fields included, into target (pixels).
@@ -188,7 +189,6 @@ class Runtime : public QObject {
   bool firstFrameDrawn_ = false;
   bool firstFrameDrawing_ = false;  // its paint has begun
   std::vector<std::function<void()>> afterFirstFrame_;
-  void firstFrameDrawnNow();
   mutable QImage frame_;
   bool exiting_ = false;
   bool mouseDown_ = false;
