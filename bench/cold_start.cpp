@@ -9,8 +9,11 @@
 // on the way (main, first picture decoded, first text laid out, the home screen built,
 // the window opened) make the start-up profile.
 //
-//   build/bench/cold_start [--runs N] [--config FILE]       bench/startup.sh
-// The app is started with --config FILE, or $VARNELLE_CONFIG, when one is given.
+//   build/bench/cold_start [--runs N] [--config FILE] [--app FILE] [--reference FILE]
+//                                                            bench/startup.sh
+// The app is started with --config FILE, or $VARNELLE_CONFIG, when one is given. --app and
+// --reference start other programs in place of this build's (a copy of an earlier build's
+// app, to measure a change side by side with it).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -127,24 +130,29 @@ Stat markStat(const std::vector<Run>& runs, const std::string& mark) {
 int main(int argc, char** argv) {
   int runs = 15;
   std::string config = std::getenv("VARNELLE_CONFIG") ? std::getenv("VARNELLE_CONFIG") : "";
+  const std::string build = VARNELLE_BUILD_DIR;
+  std::string appProgram = build + "/varnelle", referenceProgram = build + "/bench/first_frame";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc)
       runs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--config" && i + 1 < argc)
       config = argv[++i];
+    else if (a == "--app" && i + 1 < argc)
+      appProgram = argv[++i];
+    else if (a == "--reference" && i + 1 < argc)
+      referenceProgram = argv[++i];
     else {
-      std::fprintf(stderr, "usage: cold_start [--runs N] [--config FILE]\n");
+      std::fprintf(stderr, "usage: cold_start [--runs N] [--config FILE] [--app FILE] [--reference FILE]\n");
       return 2;
     }
   }
   char work[] = "/tmp/varnelle-cold-start-XXXXXX";
   if (!mkdtemp(work)) return 1;
-  const std::string build = VARNELLE_BUILD_DIR;
-  std::vector<std::string> app{build + "/varnelle", "--documents", std::string(work) + "/documents", "--temporary",
+  std::vector<std::string> app{appProgram, "--documents", std::string(work) + "/documents", "--temporary",
                                std::string(work) + "/temporary"};
   if (!config.empty()) app.insert(app.end(), {"--config", config});
-  const std::vector<std::string> reference{build + "/bench/first_frame"};
+  const std::vector<std::string> reference{referenceProgram};
 
   // The first start copies the word database: measure the later starts a user sees.
   if (!runOnce(app).ok || !runOnce(reference).ok) {

@@ -16,6 +16,7 @@
 #include <QWindowStateChangeEvent>
 
 #include <cmath>
+#include <utility>
 
 #include <malloc.h>
 
@@ -36,6 +37,8 @@ namespace {
 Runtime* g_runtime = nullptr;
 QElapsedTimer g_wall;
 constexpr double kTapSlop = 10;  // content units a touch may move and still be a tap
+// How long what waits for the first frame waits at most, should the window not be drawn.
+constexpr int kFirstFrameAtLatestMs = 500;
 
 class StageView : public QGraphicsView {
  public:
@@ -163,6 +166,7 @@ Runtime::Runtime(const RuntimeOptions& options) : options_(options) {
       tick();
     });
     frameTimer_->start();
+    if (options_.holdFirstFrame) QTimer::singleShot(0, this, [this] { heldFrame(); });
   }
 }
 
@@ -170,6 +174,7 @@ Runtime::~Runtime() {
   timer::cancelAll();
   transition::cancelAll();
   frameListeners_.clear();
+  afterFirstFrame_.clear();
   keyListeners_.clear();
   systemListeners_.clear();
   touches_.clear();
@@ -227,11 +232,24 @@ void Runtime::tick() {
   for (const auto& [id, fn] : listeners)
     if (frameListeners_.count(id)) fn(now_);
   emit frame(now_);
-  if (!idle_.empty() && idle_.front().first < frames_) {
+  // Work that is not needed yet waits for the first frame too, which it would delay.
+  if (firstFrameDrawn_ && !idle_.empty() && idle_.front().first < frames_) {
     auto fn = std::move(idle_.front().second);
     idle_.pop_front();
     fn();
   }
+}
+
+// Until the first frame is shown nothing on the screen sets the pace: a frame with work due
+// (a screen change that ends on the next frame, a call for the next frame) comes as soon as
+// the event loop is free, not an interval later. The start's screen changes would otherwise
+// each wait for the frame timer before the window could open.
+void Runtime::heldFrame() {
+  if (firstFrameShown_ || exiting_) return;
+  now_ = double(g_wall.elapsed() - startedAt_);
+  tick();
+  if (!firstFrameShown_ && !exiting_ && (!later_.empty() || timer::nextDue() <= now_))
+    QTimer::singleShot(0, this, [this] { heldFrame(); });
 }
 
 void Runtime::callLater(std::function<void()> fn) { later_.push_back(std::move(fn)); }
@@ -419,9 +437,28 @@ void Runtime::exitApp() {
 void Runtime::showFirstFrame() {
   if (firstFrameShown_) return;
   firstFrameShown_ = true;
-  if (!options_.showWindow) return;
+  if (!options_.showWindow) {
+    firstFrameDrawnNow();
+    return;
+  }
   view_->show();
   marks::reach("window");
+  // A window that is never drawn (opened minimised) still gets what waits for its frame.
+  QTimer::singleShot(kFirstFrameAtLatestMs, this, [this] { firstFrameDrawnNow(); });
+}
+
+void Runtime::afterFirstFrame(std::function<void()> fn) {
+  if (firstFrameDrawn_)
+    fn();
+  else
+    afterFirstFrame_.push_back(std::move(fn));
+}
+
+void Runtime::firstFrameDrawnNow() {
+  if (firstFrameDrawn_) return;
+  firstFrameDrawn_ = true;
+  // In the order asked; a call may ask for more, which then runs at once.
+  for (auto& fn : std::exchange(afterFirstFrame_, {})) fn();
 }
 
 QImage Runtime::renderScreen(QSize pixels) const {
@@ -492,6 +529,13 @@ bool Runtime::captureRegionToFile(const QRectF& contentRect, const QString& path
 bool Runtime::eventFilter(QObject* watched, QEvent* event) {
   if (watched == view_->viewport()) {
     switch (event->type()) {
+      case QEvent::Paint:
+        // The frame is drawn once this event has been handled: what waits for it follows then.
+        if (firstFrameShown_ && !firstFrameDrawn_ && !firstFrameDrawing_) {
+          firstFrameDrawing_ = true;
+          QTimer::singleShot(0, this, [this] { firstFrameDrawnNow(); });
+        }
+        break;
       case QEvent::MouseButtonPress:
       case QEvent::MouseMove:
       case QEvent::MouseButtonRelease: {

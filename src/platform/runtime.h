@@ -110,6 +110,11 @@ class Runtime : public QObject {
   // Opens the window that holdFirstFrame kept closed (once; nothing when there is none).
   void showFirstFrame();
   bool firstFrameShown() const { return firstFrameShown_; }
+  // Calls fn once the first frame has been drawn, right after its drawing; at once when it
+  // has been, or when the first frame is shown with no window to draw it in. What a start
+  // builds that its first frame does not show waits so, rather than delaying that frame.
+  void afterFirstFrame(std::function<void()> fn);
+  bool firstFrameDrawn() const { return firstFrameDrawn_; }
 
   // Renders the whole stage, text fields included, at device resolution. At the screen's
   // own size it draws into one buffer kept from frame to frame (a frame the caller still
@@ -133,8 +138,8 @@ class Runtime : public QObject {
   // Calls fn on the next frame.
   void callLater(std::function<void()> fn);
   // Calls fn at the end of a later frame than this one, one such call a frame in the order
-  // given: work that is not needed yet fills the room frames leave rather than lengthening
-  // the one in hand.
+  // given, and none before the first frame has been drawn: work that is not needed yet fills
+  // the room frames leave rather than lengthening the one in hand.
   void callWhenIdle(std::function<void()> fn);
   int idleCallsWaiting() const { return int(idle_.size()); }
 
@@ -147,6 +152,8 @@ class Runtime : public QObject {
  private:
   explicit Runtime(const RuntimeOptions& options);
   void tick();
+  void heldFrame();
+  void firstFrameDrawnNow();  // runs what waits for the first frame, once
   void layoutView();
   std::vector<DisplayObject*> hitChain(double x, double y) const;
   // The content rectangle r of the stage, text fields included, into target (pixels).
@@ -179,6 +186,9 @@ class Runtime : public QObject {
   void wheelGesture(QPointF at, double steps);
   bool statusBarHidden_ = false;
   bool firstFrameShown_ = false;
+  bool firstFrameDrawn_ = false;
+  bool firstFrameDrawing_ = false;  // its paint has begun
+  std::vector<std::function<void()>> afterFirstFrame_;
   mutable QImage frame_;
   bool exiting_ = false;
   bool mouseDown_ = false;

@@ -1,6 +1,7 @@
 #include "platform/timer.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "platform/runtime.h"
@@ -86,6 +87,13 @@ void runDue(double now) {
   }
   auto& list = timers();
   list.erase(std::remove_if(list.begin(), list.end(), [](const TimerHandle& h) { return h->done; }), list.end());
+}
+
+double nextDue() {
+  double due = std::numeric_limits<double>::infinity();
+  for (const TimerHandle& h : timers())
+    if (!h->done && !h->paused) due = std::min(due, h->due);
+  return due;
 }
 
 }  // namespace timer

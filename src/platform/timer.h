@@ -31,6 +31,8 @@ void cancelAll();
 
 // The runtime calls this on every frame.
 void runDue(double now);
+// When the earliest timer that runs is due, on the runtime's clock; infinity when none is.
+double nextDue();
 
 }  // namespace timer
 }  // namespace platform

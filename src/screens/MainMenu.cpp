@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "platform/native.h"
 #include "platform/network.h"
+#include "platform/runtime.h"
 #include "screenNames.h"
 #include "settingsKeys.h"
 #include "utilities/ActivityIndicator.h"
@@ -63,14 +64,23 @@ RandomFindingAnimation* MainMenu::lastAnimator() { return g_animator; }
 
 void MainMenu::create(const SceneEvent&) {
   g_screen = this;
-  animator = RandomFindingAnimation::create(nullptr);
-  g_animator = animator;
   buildForeground();
   // A quiz started after a visit home is a first attempt again.
   setting(keys::attempts, 1);
-  buildSideMenu();
   buildRoundButtons(buildNavBar());
   buildShade();
+  // The side menu and the search overlay stand hidden: when the app starts on this screen
+  // they are built once its first frame has been drawn, rather than delaying it.
+  QPointer<MainMenu> self(this);
+  Runtime::instance().afterFirstFrame([self] {
+    if (self && !self->left_) self->buildHidden();
+  });
+}
+
+void MainMenu::buildHidden() {
+  animator = RandomFindingAnimation::create(nullptr);
+  g_animator = animator;
+  buildSideMenu();
   // The search overlay covers everything, the top bar included.
   if (animator) view->insert(animator);
 }
@@ -111,6 +121,11 @@ void MainMenu::buildSideMenu() {
   sideMenu->hide();
   sideMenu->toBack();
   g_sideMenu = sideMenu;
+  // The counts that came before the menu was there.
+  if (sideMenuCounts_) {
+    sideMenu->updateValue(QStringLiteral("challenges"), sideMenuCounts_->first);
+    sideMenu->updateValue(QStringLiteral("results"), sideMenuCounts_->second);
+  }
 }
 
 double MainMenu::buildNavBar() {
@@ -299,7 +314,7 @@ void MainMenu::slideForeground(double x, std::function<void()> done) {
 }
 
 void MainMenu::openSideMenu() {
-  if (sideMenuOpen_ || !foregroundGroup) return;
+  if (sideMenuOpen_ || !foregroundGroup || !sideMenu) return;
   sideMenuOpen_ = true;
   sideMenu->show();
   shade->setAlpha(0.2);
@@ -440,11 +455,14 @@ void MainMenu::renewNotifications() {
     auto count = [&](const char* field) { return result.value(QLatin1String(field)).toInt(0); };
     const int challenges = count("challengeReceviedCount"), results = count("resultsCount");
     app().theirTurnCount = count("theirTurnCount");
+    MainMenu* screen = current();
     if (g_sideMenu) {
       g_sideMenu->updateValue(QStringLiteral("challenges"), challenges);
       g_sideMenu->updateValue(QStringLiteral("results"), results);
+    } else if (screen) {
+      screen->sideMenuCounts_ = std::pair(challenges, results);
     }
-    if (MainMenu* screen = current(); screen && screen->foregroundGroup) screen->showCounts(challenges, results);
+    if (screen && screen->foregroundGroup) screen->showCounts(challenges, results);
   });
 }
 

@@ -6,6 +6,9 @@
 #include <QMap>
 #include <QPointer>
 
+#include <optional>
+#include <utility>
+
 #include "platform/display.h"
 #include "platform/timer.h"
 #include "platform/transition.h"
@@ -84,6 +87,7 @@ class MainMenu : public AppScene {
  private:
   // The steps of create, in the order they run.
   void buildForeground();
+  void buildHidden();  // the search overlay and the side menu
   void buildSideMenu();
   double buildNavBar();  // the bar's height
   void buildRoundButtons(double barHeight);
@@ -96,6 +100,8 @@ class MainMenu : public AppScene {
   void cancelPending();
 
   bool sideMenuOpen_ = false;
+  // The challenges and results counts of a reply that came before the side menu was built.
+  std::optional<std::pair<int, int>> sideMenuCounts_;
   bool left_ = false;
   platform::TimerHandle backgroundTimer_, actionTimer_;
   platform::TweenHandle slide_, ringTurn_;

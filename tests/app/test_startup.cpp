@@ -7,9 +7,12 @@
 
 #include "app.h"
 #include "config.h"
+#include "modules/RandomFindingAnimation.h"
+#include "modules/menuPanel.h"
 #include "platform/composer.h"
 #include "platform/display.h"
 #include "platform/runtime.h"
+#include "screens/MainMenu.h"
 #include "support/boxWrites.h"
 #include "support/driver.h"
 #include "support/standIn.h"
@@ -38,6 +41,7 @@ class FirstPaint : public QObject {
   bool painted = false;
   QString scene;
   bool changing = false, splashPictureDecoded = false;
+  bool hiddenPartsBuilt = false;  // the home screen's side menu or search overlay
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -46,6 +50,8 @@ class FirstPaint : public QObject {
       scene = platform::composer::getSceneName("current");
       changing = platform::composer::isChanging();
       splashPictureDecoded = platform::Image::isDecoded("assets/images/Default.png");
+      const auto* home = qobject_cast<varnelle::MainMenu*>(platform::composer::getScene("MainMenu"));
+      hiddenPartsBuilt = home && (home->sideMenu || home->animator);
     }
     return QObject::eventFilter(watched, event);
   }
@@ -217,16 +223,23 @@ class StartupTest : public QObject {
   // The window opens on the screen the start ends on: the home screen, complete, in a
   // simulator (whose splash picture is never drawn and so never decoded), the splash on a
   // device; never a start half-way through its screen changes.
+  //
+  // On the app's own clock the window does not wait for the frame timer's beat between the
+  // start's screen changes: it paints within a few turns of the event loop, with no time let
+  // pass.
   void firstPaintedFrame_data() {
     QTest::addColumn<QString>("environment");
+    QTest::addColumn<bool>("manualClock");
     QTest::addColumn<QString>("scene");
-    QTest::newRow("simulator: the home screen") << "simulator"
-                                                << "MainMenu";
-    QTest::newRow("device: the splash") << "device"
-                                        << "Splash";
+    for (const bool manual : {true, false}) {
+      const char* clock = manual ? "manual clock" : "own clock";
+      QTest::addRow("simulator, %s: the home screen", clock) << "simulator" << manual << "MainMenu";
+      QTest::addRow("device, %s: the splash", clock) << "device" << manual << "Splash";
+    }
   }
   void firstPaintedFrame() {
     QFETCH(QString, environment);
+    QFETCH(bool, manualClock);
     QFETCH(QString, scene);
     QTemporaryDir dir;
     varnelle::LaunchOptions o;
@@ -235,24 +248,41 @@ class StartupTest : public QObject {
     o.resources = resourcesDir();
     o.config = configFile();
     o.environment = environment;
-    o.manualClock = true;
+    o.manualClock = manualClock;
     o.showWindow = true;
     platform::Image::clearCache();
     QVERIFY(varnelle::startApp(o));
     platform::Runtime& rt = platform::Runtime::instance();
     FirstPaint probe;
     rt.view()->viewport()->installEventFilter(&probe);
-    // The event loop runs between frames, as it does with the app's own clock.
-    for (int frame = 0; frame < 30 && !probe.painted; ++frame) {
-      for (int i = 0; i < 5 && !probe.painted; ++i) QCoreApplication::processEvents();
-      if (!probe.painted) rt.advance(1000.0 / 60);
+    if (manualClock) {
+      // The event loop runs between frames, as it does with the app's own clock.
+      for (int frame = 0; frame < 30 && !probe.painted; ++frame) {
+        for (int i = 0; i < 5 && !probe.painted; ++i) QCoreApplication::processEvents();
+        if (!probe.painted) rt.advance(1000.0 / 60);
+      }
+    } else {
+      for (int turn = 0; turn < 20 && !probe.painted; ++turn) QCoreApplication::processEvents();
     }
     rt.view()->viewport()->removeEventFilter(&probe);
+    // The home screen's side menu and search overlay are not in its first frame: they follow
+    // it, the overlay above everything, the menu hidden at the back.
+    bool hiddenPartsFollow = true;
+    if (scene == "MainMenu") {
+      auto* home = qobject_cast<varnelle::MainMenu*>(platform::composer::getScene("MainMenu"));
+      for (int turn = 0; turn < 20 && home && !home->sideMenu; ++turn) QCoreApplication::processEvents();
+      hiddenPartsFollow = home && home->sideMenu && home->animator && !home->sideMenu->isVisible() &&
+                          home->view->children().front() == static_cast<platform::DisplayObject*>(home->sideMenu) &&
+                          home->view->children().back() == static_cast<platform::DisplayObject*>(home->animator) &&
+                          varnelle::MainMenu::lastAnimator() == home->animator;
+    }
     varnelle::stopApp();
     QVERIFY2(probe.painted, "the window never painted");
     QCOMPARE(probe.scene, scene);
     QVERIFY(!probe.changing);
     QCOMPARE(probe.splashPictureDecoded, environment == "device");
+    QVERIFY(!probe.hiddenPartsBuilt);
+    QVERIFY(hiddenPartsFollow);
   }
 
   // The window carries the app's name from the configuration it runs with.

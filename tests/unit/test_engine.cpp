@@ -370,6 +370,55 @@ class EngineTest : public QObject {
     rt->touch(TouchPhase::Ended, 160, 400);
   }
 
+  // What waits for the first frame runs in the order asked once that frame has been drawn:
+  // after the window's first paint, or when the frame is shown with no window to draw it in.
+  // A call asked for meanwhile or later runs at once. Idle calls wait for that frame as well,
+  // and then take the frames after it.
+  void callsAfterTheFirstFrame_data() {
+    QTest::addColumn<bool>("window");
+    QTest::newRow("a window") << true;
+    QTest::newRow("no window") << false;
+  }
+  void callsAfterTheFirstFrame() {
+    QFETCH(bool, window);
+    Runtime::destroy();
+    RuntimeOptions o;
+    o.manualClock = true;
+    o.showWindow = window;
+    o.holdFirstFrame = true;
+    rt = Runtime::create(o);
+    QStringList ran;
+    rt->callWhenIdle([&] { ran << "idle"; });
+    rt->afterFirstFrame([&] { ran << "first"; });
+    rt->afterFirstFrame([&] {
+      ran << "second";
+      rt->afterFirstFrame([&] { ran << "asked meanwhile"; });
+    });
+    rt->advance(100);
+    QCoreApplication::processEvents();
+    QVERIFY(ran.isEmpty());
+    struct PaintProbe : QObject {
+      const QStringList* ran = nullptr;
+      int ranAtPaint = -1;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint && ranAtPaint < 0) ranAtPaint = int(ran->size());
+        return false;
+      }
+    } probe;
+    probe.ran = &ran;
+    rt->view()->viewport()->installEventFilter(&probe);
+    rt->showFirstFrame();
+    for (int turn = 0; turn < 20 && ran.size() < 3; ++turn) QCoreApplication::processEvents();
+    rt->view()->viewport()->removeEventFilter(&probe);
+    QCOMPARE(ran, (QStringList{"first", "second", "asked meanwhile"}));
+    QCOMPARE(probe.ranAtPaint, window ? 0 : -1);
+    rt->afterFirstFrame([&] { ran << "later"; });
+    QCOMPARE(ran.last(), QString("later"));
+    rt->advance(20);
+    QCOMPARE(ran.last(), QString("idle"));
+    QCOMPARE(rt->idleCallsWaiting(), 0);
+  }
+
   void minimisingTheWindowSuspendsAndRestoringResumes() {
     QStringList got;
     rt->addSystemListener([&](const SystemEvent& e) { got << e.type; });
