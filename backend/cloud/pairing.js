@@ -7,6 +7,7 @@ const { MASTER, signedIn, invalid, objectIdParam, categoryParam, chapterParam, w
 const {
   USER_RECORD_FIELDS, database, sleep, matchRecord, keyOf, nameInSentence, loadMatch, loadOwnMatch, claim, notify,
 } = require('./records');
+const { DEVICE_FIELDS } = require('./push');
 
 // Withdraws a waiting random match that nobody has joined; false when an
 // opponent holds it already.
@@ -56,12 +57,16 @@ const JOIN_OLDEST = `
   RETURNING *`;
 
 // The match rows of `rows` (a name the statement defines) with what the
-// records show of each player, read in the same statement: the reply needs
-// no further reads.
-const playerFields = key => `(
-  SELECT jsonb_strip_nulls(jsonb_build_object(${USER_RECORD_FIELDS.map(field => `'${field}', u."${field}"`).join(', ')}))
-  FROM "_User" u WHERE u."objectId" = r."${key}") AS "${key}Fields"`;
-const withPlayers = rows => `SELECT r.*, ${playerFields('player1')}, ${playerFields('player2')} FROM ${rows} r`;
+// records show of each player, and what the notification of a join needs of
+// the waiting player (never sent in the reply), read in the same statement:
+// the reply and the notification need no further reads.
+const fieldsOf = (fields, key) => `(
+  SELECT jsonb_strip_nulls(jsonb_build_object(${fields.map(field => `'${field}', u."${field}"`).join(', ')}))
+  FROM "_User" u WHERE u."objectId" = r."${key}")`;
+const playerFields = key => `${fieldsOf(USER_RECORD_FIELDS, key)} AS "${key}Fields"`;
+const withPlayers = rows =>
+  `SELECT r.*, ${playerFields('player1')}, ${playerFields('player2')}, ${fieldsOf(DEVICE_FIELDS, 'player1')} AS "player1Device"
+  FROM ${rows} r`;
 
 // The first look: the caller's left-over match and the matches older than the
 // window go, then the caller joins a waiting match if there is one. Every
@@ -108,7 +113,7 @@ const JOIN_OR_WAIT = `
 // empty fields left out (Parse leaves them out), each player as a user with
 // the fields read beside the row.
 function matchOfRow(row) {
-  const { player1Fields, player2Fields, ...columns } = row;
+  const { player1Fields, player2Fields, player1Device, ...columns } = row;
   const json = { className: 'Match' };
   for (const [field, value] of Object.entries(columns)) {
     if (value !== null && !field.startsWith('_')) json[field] = value instanceof Date ? value.toISOString() : value;
@@ -120,15 +125,16 @@ function matchOfRow(row) {
   return Parse.Object.fromJSON(json);
 }
 
-// Joins a waiting match or makes the caller's own; gives the match and
-// whether the caller joined it.
+// Joins a waiting match or makes the caller's own; gives the match, whether
+// the caller joined it, and the waiting player's device as notify takes it.
 async function pairOrWait(user, categoryName, chapter, data) {
   const now = new Date();
   const values = [user.id, categoryName, new Date(now.getTime() - SEARCH_WINDOW_MS), now];
   const db = database();
   let row = await db.oneOrNone(DROP_AND_JOIN, values);
   if (!row) [, [row]] = await db.multi(JOIN_OR_WAIT, [...values, newObjectId(), chapter, JSON.stringify(data), [user.id]]);
-  return { match: matchOfRow(row), joined: row.player2 === user.id };
+  const device = Parse.Object.fromJSON({ className: '_User', objectId: row.player1, ...row.player1Device });
+  return { match: matchOfRow(row), joined: row.player2 === user.id, device };
 }
 
 Parse.Cloud.define(
@@ -141,8 +147,8 @@ Parse.Cloud.define(
     // A new match of the caller is answered as the insert wrote it: an
     // opponent who joins it the moment after is told to the caller by the
     // push and matchOrDelete.
-    const { match, joined } = await pairOrWait(user, categoryName, chapter, data);
-    if (joined) await notify(match.get('player1'), 'MatchJoined', match, `${nameInSentence(user)} has joined your match.`);
+    const { match, joined, device } = await pairOrWait(user, categoryName, chapter, data);
+    if (joined) await notify(match.get('player1'), 'MatchJoined', match, `${nameInSentence(user)} has joined your match.`, device);
     return matchRecord(match);
   },
   signedIn,
