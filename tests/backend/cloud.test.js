@@ -46,6 +46,25 @@ describe('access', () => {
     const reply = await run('getNotificationCounts', ALL_COUNTS, { sessionToken: 'r:not-a-session' });
     assert.equal(reply.code, 209);
   });
+
+  // Each process has just served the session when it ends on one of them;
+  // neither may serve it a moment later.
+  it('a session that ended is refused at once on both server processes', { skip: secondServerURL ? false : 'no second Parse Server process runs' }, async () => {
+    const ends = {
+      'signOutUser': (user, server) => run('signOutUser', { installationId: '' }, user, server),
+      'a logout': (user, server) => api('POST', 'logout', {}, user, server),
+      'the account deleted': (user, server) => api('DELETE', `users/${user.objectId}`, undefined, user, server),
+    };
+    for (const [how, end] of Object.entries(ends)) {
+      const user = await signUp();
+      for (const server of [undefined, secondServerURL]) await result('getNotificationCounts', ALL_COUNTS, user, server);
+      await end(user, secondServerURL);
+      for (const server of [undefined, secondServerURL]) {
+        const reply = await run('getNotificationCounts', ALL_COUNTS, user, server);
+        assert.equal(reply.code, 209, `after ${how}, on ${server || 'the first process'}: ${JSON.stringify(reply)}`);
+      }
+    }
+  });
 });
 
 describe('getNotificationCounts', () => {
