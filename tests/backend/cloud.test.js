@@ -5,6 +5,9 @@
 
 const { describe, it, before } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { runDir, waitFor } = require('../services/support');
 const {
   api, run, result, signUp, createMatch, getMatchAsMaster, pointer, unique, config, info, secondServerURL, APP_VERSION, statistics, ranking,
 } = require('./rest');
@@ -770,6 +773,26 @@ describe('signOutUser', () => {
       const stored = (await api('GET', `users/${user.objectId}`, undefined, 'master')).body;
       for (const field of ['installationId', 'userDevice', 'deviceToken']) assert.equal(stored[field], left[field], field);
     }
+  });
+});
+
+describe('logs', () => {
+  // What the server processes of the run wrote so far.
+  const logs = () => {
+    const files = fs.readdirSync(runDir).filter(name => /^parse-server.*\.log$/.test(name)).map(name => path.join(runDir, name));
+    const folder = path.join(runDir, 'parse-logs');
+    if (fs.existsSync(folder)) files.push(...fs.readdirSync(folder).map(name => path.join(folder, name)));
+    return files.map(file => fs.readFileSync(file, 'utf8')).join('\n');
+  };
+
+  it('keep the calls that failed, with their function, and leave out the calls that succeeded', async () => {
+    const user = await signUp();
+    const [succeeded, failed] = [unique('succeeded'), unique('failed')];
+    await result('testEcho', { marker: succeeded }, user);
+    await assertRefused('joinRandomNewGame', { categoryName: 'Vocabulary', chapterNo: 0, data: TEN, marker: failed }, user);
+    await waitFor(() => logs().includes(failed), 10000, 'the failed call in the log');
+    assert.match(logs(), new RegExp(`Failed running cloud function joinRandomNewGame for user ${user.objectId}[^\n]*\n[^\n]*${failed}`));
+    assert.ok(!logs().includes(succeeded), 'a call that succeeded is not logged');
   });
 });
 

@@ -5,7 +5,7 @@
 // testEcho answers with what reached the server: the parameters, the caller
 // (user id, or null without a valid session token), the installation id, and
 // the request headers that tell a client's requests apart. Secrets are never
-// echoed (Parse logs function results): for the REST key, the session token
+// echoed (a reply may end up in a log): for the REST key, the session token
 // and the master key it says only whether the header was sent.
 
 const ECHOED_HEADERS = ['content-type', 'x-parse-application-id', 'x-parse-installation-id', 'user-agent'];
