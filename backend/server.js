@@ -27,12 +27,12 @@ const fs = require('fs');
 const path = require('path');
 const express = require('express');
 const { ParseServer } = require('parse-server');
-const { InMemoryCacheAdapter } = require('parse-server/lib/Adapters/Cache/InMemoryCacheAdapter');
 const FSFilesAdapter = require('@parse/fs-files-adapter');
 const { setupSchema, protectedFields } = require('./schema');
 const { RelayPushAdapter } = require('./push-adapter');
 const { createFacebookSandboxAuth } = require('./facebook-sandbox-auth');
 const { createMailSink } = require('./mail-sink');
+const { SessionLookupCache } = require('./sessions');
 
 function fail(message) {
   console.error(`backend: ${message}`);
@@ -160,22 +160,6 @@ function rateLimits() {
   });
 }
 
-// Parse Server keeps each session it has looked up for a few seconds, in the
-// process that looked it up; a session that ended on the other process (a
-// sign-out, a deleted account) would still be served here meanwhile. So
-// sessions are looked up in the database at every call; the rest of the
-// cache stays as Parse keeps it.
-const sessionKey = `${backend.applicationId}:user:`;
-class SessionlessCache extends InMemoryCacheAdapter {
-  get(key) {
-    return String(key).startsWith(sessionKey) ? Promise.resolve(null) : super.get(key);
-  }
-
-  put(key, value, ttl) {
-    return String(key).startsWith(sessionKey) ? Promise.resolve() : super.put(key, value, ttl);
-  }
-}
-
 async function main() {
   const server = await ParseServer.startApp({
     appId: backend.applicationId,
@@ -188,7 +172,8 @@ async function main() {
     // process a good part less than one written to a loopback TCP connection,
     // and a search writes several.
     databaseOptions: { host: pgSocketDir },
-    cacheAdapter: new SessionlessCache({ ttl: 5000, maxSize: 10000 }),
+    // Sessions are looked up at every call (sessions.js says why and how).
+    cacheAdapter: new SessionLookupCache(backend.applicationId, { ttl: 5000, maxSize: 10000 }),
     filesAdapter: new FSFilesAdapter(),
     // Pictures of signed-in users only, checked by the file trigger of the cloud code.
     fileUpload: { enableForPublic: false, enableForAnonymousUser: false, enableForAuthenticatedUser: true, fileExtensions: ['^[pP][nN][gG]$', '^[jJ][pP][eE]?[gG]$'] },

@@ -50,6 +50,42 @@ describe('access', () => {
     assert.equal(reply.code, 209);
   });
 
+  it('a session is served as the user Parse Server makes of it, and refused once it expired', { skip: info.extraCloud ? false : 'needs tests/backend/echo-cloud.js' }, async () => {
+    const password = fs.readFileSync(path.join(runDir, 'postgres.password'), 'utf8').trim();
+    const pgp = require('../../backend/node_modules/pg-promise')();
+    const database = pgp({ host: '127.0.0.1', port: info.postgresPort, database: 'varnelle', user: 'varnelle', password });
+    try {
+      // [what the account holds besides a sign-up's fields]
+      const cases = [
+        {},
+        { master: { gameStatus: { wins: 2, draws: 0, losses: 1 }, friends: ['x1', 'x2'], isAgent: false, userDevice: 'android', deviceToken: 'tok' } },
+        { authData: { facebook: { id: '1234', access_token: 'secret-token' }, twitter: null } },
+      ];
+      for (const fields of cases) {
+        const user = await signUp();
+        if (fields.master) assert.equal((await api('PUT', `users/${user.objectId}`, fields.master, 'master')).status, 200);
+        if (fields.authData) {
+          await database.none('UPDATE "_User" SET "authData" = $2::jsonb WHERE "objectId" = $1', [user.objectId, JSON.stringify(fields.authData)]);
+        }
+        const { served, parse, expiresAt } = await result('testSessionUser', { sessionToken: user.sessionToken }, 'master');
+        assert.deepEqual(served, parse, JSON.stringify(fields));
+        assert.equal(served.objectId, user.objectId);
+        assert.equal(served.sessionToken, user.sessionToken);
+        assert.ok(!JSON.stringify(served).includes('password') && !('_hashed_password' in served), 'no password hash');
+        assert.ok(Date.parse(expiresAt) > Date.now());
+        assert.equal((await run('getNotificationCounts', ALL_COUNTS, user)).error, undefined);
+
+        await database.none(`UPDATE "_Session" SET "expiresAt" = now() - interval '1 second' WHERE "sessionToken" = $1`, [user.sessionToken]);
+        for (const server of [undefined, secondServerURL || undefined]) {
+          const expired = await run('getNotificationCounts', ALL_COUNTS, user, server);
+          assert.deepEqual([expired.code, expired.error], [209, 'Session token is expired.']);
+        }
+      }
+    } finally {
+      pgp.end();
+    }
+  });
+
   // Each process has just served the session when it ends on one of them;
   // neither may serve it a moment later.
   it('a session that ended is refused at once on both server processes', { skip: secondServerURL ? false : 'no second Parse Server process runs' }, async () => {
