@@ -64,8 +64,11 @@ if (!(config.facebook || {}).appId) fail(`${configPath} lacks facebook.appId`);
 
 const readSecret = name => fs.readFileSync(path.join(runDir, name), 'utf8').trim();
 const masterKey = readSecret('master.key');
-// scripts/backend-start names the cluster's folder, where its socket is.
+// scripts/backend-start names the cluster's folder, where its socket is
+// (unless the folder's path is too long for a socket's, when PostgreSQL
+// listens on TCP alone).
 const pgSocketDir = readSecret('postgres.dir');
+const pgSocket = fs.existsSync(path.join(pgSocketDir, `.s.PGSQL.${pgPort}`));
 const pgPassword = readSecret('postgres.password');
 if (masterKey.length < 32) fail('master.key is too short');
 
@@ -171,7 +174,7 @@ async function main() {
     // (the password is still asked): a statement written there costs the
     // process a good part less than one written to a loopback TCP connection,
     // and a search writes several.
-    databaseOptions: { host: pgSocketDir },
+    databaseOptions: pgSocket ? { host: pgSocketDir } : {},
     // Sessions are looked up at every call (sessions.js says why and how).
     cacheAdapter: new SessionLookupCache(backend.applicationId, { ttl: 5000, maxSize: 10000 }),
     filesAdapter: new FSFilesAdapter(),
