@@ -5,6 +5,7 @@
 // VARNELLE_RUN_DIR:
 //   master.key          the master key of this run (mode 600, made anew at each start)
 //   postgres.password   the database password of this run (mode 600)
+//   postgres.dir        the database cluster's folder, which holds its socket
 //   backend.json        what tests need to reach this run (no secrets)
 //   push-relay.key      the push relay's key (scripts/push-relay-start makes it)
 //   mail/               the mails Parse Server sends (password resets), one file each
@@ -31,6 +32,7 @@ const { setupSchema, protectedFields } = require('./schema');
 const { RelayPushAdapter } = require('./push-adapter');
 const { createFacebookSandboxAuth } = require('./facebook-sandbox-auth');
 const { createMailSink } = require('./mail-sink');
+const { SessionLookupCache } = require('./sessions');
 
 function fail(message) {
   console.error(`backend: ${message}`);
@@ -62,6 +64,11 @@ if (!(config.facebook || {}).appId) fail(`${configPath} lacks facebook.appId`);
 
 const readSecret = name => fs.readFileSync(path.join(runDir, name), 'utf8').trim();
 const masterKey = readSecret('master.key');
+// scripts/backend-start names the cluster's folder, where its socket is
+// (unless the folder's path is too long for a socket's, when PostgreSQL
+// listens on TCP alone).
+const pgSocketDir = readSecret('postgres.dir');
+const pgSocket = fs.existsSync(path.join(pgSocketDir, `.s.PGSQL.${pgPort}`));
 const pgPassword = readSecret('postgres.password');
 if (masterKey.length < 32) fail('master.key is too short');
 
@@ -163,6 +170,13 @@ async function main() {
     masterKey,
     masterKeyIps: ['127.0.0.1', '::1'],
     databaseURI,
+    // The database is reached through its socket in the cluster's folder
+    // (the password is still asked): a statement written there costs the
+    // process a good part less than one written to a loopback TCP connection,
+    // and a search writes several.
+    databaseOptions: pgSocket ? { host: pgSocketDir } : {},
+    // Sessions are looked up at every call (sessions.js says why and how).
+    cacheAdapter: new SessionLookupCache(backend.applicationId, { ttl: 5000, maxSize: 10000 }),
     filesAdapter: new FSFilesAdapter(),
     // Pictures of signed-in users only, checked by the file trigger of the cloud code.
     fileUpload: { enableForPublic: false, enableForAnonymousUser: false, enableForAuthenticatedUser: true, fileExtensions: ['^[pP][nN][gG]$', '^[jJ][pP][eE]?[gG]$'] },
@@ -187,8 +201,17 @@ async function main() {
     middleware: readBody,
     logsFolder: path.join(runDir, 'parse-logs'),
     // Trigger logs carry whole objects, a social login's access token among
-    // them; they are kept below the logged level.
-    logLevels: { triggerBeforeSuccess: 'verbose', triggerBeforeError: 'verbose', triggerAfter: 'verbose' },
+    // them; they are kept below the logged level. A cloud function that
+    // succeeded is not logged at all: its input and result (players' records)
+    // would be turned into text and written to two logs on every call, which
+    // a crowd of searches pays for in time; a failed call is still logged.
+    logLevels: {
+      triggerBeforeSuccess: 'verbose',
+      triggerBeforeError: 'verbose',
+      triggerAfter: 'verbose',
+      cloudFunctionSuccess: 'silent',
+      cloudFunctionError: 'error',
+    },
     // Players and friends are shown to each other (names and pictures); what
     // only the owner may read is listed in protectedFields.
     enforcePrivateUsers: false,

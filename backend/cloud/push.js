@@ -27,13 +27,18 @@ async function pushToUser(userId, data) {
   await sendToDevice(await new Parse.Query(Parse.User).get(userId, MASTER), data);
 }
 
+// The fields of a user that say whether and where a notification goes.
+const DEVICE_FIELDS = ['settings', 'installationId', 'deviceToken', 'userDevice'];
+
 // The cloud functions' notifications: sent only while the user's settings
 // {notifications} is not false (missing counts as on). A notification is news
 // beside the function's own work, so a failure to send it is logged and never
 // fails the function. Resolves to whether it was handed to the push service.
-async function notifyUser(userId, data) {
+// `device`, when the caller has just read the user's DEVICE_FIELDS itself, is
+// that user, so that the user is not read again.
+async function notifyUser(userId, data, device = null) {
   try {
-    const user = await new Parse.Query(Parse.User).get(userId, MASTER);
+    const user = device || (await new Parse.Query(Parse.User).get(userId, MASTER));
     const settings = user.get('settings');
     if (settings && typeof settings === 'object' && settings.notifications === false) return false;
     await sendToDevice(user, data);
@@ -44,4 +49,4 @@ async function notifyUser(userId, data) {
   }
 }
 
-module.exports = { pushToUser, notifyUser };
+module.exports = { DEVICE_FIELDS, pushToUser, notifyUser };

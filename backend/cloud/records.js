@@ -97,10 +97,11 @@ async function claim(matchId, counter) {
 
 // ---- notifications -----------------------------------------------------------
 
-// Tells a user of news about a match (or, without a match, about a friend).
-// The payload carries what the app's routing reads: the condition, the
-// match's id and category, and the challenge text of the match.
-async function notify(recipient, condition, match, alert) {
+// Tells a user of news about a match (or, without a match, about a friend);
+// `device` as notifyUser takes it. The payload carries what the app's routing
+// reads: the condition, the match's id and category, and the challenge text
+// of the match.
+async function notify(recipient, condition, match, alert, device = null) {
   if (!recipient) return;
   const custom = { condition, categoryName: CATEGORY };
   if (match) {
@@ -108,7 +109,7 @@ async function notify(recipient, condition, match, alert) {
     custom.matchId = match.id;
     custom.matchMessage = { challenge: typeof challenge === 'string' ? challenge : '' };
   }
-  await notifyUser(recipient.id, { alert, sound: 'default', custom });
+  await notifyUser(recipient.id, { alert, sound: 'default', custom }, device);
 }
 
 // Ends the unfinished matches picked by `where` (a condition on "Match" with

@@ -5,6 +5,9 @@
 
 const { describe, it, before } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { runDir, waitFor } = require('../services/support');
 const {
   api, run, result, signUp, createMatch, getMatchAsMaster, pointer, unique, config, info, secondServerURL, APP_VERSION, statistics, ranking,
 } = require('./rest');
@@ -45,6 +48,61 @@ describe('access', () => {
   it('a session token that is not valid is refused before any function runs', async () => {
     const reply = await run('getNotificationCounts', ALL_COUNTS, { sessionToken: 'r:not-a-session' });
     assert.equal(reply.code, 209);
+  });
+
+  it('a session is served as the user Parse Server makes of it, and refused once it expired', { skip: info.extraCloud ? false : 'needs tests/backend/echo-cloud.js' }, async () => {
+    const password = fs.readFileSync(path.join(runDir, 'postgres.password'), 'utf8').trim();
+    const pgp = require('../../backend/node_modules/pg-promise')();
+    const database = pgp({ host: '127.0.0.1', port: info.postgresPort, database: 'varnelle', user: 'varnelle', password });
+    try {
+      // [what the account holds besides a sign-up's fields]
+      const cases = [
+        {},
+        { master: { gameStatus: { wins: 2, draws: 0, losses: 1 }, friends: ['x1', 'x2'], isAgent: false, userDevice: 'android', deviceToken: 'tok' } },
+        { authData: { facebook: { id: '1234', access_token: 'secret-token' }, twitter: null } },
+      ];
+      for (const fields of cases) {
+        const user = await signUp();
+        if (fields.master) assert.equal((await api('PUT', `users/${user.objectId}`, fields.master, 'master')).status, 200);
+        if (fields.authData) {
+          await database.none('UPDATE "_User" SET "authData" = $2::jsonb WHERE "objectId" = $1', [user.objectId, JSON.stringify(fields.authData)]);
+        }
+        const { served, parse, expiresAt } = await result('testSessionUser', { sessionToken: user.sessionToken }, 'master');
+        assert.deepEqual(served, parse, JSON.stringify(fields));
+        assert.equal(served.objectId, user.objectId);
+        assert.equal(served.sessionToken, user.sessionToken);
+        assert.ok(!JSON.stringify(served).includes('password') && !('_hashed_password' in served), 'no password hash');
+        assert.ok(Date.parse(expiresAt) > Date.now());
+        assert.equal((await run('getNotificationCounts', ALL_COUNTS, user)).error, undefined);
+
+        await database.none(`UPDATE "_Session" SET "expiresAt" = now() - interval '1 second' WHERE "sessionToken" = $1`, [user.sessionToken]);
+        for (const server of [undefined, secondServerURL || undefined]) {
+          const expired = await run('getNotificationCounts', ALL_COUNTS, user, server);
+          assert.deepEqual([expired.code, expired.error], [209, 'Session token is expired.']);
+        }
+      }
+    } finally {
+      pgp.end();
+    }
+  });
+
+  // Each process has just served the session when it ends on one of them;
+  // neither may serve it a moment later.
+  it('a session that ended is refused at once on both server processes', { skip: secondServerURL ? false : 'no second Parse Server process runs' }, async () => {
+    const ends = {
+      'signOutUser': (user, server) => run('signOutUser', { installationId: '' }, user, server),
+      'a logout': (user, server) => api('POST', 'logout', {}, user, server),
+      'the account deleted': (user, server) => api('DELETE', `users/${user.objectId}`, undefined, user, server),
+    };
+    for (const [how, end] of Object.entries(ends)) {
+      const user = await signUp();
+      for (const server of [undefined, secondServerURL]) await result('getNotificationCounts', ALL_COUNTS, user, server);
+      await end(user, secondServerURL);
+      for (const server of [undefined, secondServerURL]) {
+        const reply = await run('getNotificationCounts', ALL_COUNTS, user, server);
+        assert.equal(reply.code, 209, `after ${how}, on ${server || 'the first process'}: ${JSON.stringify(reply)}`);
+      }
+    }
   });
 });
 
@@ -751,6 +809,26 @@ describe('signOutUser', () => {
       const stored = (await api('GET', `users/${user.objectId}`, undefined, 'master')).body;
       for (const field of ['installationId', 'userDevice', 'deviceToken']) assert.equal(stored[field], left[field], field);
     }
+  });
+});
+
+describe('logs', () => {
+  // What the server processes of the run wrote so far.
+  const logs = () => {
+    const files = fs.readdirSync(runDir).filter(name => /^parse-server.*\.log$/.test(name)).map(name => path.join(runDir, name));
+    const folder = path.join(runDir, 'parse-logs');
+    if (fs.existsSync(folder)) files.push(...fs.readdirSync(folder).map(name => path.join(folder, name)));
+    return files.map(file => fs.readFileSync(file, 'utf8')).join('\n');
+  };
+
+  it('keep the calls that failed, with their function, and leave out the calls that succeeded', async () => {
+    const user = await signUp();
+    const [succeeded, failed] = [unique('succeeded'), unique('failed')];
+    await result('testEcho', { marker: succeeded }, user);
+    await assertRefused('joinRandomNewGame', { categoryName: 'Vocabulary', chapterNo: 0, data: TEN, marker: failed }, user);
+    await waitFor(() => logs().includes(failed), 10000, 'the failed call in the log');
+    assert.match(logs(), new RegExp(`Failed running cloud function joinRandomNewGame for user ${user.objectId}[^\n]*\n[^\n]*${failed}`));
+    assert.ok(!logs().includes(succeeded), 'a call that succeeded is not logged');
   });
 });
 

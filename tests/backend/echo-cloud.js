@@ -5,7 +5,7 @@
 // testEcho answers with what reached the server: the parameters, the caller
 // (user id, or null without a valid session token), the installation id, and
 // the request headers that tell a client's requests apart. Secrets are never
-// echoed (Parse logs function results): for the REST key, the session token
+// echoed (a reply may end up in a log): for the REST key, the session token
 // and the master key it says only whether the header was sent.
 
 const ECHOED_HEADERS = ['content-type', 'x-parse-application-id', 'x-parse-installation-id', 'user-agent'];
@@ -65,4 +65,20 @@ Parse.Cloud.define('testAgeMatch', async request => {
     [matchId, seconds],
   );
   return aged.rowCount === 1;
+});
+
+// testSessionUser answers, for the session {sessionToken}, the caller that a
+// request with it is served as (backend/sessions.js) beside the caller Parse
+// Server's own lookup makes of it; master key only.
+Parse.Cloud.define('testSessionUser', async request => {
+  if (!request.master) throw new Parse.Error(Parse.Error.OPERATION_FORBIDDEN, 'testSessionUser needs the master key');
+  const { sessionToken } = request.params;
+  const Config = require('../../backend/node_modules/parse-server/lib/Config');
+  const Auth = require('../../backend/node_modules/parse-server/lib/Auth');
+  const { lookUpSession } = require('../../backend/sessions');
+  const config = Config.get(Parse.applicationId);
+  const keepsNothing = { get: async () => null, put: async () => {}, del: async () => {} };
+  const parse = await Auth.getAuthForSessionToken({ config, sessionToken, cacheController: { user: keepsNothing, role: keepsNothing } });
+  const { expiresAt, ...served } = (await lookUpSession(Parse.applicationId, sessionToken)) || {};
+  return { served: Parse.Object.fromJSON(served).toJSON(), parse: parse.user.toJSON(), expiresAt: expiresAt || null };
 });

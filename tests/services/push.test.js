@@ -219,6 +219,30 @@ describe('notifications of the cloud functions', () => {
     await Promise.all([nothingMore(a), nothingMore(b)]);
   });
 
+  // The join's notification goes where the waiting player's account says, as
+  // it is at the join: their Apple or Android device, or nowhere once they
+  // switched notifications off.
+  for (const { apple, notifications } of [
+    { apple: true, notifications: true },
+    { apple: false, notifications: false },
+    { apple: true, notifications: false },
+  ]) {
+    it(`tells a waiting random player on ${apple ? 'an Apple' : 'an Android'} device of the join${notifications ? '' : ' only while notifications are on'}`, async () => {
+      const where = encodeURIComponent(JSON.stringify({ matchType: 'random', isWaiting: true }));
+      const left = (await api('GET', `classes/Match?where=${where}&limit=1000`, undefined, 'master')).body.results;
+      await Promise.all(left.map(match => api('DELETE', `classes/Match/${match.objectId}`, undefined, 'master')));
+
+      const [a, b] = await Promise.all([player({}, apple), signUp()]);
+      const search = user => result('joinRandomNewGame', { categoryName: 'Vocabulary', chapterNo: 7, data: TEN }, user);
+      const waiting = await search(a);
+      // switched off while the search waits
+      if (!notifications) assert.equal((await api('PUT', `users/${a.objectId}`, { settings: { notifications: false } }, a)).status, 200);
+      assert.equal((await search(b)).objectId, waiting.objectId);
+      if (notifications) assert.deepEqual((await next(a)).matchId, waiting.objectId);
+      await nothingMore(a);
+    });
+  }
+
   it('tells a user who was added as a friend, once', async () => {
     const [a, b] = await Promise.all([player({ name: 'Amira' }), player()]);
     await result('addFriend', { friendId: b.objectId }, a);
