@@ -268,7 +268,6 @@ class Connection : public QObject {
     g_transfers.erase(t->id);
     // Bytes past the reply answer nothing that was asked: the connection is not used again.
     const bool keep = !closeAfter_ && buffer_.isEmpty() && socket_->state() == QAbstractSocket::ConnectedState;
-    served_ = true;
     const QString key = key_;
     if (!keep) drop();
     if (t->handlers.done) t->handlers.done(result);
@@ -297,9 +296,11 @@ class Connection : public QObject {
     if (socket_->bytesAvailable() > 0) onReadable();
     if (dead_ || !transfer_) return;
     if (stage_ == Stage::UntilClose) return complete();
-    if (served_ && stage_ == Stage::Head && received_ == 0 && !transfer_->resent) {
-      // A kept connection closed as the request went out (the peer's idle limit): the peer
-      // never answered it, and it goes again on a new connection.
+    if (stage_ == Stage::Head && received_ == 0 && !transfer_->resent) {
+      // Closed before a byte of the reply came: mostly a kept connection that the peer closed
+      // as the request went out (its idle limit). The request goes once more on a new
+      // connection, as Qt's client does, which also tells a peer that has gone away (refused:
+      // offline) from one that closes on every request.
       const std::shared_ptr<Transfer> t = transfer_;
       t->resent = true;
       const QString key = key_;
@@ -324,7 +325,6 @@ class Connection : public QObject {
   qint64 received_ = 0;
   bool connected_ = false;
   bool closeAfter_ = false;
-  bool served_ = false;  // it has carried a whole reply: a kept connection
   bool dead_ = false;
 };
 

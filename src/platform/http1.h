@@ -36,9 +36,9 @@ struct Handlers {
 };
 
 // Sends the request on a kept connection to the URL's host, or a new one, or queues it until
-// one is free. Returns the transfer's id. A request that finds its kept connection closed by
-// the peer before any byte of the reply came is sent once more on a new connection, as the
-// peer never read it.
+// one is free. Returns the transfer's id. A request whose connection closes before any byte
+// of the reply came (a kept connection the peer closed as it went out) is sent once more on a
+// new connection.
 int start(const QUrl& url, const QByteArray& verb, const QList<QPair<QByteArray, QByteArray>>& headers,
           const QByteArray& body, Handlers handlers);
 // Drops a transfer: its handlers are not called again; a connection it was using is closed.

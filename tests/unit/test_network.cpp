@@ -589,7 +589,7 @@ class NetworkTest : public QObject {
 
   // Requests one after another share a kept connection. A peer that closes it while it is
   // idle, or as the next request arrives and before any reply, costs a new connection and
-  // nothing else; a new connection that closes without a reply is a failure, never tried again.
+  // nothing else; a request is sent again once, never more.
   void keptConnections_data() {
     QTest::addColumn<QString>("peer");
     QTest::addColumn<int>("connections");  // that the server sees for the three requests
@@ -598,7 +598,7 @@ class NetworkTest : public QObject {
     QTest::newRow("keeps it open") << "keeps" << 1 << 3 << 0;
     QTest::newRow("closes it while idle") << "closes idle" << 3 << 3 << 0;
     QTest::newRow("closes it on its second request") << "closes on the second" << 3 << 5 << 0;
-    QTest::newRow("closes every connection but the first") << "answers once" << 3 << 4 << 2;
+    QTest::newRow("closes every connection but the first") << "answers once" << 4 << 5 << 2;
   }
   void keptConnections() {
     QFETCH(QString, peer);
