@@ -58,7 +58,7 @@ class Connection : public QObject {
     connect(socket_, &QTcpSocket::connected, this, [this] {
       connected_ = true;
       socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-      if (transfer_) socket_->write(transfer_->wire);
+      if (transfer_) send();
     });
     connect(socket_, &QTcpSocket::readyRead, this, [this] { onReadable(); });
     connect(socket_, &QTcpSocket::bytesWritten, this, [this](qint64 n) {
@@ -89,7 +89,7 @@ class Connection : public QObject {
     result_ = Result{};
     remaining_ = 0;
     closeAfter_ = false;
-    if (connected_) socket_->write(t->wire);
+    if (connected_) send();
   }
 
   // Closes the connection at once, with no word to its transfer.
@@ -197,6 +197,13 @@ class Connection : public QObject {
     }
   }
 
+  // Writes the request out now rather than at the event loop's next turn: the peer starts on
+  // it sooner. A flush does not wait; what the socket cannot take yet goes when it can.
+  void send() {
+    socket_->write(transfer_->wire);
+    socket_->flush();
+  }
+
   // Moves what the buffer holds of the body's remaining bytes to the reply; true once they all came.
   bool takeBody() {
     const qsizetype n = qMin<qsizetype>(remaining_, buffer_.size());
@@ -296,7 +303,7 @@ class Connection : public QObject {
     if (socket_->bytesAvailable() > 0) onReadable();
     if (dead_ || !transfer_) return;
     if (stage_ == Stage::UntilClose) return complete();
-    if (stage_ == Stage::Head && received_ == 0 && !transfer_->resent) {
+    if (connected_ && stage_ == Stage::Head && received_ == 0 && !transfer_->resent) {
       // Closed before a byte of the reply came: mostly a kept connection that the peer closed
       // as the request went out (its idle limit). The request goes once more on a new
       // connection, as Qt's client does, which also tells a peer that has gone away (refused:
