@@ -392,6 +392,8 @@ void startPooled(const std::shared_ptr<Pending>& p, const QList<QPair<QByteArray
     p->owner = new QObject(manager());
     armTimers(p, p->owner);
   }
+  p->status = 0;  // a redirect's own is not this reply's
+  p->length = -1;
   http1::Handlers h;
   h.sent = [id](qint64 sent) {
     if (auto q = find(id)) {
@@ -438,10 +440,9 @@ void followRedirect(const std::shared_ptr<Pending>& p, const http1::Result& resu
   if (!next.isValid() || (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https")))
     return failNow(p->id, QStringLiteral("Not an http or https address: %1").arg(next.toString()));
   --p->redirectsLeft;
-  // As browsers do: a 303, and a 301 or 302 after a POST, fetch the new address; 307 and 308
-  // repeat the request there.
-  if ((result.status == 303 && p->verb != "HEAD") ||
-      ((result.status == 301 || result.status == 302) && p->verb == "POST")) {
+  // As Qt's client does for the requests it sends: 301, 302 and 303 fetch the new address
+  // (a HEAD stays one), 307 and 308 repeat the request there with its body.
+  if (result.status != 307 && result.status != 308 && p->verb != "HEAD") {
     p->verb = "GET";
     p->body.clear();
   }

@@ -264,6 +264,47 @@ class NetworkTest : public QObject {
     }
   }
 
+  // A redirect of a request with a body: 301, 302 and 303 fetch the new address, 307 and 308
+  // repeat the request there; alike for a reply to a file and one held in memory.
+  void redirectedRequestsWithABody_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("then");  // the method the new address gets
+    QTest::newRow("303 after a POST") << 303 << QByteArray("POST") << QByteArray("GET");
+    QTest::newRow("302 after a PUT") << 302 << QByteArray("PUT") << QByteArray("GET");
+    QTest::newRow("301 after a POST") << 301 << QByteArray("POST") << QByteArray("GET");
+    QTest::newRow("307 after a POST") << 307 << QByteArray("POST") << QByteArray("POST");
+    QTest::newRow("308 after a PUT") << 308 << QByteArray("PUT") << QByteArray("PUT");
+  }
+  void redirectedRequestsWithABody() {
+    QFETCH(int, code);
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, then);
+    LocalServer server([&](Received& r) {
+      if (r.target == "/from")
+        LocalServer::send(r, "HTTP/1.1 " + QByteArray::number(code) +
+                                 " Moved\r\nLocation: /to\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      else
+        LocalServer::send(r, LocalServer::reply(200, "done", "text/plain"));
+    });
+    const QByteArray body = R"({"score":126})";
+    for (const bool toFile : {true, false}) {
+      qInfo() << (toFile ? "to a file" : "in memory");
+      server.requests.clear();
+      QTemporaryDir dir;
+      network::Request r{.method = QString::fromLatin1(method), .url = server.url("/from"), .body = body};
+      if (toFile) r.responseFile = dir.filePath("done.txt");
+      Outcome o;
+      network::request(r, o.listener());
+      QVERIFY(o.waitEnded());
+      QVERIFY2(!o.last().isError, qPrintable(o.last().errorText));
+      QCOMPARE(o.last().status, 200);
+      QCOMPARE(server.requests.size(), 2);
+      QCOMPARE(server.requests[1].method, then);
+      QCOMPARE(server.requests[1].body, then == method ? body : QByteArray());
+    }
+  }
+
   void refusedConnectionIsOffline() {
     Outcome o;
     network::request({.url = QStringLiteral("http://127.0.0.1:%1/x").arg(LocalServer::closedPort())}, o.listener());
