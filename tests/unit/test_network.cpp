@@ -144,6 +144,8 @@ class NetworkTest : public QObject {
     QTest::newRow("trickle to a file") << 400 << 1 << 50 << 0 << true << "too slow";
     QTest::newRow("trickle in memory") << 400 << 1 << 50 << 0 << false << "too slow";
     QTest::newRow("slow line above the floor") << 3000 << 100 << 50 << 0 << true << "";
+    QTest::newRow("slow line above the floor, in memory") << 3000 << 100 << 50 << 0 << false << "";
+    QTest::newRow("past the deadline, in memory") << 400000 << 4000 << 20 << 1000 << false << "Not done after";
     QTest::newRow("past the deadline") << 400000 << 4000 << 20 << 1000 << true << "Not done after";
   }
   void slowReplies() {
@@ -171,7 +173,9 @@ class NetworkTest : public QObject {
     QCOMPARE(o.ended(), 1);
     QCOMPARE(o.last().isError, !failure.isEmpty());
     QVERIFY2(o.last().errorText.contains(failure), qPrintable(o.last().errorText));
-    if (failure.isEmpty()) {
+    if (failure.isEmpty() && !toFile) {
+      QCOMPARE(o.last().response, body);
+    } else if (failure.isEmpty()) {
       QFile got(r.responseFile);
       QVERIFY(got.open(QIODevice::ReadOnly));
       QCOMPARE(got.readAll(), body);
