@@ -197,12 +197,11 @@ class Connection : public QObject {
     }
   }
 
-  // Writes the request out now rather than at the event loop's next turn: the peer starts on
-  // it sooner. A flush does not wait; what the socket cannot take yet goes when it can.
-  void send() {
-    socket_->write(transfer_->wire);
-    socket_->flush();
-  }
+  // The request goes out at the event loop's next turn, and its reply is read at a later one:
+  // not within the frame whose code sent the request, so what that code shows while it waits
+  // (a busy overlay) is drawn at least once. Writing at once gained nothing measurable
+  // against the backend.
+  void send() { socket_->write(transfer_->wire); }
 
   // Moves what the buffer holds of the body's remaining bytes to the reply; true once they all came.
   bool takeBody() {
