@@ -28,12 +28,16 @@ client="${CLIENT:-$build/bench/backend_requests}"
 # than the last; the machine's load before each. A backend that has just started answers
 # more slowly with every request for a while (its JIT, the database's caches): one pass of
 # each side, untimed, comes first, so that the first side of the first round does not pay it.
-# curl's own start and exit are not counted (run_curl), as the client's are not.
+# curl's own start and exit are not counted (run_curl), as the client's are not. Both sides
+# start their timed requests 250 ms after their sign-up's reply, when the backend is done
+# with it (hashing the password, saving the session): the client would otherwise start at
+# once and curl only after the program that writes its requests.
 rounds="${ROUNDS:-3}"
 : >"$work/rounds"
 run_client() {
   "$client" --benchmark_format=json >"$work/client.json" 2>/dev/null
   client_rps=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["benchmarks"][0]["items_per_second"])' "$work/client.json")
+  client_cpu=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["benchmarks"][0]["cpu_time"])' "$work/client.json")
   client_connections=$(python3 -c 'import json,sys; print(int(json.load(open(sys.argv[1]))["benchmarks"][0].get("connections_per_host", 6)))' "$work/client.json")
 }
 run_curl() {
@@ -66,6 +70,7 @@ for i in range(int(n)):
     print('output = "/dev/null"')
     print('write-out = "%{http_code} %{num_connects}\\n"')
 PY
+  sleep 0.25 # as the client does: the backend is done with the sign-up
   start=$(date +%s.%N)
   curl -s --no-progress-meter --parallel --parallel-max "$in_flight" -K "$work/requests.curl" >"$work/codes"
   end=$(date +%s.%N)
@@ -102,7 +107,7 @@ for ((round = 1; round <= rounds; ++round)); do
     load_client=$(cut -d' ' -f1 /proc/loadavg)
     run_client
   fi
-  echo "$client_rps $start $end $load_client $load_curl $connections $client_connections" >>"$work/rounds"
+  echo "$client_rps $start $end $load_client $load_curl $connections $client_connections $client_cpu" >>"$work/rounds"
 done
 
 python3 - "$work/rounds" "$requests" "$in_flight" <<'PY'
@@ -119,5 +124,7 @@ print(f"  {'':18}{'median (spread)':>24}   per round")
 print(f"  {'backend client':18}{cell(client, '.1f'):>24}   " + " ".join(f"{v:.1f}" for v in client) + " requests/s")
 print(f"  {'curl --parallel':18}{cell(curl, '.1f'):>24}   " + " ".join(f"{v:.1f}" for v in curl) + " requests/s")
 print(f"  {'ratio':18}{cell(ratio, '.2f'):>24}   " + " ".join(f"{v:.2f}" for v in ratio) + "   (goal at least 1.0)")
+cpu = [float(r[7]) for r in rows]
+print(f"  {'client CPU':18}{cell(cpu, '.1f'):>24}   " + " ".join(f"{v:.1f}" for v in cpu) + " ms for the 200, all its threads")
 print("  load before each run (client, curl; odd rounds client first, even rounds curl first): " + ", ".join(f"{r[3]} {r[4]}" for r in rows))
 PY

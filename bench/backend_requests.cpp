@@ -26,6 +26,9 @@ namespace {
 
 constexpr int kRequests = 200;
 constexpr int kInFlight = 20;
+// The backend's work for a sign-up (the password's hash, the session) goes on after its reply;
+// the timed requests start once it is done, as curl's do (bench/backend-vs-curl.sh).
+constexpr int kSettleMs = 250;
 
 varnelle::Skylet* g_client = nullptr;
 QString g_username;
@@ -74,7 +77,8 @@ void BM_BackendRequests(benchmark::State& state) {
   state.counters["connections_per_host"] =
       g_client->endpoint().startsWith(QLatin1String("http:")) ? platform::network::http1::kConnectionsPerHost : 6;
 }
-BENCHMARK(BM_BackendRequests)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// The CPU time is the whole process's: the network's own threads are the client's work too.
+BENCHMARK(BM_BackendRequests)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 
 }  // namespace
 
@@ -108,6 +112,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no backend at %s (bash scripts/backend-start)\n", qPrintable(client.endpoint()));
     return 1;
   }
+  bench::waitFor([] { return false; }, kSettleMs);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   // The bench user goes again.
