@@ -3,9 +3,9 @@
 //
 //   build/bench/backend_requests [--config FILE] [--benchmark_…]
 // The backend's address is that of the configuration (--config, else $VARNELLE_CONFIG), or
-// VARNELLE_BACKEND_URL. The client is Qt's network access over HTTP/1.1, which keeps six
-// connections per host (fixed in Qt 6.4): 20 requests in flight share six connections. One
-// round, from cold connections, as curl's in bench/backend-vs-curl.sh.
+// VARNELLE_BACKEND_URL. To a plain http backend the client keeps up to 20 connections (the
+// network layer's own HTTP/1.1), to an https one six (Qt's). One round, from cold connections
+// but the sign-up's, as curl's in bench/backend-vs-curl.sh.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "config.h"
+#include "platform/http1.h"
 #include "platform/log.h"
 #include "platform/storage.h"
 #include "support.h"
@@ -25,7 +26,9 @@ namespace {
 
 constexpr int kRequests = 200;
 constexpr int kInFlight = 20;
-constexpr int kConnectionsPerHost = 6;  // Qt's HTTP/1.1 channels per host
+// The backend's work for a sign-up (the password's hash, the session) goes on after its reply;
+// the timed requests start once it is done, as curl's do (bench/backend-vs-curl.sh).
+constexpr int kSettleMs = 250;
 
 varnelle::Skylet* g_client = nullptr;
 QString g_username;
@@ -71,9 +74,11 @@ void BM_BackendRequests(benchmark::State& state) {
   if (failures) state.SkipWithError("some requests failed");
   state.SetItemsProcessed(state.iterations() * kRequests);
   state.counters["in_flight"] = kInFlight;
-  state.counters["connections_per_host"] = kConnectionsPerHost;
+  state.counters["connections_per_host"] =
+      g_client->endpoint().startsWith(QLatin1String("http:")) ? platform::network::http1::kConnectionsPerHost : 6;
 }
-BENCHMARK(BM_BackendRequests)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+// The CPU time is the whole process's: the network's own threads are the client's work too.
+BENCHMARK(BM_BackendRequests)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1);
 
 }  // namespace
 
@@ -107,6 +112,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no backend at %s (bash scripts/backend-start)\n", qPrintable(client.endpoint()));
     return 1;
   }
+  bench::waitFor([] { return false; }, kSettleMs);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   // The bench user goes again.

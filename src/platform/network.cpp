@@ -15,6 +15,9 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <utility>
+
+#include "platform/http1.h"
 
 namespace platform::network {
 namespace {
@@ -27,6 +30,17 @@ struct Pending {
   Listener listener;
   Progress progress = Progress::None;
   QPointer<QNetworkReply> reply;
+  // A plain http:// request held in memory goes through this layer's own client (http1.h):
+  // its transfer, and the object that owns its timers while it has no reply of Qt's.
+  int transfer = 0;
+  QPointer<QObject> owner;
+  QUrl url;
+  QByteArray verb;
+  QByteArray body;
+  bool followsRedirects = false;
+  int redirectsLeft = kMaxRedirects;
+  int status = 0;  // of the transfer's reply, once its head came
+  qint64 length = -1;
   // Child of the reply and the receiver of this layer's connections to it, so that they can
   // be cut alone: Qt's own connections from the reply carry its abort and its clean-up to
   // the connection that serves it, which would otherwise stay taken for good.
@@ -95,6 +109,22 @@ void stopListening(const std::shared_ptr<Pending>& p) {
   if (p->reply && p->listening) QObject::disconnect(p->reply, nullptr, p->listening, nullptr);
 }
 
+// Lets go of the reply or the transfer of a request that has left the pending list.
+void release(const std::shared_ptr<Pending>& p) {
+  if (p->reply) {
+    stopListening(p);
+    p->reply->deleteLater();
+  }
+  if (p->transfer) http1::abort(std::exchange(p->transfer, 0));
+  if (p->owner) p->owner->deleteLater();  // its timers may be the ones that ended the request
+}
+
+void stopTimers(const std::shared_ptr<Pending>& p) {
+  if (p->stall) p->stall->stop();
+  if (p->pace) p->pace->stop();
+  if (p->deadline) p->deadline->stop();
+}
+
 std::shared_ptr<Pending> find(int id) {
   auto it = g_pending.find(id);
   return it == g_pending.end() ? nullptr : it->second;
@@ -105,10 +135,7 @@ void end(int id, Event e) {
   auto p = find(id);
   if (!p) return;
   g_pending.erase(id);
-  if (p->reply) {
-    stopListening(p);
-    p->reply->deleteLater();
-  }
+  release(p);
   e.phase = QStringLiteral("ended");
   e.requestId = id;
   if (p->listener) p->listener(e);
@@ -128,12 +155,24 @@ void restartStall(const std::shared_ptr<Pending>& p) {
   if (p->stall) p->stall->start(g_transferLimit);
 }
 
-// Aborts the reply; its "finished" then ends the request as a failure with the reason.
+// Aborts the reply, whose "finished" then ends the request as a failure with the reason, or
+// ends a transfer of this layer's own client at once with it.
 void stopTransfer(const std::shared_ptr<Pending>& p, Stop why, const QString& text) {
-  if (!p->reply || p->stop != Stop::None) return;
-  p->stop = why;
-  p->stopText = text;
-  p->reply->abort();
+  if (p->stop != Stop::None) return;
+  if (p->reply) {
+    p->stop = why;
+    p->stopText = text;
+    p->reply->abort();
+  } else if (p->transfer) {
+    p->stop = why;
+    Event e;
+    e.status = p->status;
+    e.isError = true;
+    e.timedOut = true;
+    e.errorText = text;
+    e.bytesEstimated = p->length;
+    end(p->id, e);
+  }
 }
 
 void noteSent(const std::shared_ptr<Pending>& p, qint64 sent) { p->sent = qMax(p->sent, sent); }
@@ -166,9 +205,7 @@ void finished(int id) {
   auto p = find(id);
   if (!p || !p->reply) return;
   QNetworkReply* reply = p->reply;
-  if (p->stall) p->stall->stop();
-  if (p->pace) p->pace->stop();
-  if (p->deadline) p->deadline->stop();
+  stopTimers(p);
   Event e;
   e.status = httpStatus(reply);
   const QNetworkReply::NetworkError err = reply->error();
@@ -251,84 +288,48 @@ void reportDownload(const std::shared_ptr<Pending>& p, qint64 received, qint64 t
   report(p, QStringLiteral("progress"), received, total);
 }
 
-}  // namespace
-
-int request(const Request& r, Listener listener) {
-  QNetworkAccessManager* nam = manager();
-  auto p = std::make_shared<Pending>();
-  p->id = g_nextId++;
-  p->listener = std::move(listener);
-  p->progress = r.progress;
-  g_pending[p->id] = p;
+// The stall, pace and deadline timers of a request, children of `parent` (its reply, or the
+// owner of a transfer of this layer's own client).
+void armTimers(const std::shared_ptr<Pending>& p, QObject* parent) {
   const int id = p->id;
-
-  const QUrl url = QUrl::fromEncoded(r.url.toUtf8(), QUrl::StrictMode);
-  if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
-    failLater(id, QStringLiteral("Not an http or https address: %1").arg(r.url));
-    return id;
-  }
-  QNetworkRequest req(url);
-  for (const auto& h : r.headers) req.setRawHeader(h.first, h.second);
-  // Qt refuses a redirect from https to http itself. It would send the caller's headers
-  // (keys, session tokens) on to wherever a redirect points, so a request that carries
-  // any gets the redirect reply itself.
-  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, r.headers.isEmpty()
-                                                                 ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                                                 : QNetworkRequest::ManualRedirectPolicy);
-  req.setMaximumRedirectsAllowed(kMaxRedirects);
-
-  std::unique_ptr<QFile> in;
-  if (!r.bodyFile.isEmpty()) {
-    in = std::make_unique<QFile>(r.bodyFile);
-    if (!in->open(QIODevice::ReadOnly)) {
-      failLater(id, QStringLiteral("The file %1 cannot be read").arg(r.bodyFile));
-      return id;
-    }
-    req.setHeader(QNetworkRequest::ContentLengthHeader, in->size());
-  }
-  if (!r.responseFile.isEmpty()) {
-    p->responseFile = r.responseFile;
-    p->out = std::make_unique<QSaveFile>(r.responseFile);
-    if (!p->out->open(QIODevice::WriteOnly)) {
-      p->out.reset();
-      failLater(id, QStringLiteral("The file %1 cannot be written").arg(r.responseFile));
-      return id;
-    }
-  }
-
-  // A custom verb keeps Qt from adding a Content-Type of its own to a POST without one.
-  const QByteArray verb = r.method.toUpper().toLatin1();
-  QNetworkReply* reply = nullptr;
-  if (in)
-    reply = nam->sendCustomRequest(req, verb, in.get());
-  else if (!r.body.isEmpty())
-    reply = nam->sendCustomRequest(req, verb, r.body);
-  else
-    reply = nam->sendCustomRequest(req, verb);
-  p->reply = reply;
-  p->listening = new QObject(reply);
-  QObject* const listening = p->listening;
-  if (in) in.release()->setParent(reply);
-
-  p->stall = new QTimer(reply);
+  p->stall = new QTimer(parent);
   p->stall->setSingleShot(true);
-  QObject::connect(p->stall, &QTimer::timeout, reply, [id] {
+  QObject::connect(p->stall, &QTimer::timeout, parent, [id] {
     if (auto q = find(id))
       stopTransfer(q, Stop::Stalled,
                    QStringLiteral("Nothing moved for %1 ms; the transfer was stopped").arg(g_transferLimit));
   });
   restartStall(p);
-  p->pace = new QTimer(reply);
-  QObject::connect(p->pace, &QTimer::timeout, reply, [id] {
+  p->pace = new QTimer(parent);
+  QObject::connect(p->pace, &QTimer::timeout, parent, [id] {
     if (auto q = find(id)) checkPace(q);
   });
-  p->deadline = new QTimer(reply);
+  p->deadline = new QTimer(parent);
   p->deadline->setSingleShot(true);
-  QObject::connect(p->deadline, &QTimer::timeout, reply, [id] {
+  QObject::connect(p->deadline, &QTimer::timeout, parent, [id] {
     if (auto q = find(id))
       stopTransfer(q, Stop::Deadline, QStringLiteral("Not done after %1 ms; the transfer was stopped").arg(g_deadline));
   });
   p->deadline->start(g_deadline);
+}
+
+// Sends a request through Qt's network access: https, files, progress.
+void startManaged(const std::shared_ptr<Pending>& p, const QNetworkRequest& req, const QByteArray& body,
+                  std::unique_ptr<QFile> in) {
+  QNetworkAccessManager* nam = manager();
+  const int id = p->id;
+  QNetworkReply* reply = nullptr;
+  if (in)
+    reply = nam->sendCustomRequest(req, p->verb, in.get());
+  else if (!body.isEmpty())
+    reply = nam->sendCustomRequest(req, p->verb, body);
+  else
+    reply = nam->sendCustomRequest(req, p->verb);
+  p->reply = reply;
+  p->listening = new QObject(reply);
+  QObject* const listening = p->listening;
+  if (in) in.release()->setParent(reply);
+  armTimers(p, reply);
 
   QObject::connect(reply, &QNetworkReply::metaDataChanged, listening, [id] {
     auto q = find(id);
@@ -366,6 +367,159 @@ int request(const Request& r, Listener listener) {
     if (received > 0) reportDownload(q, received, total);
   });
   QObject::connect(reply, &QNetworkReply::finished, listening, [id] { finished(id); });
+}
+
+QNetworkRequest managedRequest(const QUrl& url, const QList<QPair<QByteArray, QByteArray>>& headers,
+                               int redirectsLeft) {
+  QNetworkRequest req(url);
+  for (const auto& h : headers) req.setRawHeader(h.first, h.second);
+  // Qt refuses a redirect from https to http itself. It would send the caller's headers
+  // (keys, session tokens) on to wherever a redirect points, so a request that carries
+  // any gets the redirect reply itself.
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, headers.isEmpty()
+                                                                 ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                 : QNetworkRequest::ManualRedirectPolicy);
+  req.setMaximumRedirectsAllowed(redirectsLeft);
+  return req;
+}
+
+void pooledEnded(int id, const http1::Result& result);
+
+// Sends a plain http:// request held in memory through this layer's own client.
+void startPooled(const std::shared_ptr<Pending>& p, const QList<QPair<QByteArray, QByteArray>>& headers) {
+  const int id = p->id;
+  if (!p->owner) {
+    p->owner = new QObject(manager());
+    armTimers(p, p->owner);
+  }
+  p->status = 0;  // a redirect's own is not this reply's
+  p->length = -1;
+  http1::Handlers h;
+  h.sent = [id](qint64 sent) {
+    if (auto q = find(id)) {
+      restartStall(q);
+      noteSent(q, sent);
+    }
+  };
+  h.received = [id](qint64 received) {
+    if (auto q = find(id)) {
+      restartStall(q);
+      noteReceived(q, received);
+    }
+  };
+  h.head = [id](const http1::Result& head) {
+    if (auto q = find(id)) {
+      q->status = head.status;
+      q->length = head.length;
+      restartStall(q);
+      startPace(q);
+    }
+  };
+  h.done = [id](const http1::Result& result) { pooledEnded(id, result); };
+  p->transfer = http1::start(p->url, p->verb, headers, p->body, std::move(h));
+}
+
+bool isRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+void failNow(int id, const QString& text) {
+  Event e;
+  e.isError = true;
+  e.errorText = text;
+  e.bytesEstimated = -1;
+  end(id, e);
+}
+
+// Takes a redirect of a request without headers of the caller's own to its next address,
+// through this layer's client for http and Qt's for https.
+void followRedirect(const std::shared_ptr<Pending>& p, const http1::Result& result) {
+  if (p->redirectsLeft == 0)
+    return failNow(p->id, QStringLiteral("More than %1 redirects; the transfer was stopped").arg(kMaxRedirects));
+  const QUrl next = p->url.resolved(QUrl::fromEncoded(result.location));
+  if (!next.isValid() || (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https")))
+    return failNow(p->id, QStringLiteral("Not an http or https address: %1").arg(next.toString()));
+  --p->redirectsLeft;
+  // As Qt's client does for the requests it sends: 301, 302 and 303 fetch the new address
+  // (a HEAD stays one), 307 and 308 repeat the request there with its body.
+  if (result.status != 307 && result.status != 308 && p->verb != "HEAD") {
+    p->verb = "GET";
+    p->body.clear();
+  }
+  p->url = next;
+  if (next.scheme() == QLatin1String("http")) return startPooled(p, {});
+  stopTimers(p);
+  if (p->owner) p->owner->deleteLater();
+  startManaged(p, managedRequest(next, {}, p->redirectsLeft), p->body, nullptr);
+}
+
+void pooledEnded(int id, const http1::Result& result) {
+  auto p = find(id);
+  if (!p) return;
+  p->transfer = 0;
+  if (!result.failed && p->followsRedirects && isRedirect(result.status) && !result.location.isEmpty())
+    return followRedirect(p, result);
+  stopTimers(p);
+  Event e;
+  e.status = result.status;
+  if (result.failed) {
+    e.isError = true;
+    e.errorText = result.errorText;
+    if (result.offline && e.status == 0) e.status = -1;
+  }
+  e.response = result.body;
+  e.bytesEstimated = result.length;
+  e.bytesTransferred = e.response.size();
+  end(id, e);
+}
+
+}  // namespace
+
+int request(const Request& r, Listener listener) {
+  auto p = std::make_shared<Pending>();
+  p->id = g_nextId++;
+  p->listener = std::move(listener);
+  p->progress = r.progress;
+  g_pending[p->id] = p;
+  const int id = p->id;
+
+  const QUrl url = QUrl::fromEncoded(r.url.toUtf8(), QUrl::StrictMode);
+  if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+    failLater(id, QStringLiteral("Not an http or https address: %1").arg(r.url));
+    return id;
+  }
+  std::unique_ptr<QFile> in;
+  if (!r.bodyFile.isEmpty()) {
+    in = std::make_unique<QFile>(r.bodyFile);
+    if (!in->open(QIODevice::ReadOnly)) {
+      failLater(id, QStringLiteral("The file %1 cannot be read").arg(r.bodyFile));
+      return id;
+    }
+  }
+  if (!r.responseFile.isEmpty()) {
+    p->responseFile = r.responseFile;
+    p->out = std::make_unique<QSaveFile>(r.responseFile);
+    if (!p->out->open(QIODevice::WriteOnly)) {
+      p->out.reset();
+      failLater(id, QStringLiteral("The file %1 cannot be written").arg(r.responseFile));
+      return id;
+    }
+  }
+
+  // A custom verb keeps Qt from adding a Content-Type of its own to a POST without one.
+  p->verb = r.method.toUpper().toLatin1();
+  p->url = url;
+  p->body = r.body;
+  p->followsRedirects = r.headers.isEmpty();
+  // The backend's requests: many at once, small, on kept connections, where Qt's client
+  // would keep them waiting (http1.h). Files, progress and TLS stay with Qt's.
+  if (url.scheme() == QLatin1String("http") && !in && !p->out && r.progress == Progress::None) {
+    startPooled(p, r.headers);
+    return id;
+  }
+  QNetworkRequest req = managedRequest(url, r.headers, kMaxRedirects);
+  if (in) req.setHeader(QNetworkRequest::ContentLengthHeader, in->size());
+  startManaged(p, req, r.body, std::move(in));
   return id;
 }
 
@@ -377,8 +531,8 @@ void cancel(int requestId) {
   if (p->reply) {
     stopListening(p);
     p->reply->abort();
-    p->reply->deleteLater();
   }
+  release(p);
 }
 
 int pendingCount() { return int(g_pending.size()); }

@@ -828,12 +828,15 @@ class HomeTest : public QObject {
     QCOMPARE(alertTitle(), QString("Varnelle"));
     QVERIFY(d.findText("Opponent joined your game. Do you want to play now or later?"));
     QVERIFY(d.tapText(answer));
-    d.advance(150);
     if (answer == "PLAY") {
-      QVERIFY(app().activityIndicator->isPlaying());
+      // The request starts once the alert has closed, and a backend on this machine may
+      // answer it a few frames later: the indicator is looked at in the frame it shows.
+      QVERIFY(d.waitUntil([] { return app().activityIndicator->isPlaying(); }, 5000));
       QVERIFY(d.findText("Preparing quiz"));
       QVERIFY(d.waitUntil([&] { return requestsDone(); }, 15000));
       QVERIFY(!app().activityIndicator->isPlaying());
+    } else {
+      d.advance(150);
     }
     d.advance(400);
     QCOMPARE(d.currentScene(), screen);

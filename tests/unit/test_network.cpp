@@ -8,6 +8,7 @@
 #include <QSslServer>
 #include <QTemporaryDir>
 
+#include "platform/http1.h"
 #include "platform/network.h"
 #include "support/desktop.h"
 #include "support/localServer.h"
@@ -52,6 +53,17 @@ wFfO3hDZbEhKpfskW9Dp2ZZyrKOhRANCAASQshTeBJwLTThUa008pja77rdLe/T0
 M9/MOFThnafpSsHbCpVyKvBKwBLWhsdCpCPb6/EXYwF+ebp59SE1v2xE
 -----END PRIVATE KEY-----
 )";
+
+// A reply that leaves the connection open for the next request.
+QByteArray keptReply(int status, const QByteArray& body) {
+  return "HTTP/1.1 " + QByteArray::number(status) +
+         " Reason\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+         "\r\n\r\n" + body;
+}
+
+QByteArray chunk(const QByteArray& data, const QByteArray& extension = {}) {
+  return QByteArray::number(data.size(), 16).toUpper() + extension + "\r\n" + data + "\r\n";
+}
 
 QByteArray pattern(int size) {
   QByteArray b(size, Qt::Uninitialized);
@@ -132,6 +144,8 @@ class NetworkTest : public QObject {
     QTest::newRow("trickle to a file") << 400 << 1 << 50 << 0 << true << "too slow";
     QTest::newRow("trickle in memory") << 400 << 1 << 50 << 0 << false << "too slow";
     QTest::newRow("slow line above the floor") << 3000 << 100 << 50 << 0 << true << "";
+    QTest::newRow("slow line above the floor, in memory") << 3000 << 100 << 50 << 0 << false << "";
+    QTest::newRow("past the deadline, in memory") << 400000 << 4000 << 20 << 1000 << false << "Not done after";
     QTest::newRow("past the deadline") << 400000 << 4000 << 20 << 1000 << true << "Not done after";
   }
   void slowReplies() {
@@ -159,7 +173,9 @@ class NetworkTest : public QObject {
     QCOMPARE(o.ended(), 1);
     QCOMPARE(o.last().isError, !failure.isEmpty());
     QVERIFY2(o.last().errorText.contains(failure), qPrintable(o.last().errorText));
-    if (failure.isEmpty()) {
+    if (failure.isEmpty() && !toFile) {
+      QCOMPARE(o.last().response, body);
+    } else if (failure.isEmpty()) {
       QFile got(r.responseFile);
       QVERIFY(got.open(QIODevice::ReadOnly));
       QCOMPARE(got.readAll(), body);
@@ -172,6 +188,8 @@ class NetworkTest : public QObject {
 
   // Up to five redirects are followed, also to another host; a request with headers of the
   // caller's own gets the redirect itself. A download is still kept only from a whole 2xx reply.
+  // Each case runs as a download to a file and as a reply held in memory, which go through
+  // different clients.
   void redirects_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("headers");
@@ -217,30 +235,84 @@ class NetworkTest : public QObject {
       else
         LocalServer::send(r, LocalServer::reply(404, "gone", "text/plain"));
     });
-    QTemporaryDir dir;
-    network::Request r{
-        .url = server.url(path), .responseFile = dir.filePath("p.png"), .progress = network::Progress::Download};
-    if (headers) r.headers = {{"X-Parse-Session-Token", "secret"}};
-    Outcome o;
-    network::request(r, o.listener());
-    QVERIFY(o.waitEnded());
-    QCOMPARE(o.ended(), 1);
-    QCOMPARE(o.last().isError, status == -2);
-    if (status != -2) QCOMPARE(o.last().status, status);
-    QCOMPARE(!o.last().responseFile.isEmpty(), kept);
-    QCOMPARE(QFile::exists(dir.filePath("p.png")), kept);
-    if (kept) {
-      QFile got(dir.filePath("p.png"));
-      QVERIFY(got.open(QIODevice::ReadOnly));
-      QCOMPARE(got.readAll(), QByteArray("picture"));
+    for (const bool toFile : {true, false}) {
+      qInfo() << (toFile ? "to a file" : "in memory");
+      server.requests.clear();
+      other.requests.clear();
+      QTemporaryDir dir;
+      network::Request r{.url = server.url(path)};
+      if (toFile) {
+        r.responseFile = dir.filePath("p.png");
+        r.progress = network::Progress::Download;
+      }
+      if (headers) r.headers = {{"X-Parse-Session-Token", "secret"}};
+      Outcome o;
+      network::request(r, o.listener());
+      QVERIFY(o.waitEnded());
+      QCOMPARE(o.ended(), 1);
+      QCOMPARE(o.last().isError, status == -2);
+      if (status != -2) QCOMPARE(o.last().status, status);
+      if (toFile) {
+        QCOMPARE(!o.last().responseFile.isEmpty(), kept);
+        QCOMPARE(QFile::exists(dir.filePath("p.png")), kept);
+        if (kept) {
+          QFile got(dir.filePath("p.png"));
+          QVERIFY(got.open(QIODevice::ReadOnly));
+          QCOMPARE(got.readAll(), QByteArray("picture"));
+        }
+      } else if (kept) {
+        QCOMPARE(o.last().response, QByteArray("picture"));
+      }
+      QCOMPARE(other.requests.size(), elsewhere);
+      if (headers) QCOMPARE(server.requests.size(), 1);
     }
-    QCOMPARE(other.requests.size(), elsewhere);
-    if (headers) QCOMPARE(server.requests.size(), 1);
+  }
+
+  // A redirect of a request with a body: 301, 302 and 303 fetch the new address, 307 and 308
+  // repeat the request there; alike for a reply to a file and one held in memory.
+  void redirectedRequestsWithABody_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("then");  // the method the new address gets
+    QTest::newRow("303 after a POST") << 303 << QByteArray("POST") << QByteArray("GET");
+    QTest::newRow("302 after a PUT") << 302 << QByteArray("PUT") << QByteArray("GET");
+    QTest::newRow("301 after a POST") << 301 << QByteArray("POST") << QByteArray("GET");
+    QTest::newRow("307 after a POST") << 307 << QByteArray("POST") << QByteArray("POST");
+    QTest::newRow("308 after a PUT") << 308 << QByteArray("PUT") << QByteArray("PUT");
+  }
+  void redirectedRequestsWithABody() {
+    QFETCH(int, code);
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, then);
+    LocalServer server([&](Received& r) {
+      if (r.target == "/from")
+        LocalServer::send(r, "HTTP/1.1 " + QByteArray::number(code) +
+                                 " Moved\r\nLocation: /to\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      else
+        LocalServer::send(r, LocalServer::reply(200, "done", "text/plain"));
+    });
+    const QByteArray body = R"({"score":126})";
+    for (const bool toFile : {true, false}) {
+      qInfo() << (toFile ? "to a file" : "in memory");
+      server.requests.clear();
+      QTemporaryDir dir;
+      network::Request r{.method = QString::fromLatin1(method), .url = server.url("/from"), .body = body};
+      if (toFile) r.responseFile = dir.filePath("done.txt");
+      Outcome o;
+      network::request(r, o.listener());
+      QVERIFY(o.waitEnded());
+      QVERIFY2(!o.last().isError, qPrintable(o.last().errorText));
+      QCOMPARE(o.last().status, 200);
+      QCOMPARE(server.requests.size(), 2);
+      QCOMPARE(server.requests[1].method, then);
+      QCOMPARE(server.requests[1].body, then == method ? body : QByteArray());
+    }
   }
 
   void refusedConnectionIsOffline() {
     Outcome o;
     network::request({.url = QStringLiteral("http://127.0.0.1:%1/x").arg(LocalServer::closedPort())}, o.listener());
+    QCOMPARE(o.events.size(), 0);  // the refusal is heard from the event loop
     QVERIFY(o.waitEnded());
     QCOMPARE(o.last().status, -1);
     QVERIFY(o.last().isError);
@@ -502,6 +574,148 @@ class NetworkTest : public QObject {
     QVERIFY(o.waitEnded(10000));
     QVERIFY2(!o.last().isError, qPrintable(o.last().errorText));
     QCOMPARE(o.last().status, 200);
+  }
+
+  // Replies framed as a peer may frame them, arriving whole or a few bytes at a time; the
+  // peer closes the connection after the last byte, so a reply is whole only by its framing
+  // (or, without one, by the close).
+  void replyShapes_data() {
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<int>("split");   // bytes per write; 0: all at once
+    QTest::addColumn<int>("status");  // -2: a failure
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray body = R"({"results":"abcdefghijklmnopqrstuvwxyz","count":3})";
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunk(body.left(4), ";n=v") +
+                               chunk(body.mid(4, 26)) + chunk(body.mid(30)) + "0\r\nX-Trailer: 1\r\n\r\n";
+    const QByteArray continued = "HTTP/1.1 100 Continue\r\n\r\n" + keptReply(201, body);
+    QTest::newRow("length, whole") << keptReply(200, body) << 0 << 200 << body;
+    QTest::newRow("length, a byte per read") << keptReply(200, body) << 1 << 200 << body;
+    QTest::newRow("chunked, whole") << chunked << 0 << 200 << body;
+    QTest::newRow("chunked, a byte per read") << chunked << 1 << 200 << body;
+    QTest::newRow("chunked, 5 bytes per read") << chunked << 5 << 200 << body;
+    QTest::newRow("chunked error status")
+        << QByteArray("HTTP/1.1 404 Not Found\r\nTransfer-Encoding: chunked\r\n\r\n" + chunk("{}") + "0\r\n\r\n") << 3
+        << 404 << QByteArray("{}");
+    QTest::newRow("no length: until the close")
+        << QByteArray("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body) << 7 << 200 << body;
+    QTest::newRow("100 Continue first") << continued << 0 << 201 << body;
+    QTest::newRow("100 Continue first, a byte per read") << continued << 1 << 201 << body;
+    QTest::newRow("empty 204") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << 0 << 204 << QByteArray();
+    QTest::newRow("chunks cut short") << chunked.left(chunked.size() - 12) << 4 << -2 << QByteArray();
+    QTest::newRow("chunk size not hexadecimal")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n0\r\n\r\n") << 0 << -2
+        << QByteArray();
+    QTest::newRow("two lengths that differ")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\n{}") << 0 << -2 << QByteArray();
+  }
+  void replyShapes() {
+    QFETCH(QByteArray, raw);
+    QFETCH(int, split);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    LocalServer server([&](Received& r) {
+      if (split == 0)
+        LocalServer::send(r, raw);
+      else
+        LocalServer::sendSlowly(r, QByteArray(), raw, split, 1);
+    });
+    network::setTransferLimit(3000);
+    Outcome o;
+    network::request({.url = server.url("/shape")}, o.listener());
+    QVERIFY(o.waitEnded(10000));
+    QTest::qWait(20);
+    QCOMPARE(o.ended(), 1);
+    QCOMPARE(o.last().isError, status == -2);
+    if (status == -2) return;
+    QVERIFY2(!o.last().isError, qPrintable(o.last().errorText));
+    QCOMPARE(o.last().status, status);
+    QCOMPARE(o.last().response, body);
+  }
+
+  // Requests one after another share a kept connection. A peer that closes it while it is
+  // idle, or as the next request arrives and before any reply, costs a new connection and
+  // nothing else; a request is sent again once, never more.
+  void keptConnections_data() {
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<int>("connections");  // that the server sees for the three requests
+    QTest::addColumn<int>("received");     // requests that reach it, the ones sent again included
+    QTest::addColumn<int>("failures");
+    QTest::newRow("keeps it open") << "keeps" << 1 << 3 << 0;
+    QTest::newRow("closes it while idle") << "closes idle" << 3 << 3 << 0;
+    QTest::newRow("closes it on its second request") << "closes on the second" << 3 << 5 << 0;
+    QTest::newRow("closes every connection but the first") << "answers once" << 4 << 5 << 2;
+  }
+  void keptConnections() {
+    QFETCH(QString, peer);
+    QFETCH(int, connections);
+    QFETCH(int, received);
+    QFETCH(int, failures);
+    QHash<QTcpSocket*, int> perSocket;
+    LocalServer server;
+    server.setResponder([&](Received& r) {
+      const int nth = ++perSocket[r.socket];
+      const bool close =
+          (peer == "closes on the second" && nth == 2) || (peer == "answers once" && server.requests.size() > 1);
+      if (close) {
+        r.socket->disconnectFromHost();
+        return;
+      }
+      LocalServer::send(r, keptReply(200, r.target), false);
+      if (peer == "closes idle") {
+        QPointer<QTcpSocket> s = r.socket;
+        QTimer::singleShot(10, s, [s] { s->disconnectFromHost(); });
+      }
+    });
+    int failed = 0;
+    for (int i = 0; i < 3; ++i) {
+      Outcome o;
+      network::request({.url = server.url(QStringLiteral("/r%1").arg(i))}, o.listener());
+      QVERIFY(o.waitEnded());
+      QCOMPARE(o.ended(), 1);
+      if (o.last().isError) {
+        ++failed;
+        QCOMPARE(o.last().status, 0);
+      } else {
+        QCOMPARE(o.last().response, QStringLiteral("/r%1").arg(i).toUtf8());
+      }
+      QTest::qWait(60);  // lets a close of the peer's arrive before the next request
+    }
+    QCOMPARE(failed, failures);
+    QCOMPARE(server.requests.size(), received);
+    QCOMPARE(perSocket.size(), connections);
+    QCOMPARE(network::pendingCount(), 0);
+  }
+
+  // Many requests at once reach the host together, not a few at a time, each with its own
+  // reply; the next ones go on the same connections.
+  void manyRequestsInFlight() {
+    constexpr int n = network::http1::kConnectionsPerHost;
+    LocalServer server;
+    server.setResponder([&](Received&) {
+      if (server.requests.size() < n) return;  // held until all of the first are in
+      if (server.requests.size() == n)
+        for (Received& r : server.requests) LocalServer::send(r, keptReply(200, r.target), false);
+      else
+        LocalServer::send(server.requests.last(), keptReply(200, server.requests.last().target), false);
+    });
+    for (int round = 0; round < 2; ++round) {
+      QList<std::shared_ptr<Outcome>> outcomes;
+      for (int i = 0; i < n; ++i) {
+        outcomes << std::make_shared<Outcome>();
+        network::request({.method = i % 2 ? "POST" : "GET",
+                          .url = server.url(QStringLiteral("/%1/%2").arg(round).arg(i)),
+                          .body = i % 2 ? QByteArray("{}") : QByteArray()},
+                         outcomes.last()->listener());
+      }
+      for (int i = 0; i < n; ++i) {
+        QVERIFY2(outcomes[i]->waitEnded(10000), qPrintable(QString::number(server.requests.size())));
+        QCOMPARE(outcomes[i]->ended(), 1);
+        QCOMPARE(outcomes[i]->last().response, QStringLiteral("/%1/%2").arg(round).arg(i).toUtf8());
+      }
+    }
+    QSet<QTcpSocket*> sockets;
+    for (const Received& r : server.requests) sockets.insert(r.socket);
+    QCOMPARE(sockets.size(), n);
   }
 
   void hostTests() {
