@@ -30,7 +30,7 @@ namespace {
 QList<std::pair<const char*, QByteArray>> badKilledFiles() {
   return {
       {"truncated", QByteArray("[{\"userId\":\"me000001\",\"matchId\":\"abc12\",\"sco")},
-      {"garbage", QByteArray("\x01\x02 not json at all \xff", 22)},
+      {"garbage", QByteArray("\x01\x02 not json at all \xff", 20)},
       {"an object, not a list", QByteArray(R"({"userId":"me000001","matchId":"abc12","score":3})")},
       {"empty list", QByteArray("[]")},
       {"no match id", QByteArray(R"([{"userId":"me000001","score":3}])")},
