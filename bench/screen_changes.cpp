@@ -23,7 +23,8 @@
 //
 //   build/bench/screen_changes [--config FILE] [--worst N]   bench/screen-changes.sh runs and prints it
 //
-// --worst N prints the N slowest frames and where they fell (road, step, frame from its touch).
+// --worst N prints the N slowest frames and where they fell (road, step, frame from its touch);
+// --only TEXT walks only the roads whose name holds TEXT.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -322,9 +323,12 @@ QString signInWithGames() {
 }
 
 // Walks the roads, first visit and again; false (with a message) when one did not end home.
+QString g_only;  // --only
+
 bool walkAll(const std::vector<Road>& roads, QJsonArray& out, std::vector<double> (&all)[2]) {
   for (int visit = 0; visit < 2; ++visit) {
     for (const Road& road : roads) {
+      if (!road.name.contains(g_only)) continue;
       std::vector<double> frames;
       for (const Step& step : road.steps)
         if (!walk(road, step, frames)) return false;
@@ -350,7 +354,10 @@ int main(int argc, char** argv) {
   const QString config = bench::configPath(argc, argv);
   int worst = 0;
   for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], "--worst") == 0) worst = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--worst") == 0)
+      worst = std::atoi(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--only") == 0)
+      g_only = QString::fromLocal8Bit(argv[i + 1]);
   bench::StudyApp study(config);
   // The start's late steps (the push relay's connection a second after the start) before
   // the first road.
