@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Screen changes at 720 x 1280, frame by frame, on every road of the home screen, its side
-# menu, its pickers and its lists, forward and back, first visit and later
-# (bench/screen_changes.cpp), and the roads of a signed-in user: RUNS runs (default 3), each a process of its own, with the
-# machine's load before each; the 99th percentile of every road's frames beside the frame's
-# 16.7 ms (goal at most 0.4 of it), median and spread over the runs, and the reference of the
-# same runs: the home screen's frames standing still.
+# menu, its pickers and its lists, forward and back, first visit and later, and on the roads
+# of a signed-in user (bench/screen_changes.cpp): RUNS runs (default 3), each a process of
+# its own, with the machine's load before each; the 99th percentile of every road's frames
+# beside the frame's 16.7 ms (goal at most 0.4 of it), median and spread over the runs, and
+# the reference of the same runs: the home screen's frames standing still.
 #
 # The signed-in roads need the tests' backend: it is started in the benchmarks' run folder
 # when it is not running there (bench/lib.sh), and stopped at the end.
