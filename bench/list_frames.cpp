@@ -5,7 +5,14 @@
 //   ChallengeListScroll  the challenge list (avatar, line, message, age, arrow per row)
 //   ResultListScroll     the results list (two avatars with names and scores, three lines)
 //   HistoryListScroll    the history list (as the results list)
-//   FriendListScroll     the friends list (avatar and name per row)
+//   FriendListScroll     the friend list screen (avatar, name and challenge arrow per row)
+//   RankingListScroll    the ranking screen (rank, avatar, name and total per row)
+//
+// The friend list and the ranking are the screens themselves, filled from the tests' backend
+// (bench/lib.sh starts it): 500 players are written into its database, the friends of a user
+// signed up for the run and ranked above everyone else; the friend list reads them in one
+// reply, the ranking in 50 pages of ten, as "Load More" asks for them. The players are taken
+// out again at the end.
 //
 // With --pictures DIR --pictures-url URL every other player has a picture of their own, a
 // photo of the size users upload (320 to 720 pixels a side, JPEG and PNG) written to DIR,
@@ -19,7 +26,8 @@
 // that a frame has at 60 frames a second.
 //
 //   build/bench/list_frames [--config FILE] [--pictures DIR --pictures-url URL] [--benchmark_…]
-//   bench/list-frames.sh prints the table#include <benchmark/benchmark.h>
+//   bench/list-frames.sh prints the table
+#include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
@@ -37,12 +45,17 @@
 #include <vector>
 
 #include "app.h"
+#include "config.h"
 #include "frames.h"
 #include "modules/friendRows.h"
 #include "modules/matchLists.h"
 #include "platform/composer.h"
+#include "platform/network_desktop.h"
 #include "platform/runtime.h"
+#include "screenNames.h"
 #include "screens/AppScene.h"
+#include "screens/FriendList.h"
+#include "screens/Ranking.h"
 #include "study_app.h"
 #include "support.h"
 #include "utilities/downloadUserPhotos.h"
@@ -155,16 +168,115 @@ widget::ScrollView* loaded(lists::Kind kind) {
   return list->table;
 }
 
-// The friends list as its screen builds it: every row made at once, each at its place.
+// --- The players in the tests' backend ----------------------------------------------
+
+// The players are rows of the backend's own database, written with psql (a sign-up each
+// would take a minute): users "Player 0" to "Player 499" with the pictures of person(i),
+// and their totals, above any other player's.
+QString g_signedIn;  // the session of the user whose friends they are, once made
+QString g_userId;
+
+bool psql(const QString& statement) {
+  const QJsonObject backend = QJsonDocument::fromJson(bench::runFile(QStringLiteral("backend.json"))).object();
+  const QByteArray password = bench::runFile(QStringLiteral("postgres.password"));
+  if (password.isEmpty() || !backend.contains("postgresPort")) return false;
+  qputenv("PGPASSWORD", password);
+  return bench::runProcess({"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", "127.0.0.1", "-p",
+                            std::to_string(backend.value("postgresPort").toInt()), "-U", "varnelle", "-d", "varnelle",
+                            "-c", statement.toStdString()}) == 0;
+}
+
+QString sqlText(const QString& text) { return "'" + QString(text).replace("'", "''") + "'"; }
+
+void removePlayers() {
+  psql(R"(DELETE FROM "UserRank" WHERE "objectId" LIKE 'lfr%'; DELETE FROM "_User" WHERE "objectId" LIKE 'lfu%')");
+}
+
+bool writePlayers() {
+  removePlayers();
+  const QString image = g_pictures.isEmpty()
+                            ? QStringLiteral("NULL")
+                            : QString(
+                                  "jsonb_build_object('name', 'player' || i || CASE WHEN i % 2 = 1 THEN '.png' "
+                                  "ELSE '.jpg' END, 'url', %1 || 'player' || i || CASE WHEN i % 2 = 1 THEN "
+                                  "'.png' ELSE '.jpg' END)")
+                                  .arg(sqlText(g_picturesAt));
+  return psql(QString(R"(INSERT INTO "_User" ("objectId", "createdAt", "updatedAt", "username", "name", "photoTag",
+                           "image", "_rperm", "_wperm")
+                         SELECT 'lfu' || lpad(i::text, 7, '0'), now(), now(), 'listframes' || i, 'Player ' || i, 1,
+                           %1, '{*}', '{}' FROM generate_series(0, %2) i;
+                         INSERT INTO "UserRank" ("objectId", "createdAt", "updatedAt", "user", "Vocabulary", "_rperm",
+                           "_wperm")
+                         SELECT 'lfr' || lpad(i::text, 7, '0'), now(), now(), 'lfu' || lpad(i::text, 7, '0'),
+                           10000000 - i, '{*}', '{}' FROM generate_series(0, %2) i)")
+                  .arg(image)
+                  .arg(kRows - 1));
+}
+
+// A user of the backend whose friends the players are; false when the backend is not there.
+bool signUpWithFriends() {
+  if (!g_signedIn.isEmpty()) return true;
+  const QByteArray master = bench::runFile(QStringLiteral("master.key"));
+  if (master.isEmpty() || !writePlayers()) return false;
+  const QString username = QString("listframes-user-%1").arg(QRandomGenerator::global()->generate64(), 0, 36);
+  const auto [status, user] =
+      bench::backendCall("POST", "users", {{"username", username}, {"password", "bench-secret"}, {"name", "Bench"}});
+  if (status != 201) return false;
+  QJsonArray friends;
+  for (int i = 0; i < kRows; ++i) friends.append(QString("lfu%1").arg(i, 7, 10, QChar('0')));
+  g_userId = user.value("objectId").toString();
+  if (bench::backendCall("PUT", "users/" + g_userId, {{"friends", friends}}, master, true).first != 200) return false;
+  g_signedIn = user.value("sessionToken").toString();
+  return true;
+}
+
+// The app signed in as that user (a new documents folder has no session of its own).
+void signIn() {
+  varnelle::app().parse->saveUserCredentials(
+      {{"sessionToken", g_signedIn}, {"userObjId", g_userId}, {"username", "bench"}, {"name", "Bench"}});
+}
+
+// Goes to a screen of the app at once and handles frames and replies until `ready` holds.
+bool openScreen(const QString& name, const std::function<bool()>& ready) {
+  composer::Options o;
+  o.effect = Effect::None;
+  composer::gotoScene(name, o);
+  for (int i = 0; i < 3000 && !ready(); ++i) {
+    frame();
+    bench::waitFor([] { return false; }, 5);
+  }
+  return ready();
+}
+
+// The friend list screen with the 500 friends of its reply.
 widget::ScrollView* friends() {
-  auto* list = friendRows::newList(composer::getScene("Park")->view, 75, varnelle::app().H, "friendList");
-  for (int i = 0; i < kRows; ++i) {
-    auto* row = friendRows::newRow(nullptr, QString("Player %1").arg(i), friendRows::userPicture(person(i)));
-    list->insert(row);
-    row->setPosition(friendRows::rowPosition(i).x(), friendRows::rowPosition(i).y());
+  signIn();
+  varnelle::FriendList* screen = nullptr;
+  const bool ready = openScreen(varnelle::screens::friendList, [&] {
+    screen = qobject_cast<varnelle::FriendList*>(composer::getScene(varnelle::screens::friendList));
+    return screen && int(screen->rows.size()) == kRows;
+  });
+  if (!ready) return nullptr;
+  frame();
+  return screen->list;
+}
+
+// The ranking screen with its first 500 players, a page of ten after another as the
+// "Load More" row asks for them.
+widget::ScrollView* ranking() {
+  signIn();
+  varnelle::Ranking* screen = nullptr;
+  auto loaded = [&](int count) {
+    screen = qobject_cast<varnelle::Ranking*>(composer::getScene(varnelle::screens::ranking));
+    return screen && screen->list && screen->list->records.size() >= count && platform::network::pendingCount() == 0;
+  };
+  if (!openScreen(varnelle::screens::ranking, [&] { return loaded(10); })) return nullptr;
+  for (int count = 20; count <= kRows; count += 10) {
+    screen->list->loadMore();
+    if (!openScreen(varnelle::screens::ranking, [&] { return loaded(count); })) return nullptr;
   }
   frame();
-  return list;
+  return screen->list->table;
 }
 
 // Handles events (the pictures' replies) until the wall clock reaches `until`.
@@ -197,6 +309,10 @@ void scroll(benchmark::State& state, const std::function<widget::ScrollView*()>&
   App app;
   platform::Image::clearCache();
   widget::ScrollView* table = make();
+  if (!table) {
+    state.SkipWithError("the list did not fill: is the tests' backend up (bench/list-frames.sh starts it)?");
+    return;
+  }
   const std::chrono::microseconds frameTime(int(kFrameMs * 1000));
   if (state.range(0) == 1 && !g_pictures.isEmpty()) {
     // The same frames at the same pace, the pictures fetched and shown, then a second for
@@ -236,7 +352,20 @@ void BM_ResultListScroll(benchmark::State& state) {
 void BM_HistoryListScroll(benchmark::State& state) {
   scroll(state, [] { return loaded(lists::Kind::History); });
 }
-void BM_FriendListScroll(benchmark::State& state) { scroll(state, friends); }
+void BM_FriendListScroll(benchmark::State& state) {
+  if (!signUpWithFriends()) {
+    state.SkipWithError("the players could not be written into the tests' backend");
+    return;
+  }
+  scroll(state, friends);
+}
+void BM_RankingListScroll(benchmark::State& state) {
+  if (!signUpWithFriends()) {
+    state.SkipWithError("the players could not be written into the tests' backend");
+    return;
+  }
+  scroll(state, ranking);
+}
 
 }  // namespace
 
@@ -247,6 +376,7 @@ LIST_BENCHMARK(BM_ChallengeListScroll);
 LIST_BENCHMARK(BM_ResultListScroll);
 LIST_BENCHMARK(BM_HistoryListScroll);
 LIST_BENCHMARK(BM_FriendListScroll);
+LIST_BENCHMARK(BM_RankingListScroll);
 
 int main(int argc, char** argv) {
   bench::offscreenUnlessSet();
@@ -263,8 +393,13 @@ int main(int argc, char** argv) {
     --i;
   }
   if (!g_pictures.isEmpty()) writePictures();
+  varnelle::config::load(g_config);
+  // Online as the tests' backend answers, whatever the machine's own network.
+  platform::network::desktop::setConnectivityProbe(
+      QString("127.0.0.1:%1").arg(varnelle::config::value("backend.port").toInt()));
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (!g_signedIn.isEmpty()) removePlayers();
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "modules/friendRows.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app.h"
@@ -156,5 +157,13 @@ widget::ScrollView* newList(Group* parent, double top, double bottom, const QStr
 }
 
 QPointF rowPosition(int index) { return {app().w, kRowPitch / 2 + index * kRowPitch}; }
+
+Span nearView(const widget::ScrollView* table, int count, double pitch) {
+  if (!table || count <= 0 || pitch <= 0) return {};
+  const double top = -table->contentPosition().y();
+  const double ahead = 3 * pitch;
+  return {std::max(0, int(std::floor((top - ahead) / pitch))),
+          std::min(count - 1, int(std::ceil((top + table->height() + ahead) / pitch)))};
+}
 
 }  // namespace varnelle::friendRows

@@ -69,6 +69,16 @@ void onTap(platform::DisplayObject* object, std::function<void()> fn);
 platform::widget::ScrollView* newList(platform::Group* parent, double top, double bottom, const QString& name);
 // The position of row `index` (from 0) in a list.
 QPointF rowPosition(int index);
+// The rows of a list that stand in its view or near it: rows `pitch` apart from the top of
+// the content, a few above and below the view drawn ahead of the finger. A list builds
+// these and lets the others go: every row the content holds costs each frame of a scroll,
+// drawn or not, and a row is built again from its record when it comes near.
+struct Span {
+  int first = 0, last = -1;  // both in; none when first > last
+  bool contains(int k) const { return k >= first && k <= last; }
+};
+Span nearView(const platform::widget::ScrollView* table, int count, double pitch);
+
 // Puts each row (a record with a `row` pointer) at the position of its index.
 template <class Rows>
 void layOut(const Rows& rows) {

@@ -451,19 +451,13 @@ void List::layOut() {
 
 void List::drawVisible() {
   if (!table || records.isEmpty()) return;
-  const double top = -table->contentPosition().y();
-  // A few rows above and below the view are drawn ahead of the finger.
-  const double ahead = 3 * pitch();
-  const int first = std::max(0, int(std::floor((top - ahead) / pitch())));
-  const int last = std::min(int(records.size()) - 1, int(std::ceil((top + table->height() + ahead) / pitch())));
-  // Rows far from the view are let go: each row the content holds costs every frame of a
-  // scroll, drawn or not, and a row comes back from its record when it is near again.
+  const friendRows::Span near = friendRows::nearView(table, int(records.size()), pitch());
   for (int k = 0; k < int(rows_.size()); ++k)
-    if ((k < first || k > last) && rows_[k]) {
+    if (!near.contains(k) && rows_[k]) {
       rows_[k]->removeSelf();
       rows_[k] = nullptr;
     }
-  for (int k = first; k <= last; ++k) rowAt(k);
+  for (int k = near.first; k <= near.last; ++k) rowAt(k);
 }
 
 Row* List::rowAt(int k) {

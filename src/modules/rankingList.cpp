@@ -75,6 +75,12 @@ List* List::create(Group* parent, const Options& o) {
   }
   list->category_ = *category;
   list->table = friendRows::newList(list, o.top, a.H - kBarHeight, QStringLiteral("rankingTable"));
+  QPointer<List> self(list);
+  list->table->addEventListener(QStringLiteral("scroll"), [self](Event&) {
+    if (!self) return false;
+    self->showNearRows();
+    return true;
+  });
   list->getDataFromParse(list->count, o.categoryName);
   return list;
 }
@@ -134,9 +140,24 @@ void List::addRows(const QJsonArray& page) {
   for (const QJsonValue& v : page) {
     const QJsonObject record = v.toObject();
     records.append(record);
-    rows_.push_back(newRankedRow(record, int(records.size())));
+    rows_.emplace_back();
   }
+  // The "Load More" row, below the last record's, sets how far the list scrolls.
   placeLoadMore();
+  showNearRows();
+}
+
+// A ranked row is built when it comes near the view (see friendRows::nearView).
+void List::showNearRows() {
+  const friendRows::Span near = friendRows::nearView(table, int(rows_.size()), kRowPitch);
+  for (int k = 0; k < int(rows_.size()); ++k) {
+    if (!near.contains(k) && rows_[size_t(k)]) {
+      rows_[size_t(k)]->removeSelf();
+      rows_[size_t(k)] = nullptr;
+    } else if (near.contains(k) && !rows_[size_t(k)]) {
+      rows_[size_t(k)] = newRankedRow(records.at(k).toObject(), k + 1);
+    }
+  }
 }
 
 Group* List::newRankedRow(const QJsonObject& record, int rank) {

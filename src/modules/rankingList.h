@@ -57,12 +57,13 @@ class List : public platform::Group {
   void onPage(const ResponseEvent& e, bool further);
   void addRows(const QJsonArray& page);
   platform::Group* newRankedRow(const QJsonObject& record, int rank);
+  void showNearRows();
   void placeLoadMore();
   void buildMyRanking();
 
   Options options_;
   Category category_;
-  std::vector<QPointer<platform::Group>> rows_;
+  std::vector<QPointer<platform::Group>> rows_;  // one slot per record; empty while far from the view
 };
 
 }  // namespace varnelle::rankingList

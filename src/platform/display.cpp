@@ -175,10 +175,11 @@ struct MaskedKey {
   qint64 content = 0;
   size_t mask = 0;
   double x = 0, y = 0, w = 0, h = 0, scale = 0;
+  int dx = -1, dy = -1;  // the offset within a device pixel, in 64ths; -1 when drawn scaled
   bool operator==(const MaskedKey& o) const = default;
 };
 size_t qHash(const MaskedKey& k, size_t seed = 0) {
-  return qHashMulti(seed, k.content, k.mask, k.x, k.y, k.w, k.h, k.scale);
+  return qHashMulti(seed, k.content, k.mask, k.x, k.y, k.w, k.h, k.scale, k.dx, k.dy);
 }
 
 QCache<MaskedKey, QImage>& maskedDrawings() {
@@ -188,11 +189,28 @@ QCache<MaskedKey, QImage>& maskedDrawings() {
 }  // namespace
 
 void DisplayObject::setMaskImage(const QString& path, Folder base) {
-  mask_ = QImage(storage::pathForFile(path, base));
+  // The app's masks are a few pictures of its resources, laid on every avatar of a list as
+  // its rows are built: each is read and hashed once and shared after that. A mask from
+  // another folder, whose file may change, is read each time.
+  struct Mask {
+    QImage image;
+    size_t key = 0;
+  };
+  static QHash<QString, Mask> resourceMasks;
+  const QString file = storage::pathForFile(path, base);
+  Mask m;
+  if (const auto it = resourceMasks.constFind(file); base == Folder::Resource && it != resourceMasks.constEnd()) {
+    m = *it;
+  } else {
+    m.image = QImage(file);
+    if (!m.image.isNull())
+      m.key = qHashMulti(qHashBits(m.image.constBits(), size_t(m.image.sizeInBytes())), m.image.width(),
+                         m.image.height(), int(m.image.format()));
+    if (base == Folder::Resource && !m.image.isNull()) resourceMasks.insert(file, m);
+  }
+  mask_ = m.image;
+  maskKey_ = m.key;
   if (mask_.isNull()) print(QStringLiteral("mask not found: %1").arg(path));
-  maskKey_ = mask_.isNull() ? 0
-                            : qHashMulti(qHashBits(mask_.constBits(), size_t(mask_.sizeInBytes())), mask_.width(),
-                                         mask_.height(), int(mask_.format()));
   update();
 }
 
@@ -211,15 +229,40 @@ void DisplayObject::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
   // Draw into a layer at the painter's device scale, then keep only what the mask lets through.
   const QRectF r = boundingRect();
   const QTransform t = painter->worldTransform();
-  const double sx = std::max(1.0, std::hypot(t.m11(), t.m12()));
-  const MaskedKey key{maskedContentKey(), maskKey_, r.x(), r.y(), r.width(), r.height(), sx};
+  // Drawn at one scale both ways (no turn, no stretch), the layer is made at the device's
+  // own scale at its place within a device pixel and put down as a plain copy of pixels on
+  // the whole pixel: a list that scrolls its avatars copies them each frame instead of
+  // scaling and filtering them (which Qt spreads over worker threads that a busy machine is
+  // slow to give time to).
+  const bool onPixels = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster &&
+                        t.type() <= QTransform::TxScale && t.m11() > 0 && t.m11() == t.m22();
+  const double sx = onPixels ? t.m11() : std::max(1.0, std::hypot(t.m11(), t.m12()));
+  MaskedKey key{maskedContentKey(), maskKey_, r.x(), r.y(), r.width(), r.height(), sx};
+  QPoint whole;
+  if (onPixels) {
+    const QPointF dev = t.map(r.topLeft());
+    whole = QPoint(int(std::floor(dev.x())), int(std::floor(dev.y())));
+    key.dx = std::min(63, int(std::lround((dev.x() - whole.x()) * 64)));
+    key.dy = std::min(63, int(std::lround((dev.y() - whole.y()) * 64)));
+  }
+  auto put = [&](const QImage& layer) {
+    if (!onPixels) {
+      painter->drawImage(QRectF(r.topLeft(), QSizeF(layer.size()) / sx), layer);
+      return;
+    }
+    painter->save();
+    painter->setWorldTransform(QTransform());
+    painter->drawImage(whole, layer);
+    painter->restore();
+  };
   if (key.content != 0) {
     if (const QImage* kept = maskedDrawings().object(key)) {
-      painter->drawImage(QRectF(r.topLeft(), QSizeF(kept->size()) / sx), *kept);
+      put(*kept);
       return;
     }
   }
-  const QSize pixels(int(std::ceil(r.width() * sx)), int(std::ceil(r.height() * sx)));
+  const QPointF within = onPixels ? QPointF(key.dx / 64.0, key.dy / 64.0) : QPointF();
+  const QSize pixels(int(std::ceil(r.width() * sx + within.x())), int(std::ceil(r.height() * sx + within.y())));
   QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
   QImage cut(pixels, QImage::Format_ARGB32_Premultiplied);
   if (layer.isNull() || cut.isNull()) return;
@@ -228,6 +271,7 @@ void DisplayObject::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
   auto begin = [&](QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(within);
     p.scale(sx, sx);
     p.translate(-r.topLeft());
   };
@@ -252,8 +296,7 @@ void DisplayObject::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
   }
   // Drawn at its own pixels per unit: the layer's part pixel beyond the bounds is not
   // squeezed into them.
-  const QRectF at(r.topLeft(), QSizeF(pixels) / sx);
-  painter->drawImage(at, layer);
+  put(layer);
   if (key.content != 0) maskedDrawings().insert(key, new QImage(layer), std::max<qsizetype>(1, layer.sizeInBytes()));
 }
 

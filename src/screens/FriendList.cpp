@@ -127,6 +127,16 @@ void FriendList::selectTab(Tab chosen) {
 
   const double top = 37 + kTabBarHeight;
   list = friendRows::newList(content, top, chosen == Tab::App ? a.H : 0.9 * a.H, QStringLiteral("friendList"));
+  extent_ = new Rect(nullptr, 0, 0, 1, 1);
+  extent_->setFill(Paint::none());
+  extent_->setAnchor(0, 0);
+  list->insert(extent_);
+  QPointer<FriendList> self(this);
+  list->addEventListener(QStringLiteral("scroll"), [self](Event&) {
+    if (!self || self->left_) return false;
+    self->showNearRows();
+    return true;
+  });
 
   InformationTextPart heading = InformationText::heading(QStringLiteral("You have no friend?"));
   heading.font = a.FONT1;
@@ -156,7 +166,6 @@ void FriendList::selectTab(Tab chosen) {
   addButton->setPosition(a.w, 0.43 * a.H);
   addButton->setVisible(false);
 
-  QPointer<FriendList> self(this);
   const int generation = generation_;
   auto onReply = [self, generation](const ResponseEvent& e) {
     if (self && !self->left_ && self->generation_ == generation) self->fill(e);
@@ -197,6 +206,7 @@ void FriendList::fill(const ResponseEvent& e) {
   const QJsonValue result = cloud::result(e);
   for (const QJsonValue& v : result.toArray())
     if (v.isObject()) addRow(v.toObject());
+  layOutRows();
   if (failureText) failureText->setVisible(false);
   updateEmptyState();
 }
@@ -211,11 +221,16 @@ void FriendList::updateEmptyState() {
 }
 
 void FriendList::addRow(const QJsonObject& record) {
-  const AppState& a = app();
   auto r = std::make_shared<FriendRow>();
   r->record = record;
-  const QString name = friendRows::nameOf(record, {"name", "username"}, QStringLiteral("name"), kNameBytes);
-  r->row = friendRows::newRow(nullptr, name, friendRows::userPicture(record));
+  rows.push_back(r);
+}
+
+// A friend's row is built when it comes near the view (see friendRows::nearView).
+void FriendList::buildRow(const std::shared_ptr<FriendRow>& r) {
+  const AppState& a = app();
+  const QString name = friendRows::nameOf(r->record, {"name", "username"}, QStringLiteral("name"), kNameBytes);
+  r->row = friendRows::newRow(nullptr, name, friendRows::userPicture(r->record));
   list->insert(r->row);
   r->row->name = QStringLiteral("friendRow");
   r->challengeIcon = icon(r->row, "assets/images/FriendScene/challange_icon.png", 11, 21);
@@ -225,6 +240,7 @@ void FriendList::addRow(const QJsonObject& record) {
   r->deleteButton->setPosition(a.w - 18 + kDeleteSlide, 0);
   r->deleteButton->setAlpha(0);
   r->deleteButton->setHitTestable(false);
+  r->deleteOut = false;
   QPointer<FriendList> self(this);
   std::weak_ptr<FriendRow> weak = r;
   friendRows::onGesture(r->row, list, [self, weak](friendRows::Gesture g) {
@@ -234,11 +250,35 @@ void FriendList::addRow(const QJsonObject& record) {
   friendRows::onTap(r->deleteButton, [self, weak] {
     if (auto row = weak.lock(); row && self && !self->left_ && row->deleteOut) self->askRemoval(row);
   });
-  rows.push_back(r);
-  layOutRows();
 }
 
-void FriendList::layOutRows() { friendRows::layOut(rows); }
+void FriendList::layOutRows() {
+  if (extent_) {
+    // As low as the last row's box reaches, so the list scrolls as far as its rows go.
+    const double bottom =
+        rows.empty() ? 1 : friendRows::rowPosition(int(rows.size()) - 1).y() + friendRows::kBoxHeight / 2;
+    extent_->setSize(1, bottom);
+    extent_->setPosition(0, 0);
+  }
+  friendRows::layOut(rows);
+  showNearRows();
+}
+
+void FriendList::showNearRows() {
+  if (!list) return;
+  const friendRows::Span near = friendRows::nearView(list, int(rows.size()), friendRows::kRowPitch);
+  for (int k = 0; k < int(rows.size()); ++k) {
+    const std::shared_ptr<FriendRow>& r = rows[size_t(k)];
+    // A row whose delete button is out, or sliding, keeps it while the list scrolls.
+    if (!near.contains(k) && r->row && !r->deleteOut && !transition::isActive(r->slide)) {
+      r->row->removeSelf();
+      r->row = nullptr;
+    } else if (near.contains(k) && !r->row) {
+      buildRow(r);
+      r->row->setPosition(friendRows::rowPosition(k).x(), friendRows::rowPosition(k).y());
+    }
+  }
+}
 
 void FriendList::gesture(const std::shared_ptr<FriendRow>& row, friendRows::Gesture g) {
   switch (g) {

@@ -61,12 +61,15 @@ class FriendList : public AppScene {
   void buildTabBar(double top);
   void addRow(const QJsonObject& record);
   void layOutRows();
+  void showNearRows();
+  void buildRow(const std::shared_ptr<FriendRow>& row);
   void gesture(const std::shared_ptr<FriendRow>& row, friendRows::Gesture g);
   void slideDelete(const std::shared_ptr<FriendRow>& row, bool out);
   void askRemoval(const std::shared_ptr<FriendRow>& row);
   void removeFriend(const std::shared_ptr<FriendRow>& row);
   void challenge(const QJsonObject& record);
 
+  QPointer<platform::Rect> extent_;  // reaches down to the last friend's row
   bool left_ = false;
   int generation_ = 0;  // of the tab content: a reply for an earlier one is dropped
 };

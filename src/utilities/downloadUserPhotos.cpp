@@ -118,17 +118,22 @@ PhotoGroup* getUserPhoto(Group* parent, Options o) {
     self->setImage(where);
     if (callerDone) callerDone(where);
   };
-  // A fetched picture (a user's photo, up to 720 pixels a side) is decoded on a worker
-  // before it is shown: decoded at its first drawing it would hold up the frame, and a
-  // list gets them while it scrolls. The spinner turns until then.
-  o.onComplete = [self, show](const Location& where) {
+  // A user's photo (up to 720 pixels a side) is decoded on a worker before it is shown:
+  // decoded at its first drawing it would hold up the frame, and a list builds its rows and
+  // gets their pictures while it scrolls. The spinner turns until then. So is a fetched
+  // one, and one in the cache that no picture has shown since the start.
+  auto decodeThenShow = [self, show](const Location& where) {
     if (self) Image::decodeThen(where.path, where.dir, self, [show, where] { show(where); });
   };
+  o.onComplete = decodeThenShow;
   const Decision d = downloadFile(o);
-  if (d.location)
+  if (d.location && d.result == QLatin1String("found") && !Image::hasPixels(d.location->path, d.location->dir)) {
+    decodeThenShow(*d.location);
+  } else if (d.location) {
     show(*d.location);
-  else if (d.result == QLatin1String("url missing"))
+  } else if (d.result == QLatin1String("url missing")) {
     g->removeLoading();
+  }
   return g;
 }
 

@@ -101,6 +101,20 @@ class AvatarsTest : public QObject {
     if (word.startsWith('/')) return mover_->url(word);
     return word;
   }
+  // The options of an uploaded user picture (photo tag 1) of that address and name.
+  static photos::Options uploaded(const QString& url, const QString& name) {
+    photos::Options o;
+    o.photoTag = 1;
+    o.fileURL = url;
+    o.photoName = name;
+    return o;
+  }
+  // A photo group on the stage, centred on (x, 100).
+  static photos::PhotoGroup* placed(const photos::Options& o, double x) {
+    auto* g = photos::getUserPhoto(Runtime::instance().stage(), o);
+    g->setPosition(x, 100);
+    return g;
+  }
 
  private slots:
   void initTestCase() {
@@ -234,17 +248,12 @@ class AvatarsTest : public QObject {
   // Two users without a picture name share the cache file "guest": the second one shows
   // the first one's picture without a fetch.
   void guestNameShared() {
-    photos::Options o;
-    o.photoTag = 1;
-    o.fileURL = redURL_;
-    o.photoName = "";
-    auto* first = photos::getUserPhoto(Runtime::instance().stage(), o);
-    first->setPosition(100, 100);
+    photos::Options o = uploaded(redURL_, "");
+    auto* first = placed(o, 100);
     QVERIFY(d_.waitUntil([&] { return first->picture != nullptr; }));
     QVERIFY(QFile::exists(documentsPath(photos::kCacheFolder + "/guest")));
     o.fileURL = missingURL_;
-    auto* second = photos::getUserPhoto(Runtime::instance().stage(), o);
-    second->setPosition(220, 100);
+    auto* second = placed(o, 220);
     QCOMPARE(network::pendingCount(), 0);
     d_.advance(20);
     QCOMPARE(colourAt(second), QString("red"));
@@ -252,20 +261,41 @@ class AvatarsTest : public QObject {
     second->removeSelf();
   }
 
+  // A photo found in the cache that no picture has shown yet is decoded on a worker before
+  // it shows, as a fetched one is: a list building its rows as it scrolls would otherwise
+  // decode each one in the frame that first draws it. One already shown shows at once.
+  void cachedPhotoDecodedBeforeItShows() {
+    const QString relative = photos::kCacheFolder + "/dora.png";
+    writeFile(documentsPath(relative), png(Qt::blue));
+    const photos::Options o = uploaded(missingURL_, "dora.png");
+    auto* first = placed(o, 100);
+    QVERIFY(!first->picture);
+    QVERIFY(first->spinner);
+    QVERIFY(Image::isDecoded(relative, Folder::Documents));  // handed to the workers
+    QCOMPARE(network::pendingCount(), 0);
+    QVERIFY(d_.waitUntil([&] { return first->picture != nullptr; }));
+    QVERIFY(!first->spinner);
+    d_.advance(20);
+    QCOMPARE(colourAt(first), QString("blue"));
+    auto* second = placed(o, 220);
+    QVERIFY(second->picture);
+    d_.advance(20);
+    QCOMPARE(colourAt(second), QString("blue"));
+    first->removeSelf();
+    second->removeSelf();
+  }
+
   // A picture that was shown from the cache and is then fetched anew shows the new one.
   void refetchedPictureShowsFresh() {
     writeFile(documentsPath(photos::kCacheFolder + "/carol.png"), png(Qt::blue));
-    photos::Options o;
-    o.photoTag = 1;
-    o.fileURL = redURL_;
-    o.photoName = "carol.png";
-    auto* cachedOne = photos::getUserPhoto(Runtime::instance().stage(), o);
-    cachedOne->setPosition(100, 100);
+    photos::Options o = uploaded(redURL_, "carol.png");
+    auto* cachedOne = placed(o, 100);
+    // Decoded on a worker first, as every user photo is.
+    QVERIFY(d_.waitUntil([&] { return cachedOne->picture != nullptr; }));
     d_.advance(20);
     QCOMPARE(colourAt(cachedOne), QString("blue"));
     o.photoTag = 0;
-    auto* fetched = photos::getUserPhoto(Runtime::instance().stage(), o);
-    fetched->setPosition(220, 100);
+    auto* fetched = placed(o, 220);
     QVERIFY(d_.waitUntil([&] { return fetched->picture != nullptr; }));
     d_.advance(20);
     QCOMPARE(colourAt(fetched), QString("red"));

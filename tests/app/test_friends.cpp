@@ -17,6 +17,7 @@
 #include "support/driver.h"
 #include "support/localServer.h"
 #include "support/socialStandIn.h"
+#include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
 #include "utilities/NavBar.h"
 #include "utilities/updateData.h"
@@ -359,6 +360,68 @@ class FriendsTest : public QObject {
     d.advance(600);
     QCOMPARE(composer::getSceneName("overlay"), QString("Lessons"));
     QVERIFY(!d.settings().contains(varnelle::keys::fromMenu));
+  }
+
+  // A long list builds its rows as they come near the view and lets the far ones go: a row
+  // built late, reached by the finger, shows its friend in its place and challenges that
+  // friend; a row whose delete button is out keeps it while it is scrolled away and back.
+  void longListBuildsRowsNearTheView() {
+    struct Lessons {};
+    using Picker = KeepingStandIn<Lessons>;
+    AppDriver d;
+    startHome(d);
+    testsupport::standIn<Picker>({"Lessons"});
+    Picker::opened.clear();
+    open(d, "FriendList");
+    FriendList* f = friendList();
+    f->selectTab(FriendList::Tab::Facebook);  // a tab that fetches nothing in a simulator
+    const int n = 60;
+    QJsonArray records;
+    for (int k = 0; k < n; ++k)
+      records.append(QJsonObject{{"objectId", QString("friend%1").arg(k)}, {"name", QString("Friend %1").arg(k)}});
+    f->fill(reply(records));
+    d.advance(100);
+    QCOMPARE(f->rows.size(), size_t(n));
+    QVERIFY(f->rows[0]->row);
+    QVERIFY(!f->rows[n - 1]->row);
+    swipe(d, f->rows[0]->row, true);
+    QVERIFY(f->rows[0]->deleteOut);
+
+    auto built = [&] {
+      int count = 0;
+      for (const auto& r : f->rows) count += r->row ? 1 : 0;
+      return count;
+    };
+    const QRectF view = f->list->contentBounds();
+    auto inView = [&](int k) { return f->rows[k]->row && view.contains(f->rows[k]->row->box->contentBounds()); };
+    const double x = app().w;
+    for (int i = 0; i < 40 && !inView(n - 1); ++i) {
+      d.drag(QPointF(x, view.bottom() - 40), QPointF(x, view.top() + 40));
+      d.advance(500);
+      QVERIFY(built() < 25);
+    }
+    QVERIFY(inView(n - 1));
+    const auto last = f->rows[n - 1];
+    QCOMPARE(last->row->label->text(), QString("Friend %1").arg(n - 1));
+    QCOMPARE(last->row->y(), varnelle::friendRows::rowPosition(n - 1).y());
+    // Far from the view, the row with its delete button out is kept as it was.
+    QVERIFY(f->rows[0]->row && f->rows[0]->deleteOut);
+    QVERIFY(d.tap(last->row->label));
+    d.advance(600);
+    QCOMPARE(composer::getSceneName("overlay"), QString("Lessons"));
+    QCOMPARE(Picker::opened.size(), 1);
+    QCOMPARE(Picker::opened[0].value("player2").toMap().value("objectId").toString(), QString("friend%1").arg(n - 1));
+    composer::hideOverlay();
+    d.advance(600);
+
+    for (int i = 0; i < 40 && !inView(0); ++i) {
+      d.drag(QPointF(x, view.top() + 40), QPointF(x, view.bottom() - 40));
+      d.advance(500);
+    }
+    QVERIFY(inView(0));
+    QVERIFY(f->rows[0]->deleteOut);
+    QVERIFY(shown(f->rows[0]->deleteButton));
+    QVERIFY(!f->rows[n - 1]->row);
   }
 
   // Without a valid session the list cannot be read: the failure text, no alert, no

@@ -122,6 +122,43 @@ class RankingTest : public QObject {
     QVERIFY2(!masterKey().isEmpty(), "the development backend must be running (scripts/servers test-start)");
   }
 
+  // A long ranking builds its rows as they come near the view: four pages in, at the end
+  // of the list, the 40th player shows with its rank in its place while the first rows,
+  // far above, are let go; dragged back to the top, they show again.
+  void longRankingBuildsRowsNearTheView() {
+    AppDriver d;
+    startHome(d);
+    clearRanks(d);
+    QList<int> totals;
+    for (int i = 1; i <= 40; ++i) totals << 5000 - i;
+    seedRanks(d, totals);
+    signInAs(newBackendUser(d, "Ranked Me"));
+    openRanking(d);
+    for (int page = 0; page < 3; ++page) QVERIFY(tapLoadMore(d));
+    rankingList::List* l = list();
+    QCOMPARE(l->records.size(), 40);
+    const QRectF view = l->table->contentBounds();
+    auto inView = [&](const QString& text) {
+      const DisplayObject* o = d.findText(text);
+      return o && view.contains(o->contentBounds());
+    };
+    for (int i = 0; i < 20 && !inView("P40"); ++i) {
+      d.drag(QPointF(app().w, view.bottom() - 40), QPointF(app().w, view.top() + 40));
+      d.advance(500);
+    }
+    QVERIFY(inView("P40"));
+    QVERIFY(inView("40"));
+    QCOMPARE(d.findText("40")->parentGroup(), d.findText("P40")->parentGroup());
+    QCOMPARE(d.findText("4960")->parentGroup(), d.findText("P40")->parentGroup());
+    QVERIFY(!d.findText("P1", false));
+    for (int i = 0; i < 20 && !inView("P1"); ++i) {
+      d.drag(QPointF(app().w, view.top() + 40), QPointF(app().w, view.bottom() - 40));
+      d.advance(500);
+    }
+    QVERIFY(inView("P1"));
+    QVERIFY(!d.findText("P40", false));
+  }
+
   // 25 ranked players come in pages of 10, 10 and 5 with ranks 1 to 25, "Load More"
   // staying last.
   void pagesOfTen() {
