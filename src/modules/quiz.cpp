@@ -114,15 +114,14 @@ Quiz::~Quiz() {
 }
 
 void Quiz::build(const QStringList& pictureList, bool wrongOnly) {
-  // The quiz's own pictures decode on the pool while the rest is built, so that its first
-  // frame finds them ready.
-  Image::preload({QStringLiteral("assets/images/card.png"), QStringLiteral("assets/images/lesson_btn_outline.png"),
-                  QStringLiteral("assets/images/share-icon.png"), QStringLiteral("assets/images/NavBar/back-btn.png")});
   shuffleOrders(wrongOnly);
-  // The first questions' pictures, the largest, decode on the pool while the rows and
-  // their texts are built.
+  // The first questions' pictures, the largest and the longest to decode (they are scaled
+  // down as they are), decode on the pool first, while the rows and their texts are built;
+  // then the quiz's own pictures, so that its first frame finds them all ready.
   for (int j = 1; j <= count(); ++j) pictureList_ << pictureList[order_[j - 1] - 1];
   keepNear();
+  Image::preload({QStringLiteral("assets/images/card.png"), QStringLiteral("assets/images/lesson_btn_outline.png"),
+                  QStringLiteral("assets/images/share-icon.png"), QStringLiteral("assets/images/NavBar/back-btn.png")});
   buildSlots();
   moveSlots();
   buildCounter();
