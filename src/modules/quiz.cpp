@@ -311,7 +311,8 @@ void Quiz::advance() {
   gone.onComplete = [self, i](DisplayObject*) {
     if (!self) return;
     self->retire(i);
-    self->keepNear();
+    // A quiz that has ended (left by the back key, or past its last question) decodes nothing more.
+    if (!self->ended_) self->keepNear();
   };
   transition::to(pictures[i], gone);
   if (i + 1 < cards.size()) {

@@ -350,22 +350,18 @@ class QuizTest : public QObject {
   // ones after each slide, holds the pixels it is drawn at on the screen: as many as its
   // file brings to that size (sharp), and no more than the drawing shows (a whole file kept
   // for a smaller drawing is memory for nothing). The common words' pictures, tinted and
-  // read from the variant files for the screen, too. (On the iPad the home's alert that the
-  // network is offline takes the taps: there the two pictures decoded with the quiz.)
+  // read from the variant files for the screen, too.
   void picturesAreDecodedAtTheirDrawnSize_data() {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<bool>("commonWords");
-    QTest::addColumn<bool>("answering");
     for (const char* screen : {"720x1280", "480x800", "iPad"}) {
-      const bool answering = QLatin1String(screen) != QLatin1String("iPad");
-      QTest::addRow("chapter %s", screen) << QString(screen) << false << answering;
-      QTest::addRow("common words %s", screen) << QString(screen) << true << answering;
+      QTest::addRow("chapter %s", screen) << QString(screen) << false;
+      QTest::addRow("common words %s", screen) << QString(screen) << true;
     }
   }
   void picturesAreDecodedAtTheirDrawnSize() {
     QFETCH(QString, screen);
     QFETCH(bool, commonWords);
-    QFETCH(bool, answering);
     AppDriver d;
     fx::startAtHome(d, fx::personaOf(screen));
     Engine* q = nullptr;
@@ -379,7 +375,7 @@ class QuizTest : public QObject {
     }
     QVERIFY(q);
     d.advance(400);
-    for (int question = 1; question <= (answering ? 4 : 2); ++question) {
+    for (int question = 1; question <= 4; ++question) {
       Image* picture = q->pictures[size_t(question - 1)];
       QVERIFY(picture->loaded());
       const QSize drawn = picture->devicePixels();
@@ -399,7 +395,6 @@ class QuizTest : public QObject {
                               .arg(drawn.height())
                               .arg(file.width())
                               .arg(file.height())));
-      if (!answering) continue;
       answer(d, q, 1);
       d.advance(400);
       QCOMPARE(q->index(), question + 1);
