@@ -347,12 +347,8 @@ void Deck::keepNear() {
   // The current card's picture is decoded first, then its neighbours' and the next ones',
   // at no more pixels than a card shows of it: the files hold more than twice as many.
   std::stable_sort(ahead.begin(), ahead.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-  QSize shown;
-  if (const Image* picture = current() ? current()->arabicWord : nullptr) {
-    const double k = Runtime::instance().pixelsPerUnit();
-    shown = QSize(int(std::ceil(picture->width() * std::abs(picture->xScale()) * k)),
-                  int(std::ceil(picture->height() * std::abs(picture->yScale()) * k)));
-  }
+  const Image* picture = current() ? current()->arabicWord : nullptr;
+  const QSize shown = picture ? picture->devicePixels() : QSize();
   // A bookmark deck's cards come from several lessons: each picture from its own folder.
   for (const auto& [away, c] : ahead) Image::preload({c->picture}, c->folder, shown);
 }

@@ -1,6 +1,7 @@
 #include "modules/quiz.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "app.h"
 #include "modules/iconButton.h"
@@ -113,15 +114,14 @@ Quiz::~Quiz() {
 }
 
 void Quiz::build(const QStringList& pictureList, bool wrongOnly) {
-  // The quiz's own pictures decode on the pool while the rest is built, so that its first
-  // frame finds them ready.
-  Image::preload({QStringLiteral("assets/images/card.png"), QStringLiteral("assets/images/lesson_btn_outline.png"),
-                  QStringLiteral("assets/images/share-icon.png"), QStringLiteral("assets/images/NavBar/back-btn.png")});
   shuffleOrders(wrongOnly);
-  // The first questions' pictures, the largest, decode on the pool while the rows and
-  // their texts are built.
+  // The first questions' pictures, the largest and the longest to decode (they are scaled
+  // down as they are), decode on the pool first, while the rows and their texts are built;
+  // then the quiz's own pictures, so that its first frame finds them all ready.
   for (int j = 1; j <= count(); ++j) pictureList_ << pictureList[order_[j - 1] - 1];
   keepNear();
+  Image::preload({QStringLiteral("assets/images/card.png"), QStringLiteral("assets/images/lesson_btn_outline.png"),
+                  QStringLiteral("assets/images/share-icon.png"), QStringLiteral("assets/images/NavBar/back-btn.png")});
   buildSlots();
   moveSlots();
   buildCounter();
@@ -215,6 +215,7 @@ void Quiz::buildCards() {
   // its pixels when it is first drawn; the nearest are decoded ahead.
   const Folder folder = folder_;
   layCards(this, pictureList_, folder, cards, pictures);
+  retired_.assign(pictures.size(), false);
   // The common words' pictures are drawn in white, to be tinted.
   if (commonWords_)
     for (auto* picture : pictures) picture->setTint(COLORS.red);
@@ -263,7 +264,6 @@ void Quiz::show() {
   utils::shuffleTableOn(places_);
   moveSlots();
   fill();
-  keepNear();
   counter->setText(QStringLiteral("%1/%2").arg(index_).arg(count()));
   // The next card waits to the right; the last one is on its way out to the left.
   const size_t i = size_t(index_ - 1);
@@ -302,7 +302,19 @@ void Quiz::advance() {
   out.time = kSlideMs;
   out.easing = Easing::OutExpo;
   transition::to(cards[i], out);
-  transition::to(pictures[i], out);
+  // Once off the screen, the question's picture is let go at once: it never comes back,
+  // and its pixels and its copy at the device size would otherwise stay through the next
+  // question and its slide. The picture after the new question decodes then, not during
+  // the slide, where the pictures of both questions and their moving copies are held.
+  QPointer<Quiz> self(this);
+  Tween gone = out;
+  gone.onComplete = [self, i](DisplayObject*) {
+    if (!self) return;
+    self->retire(i);
+    // A quiz that has ended (left by the back key, or past its last question) decodes nothing more.
+    if (!self->ended_) self->keepNear();
+  };
+  transition::to(pictures[i], gone);
   if (i + 1 < cards.size()) {
     Tween in = out;
     in.x = a.w;
@@ -317,16 +329,31 @@ void Quiz::advance() {
 
 void Quiz::keepNear() {
   const Folder folder = folder_;
-  // The question on show and the next one decoded ahead.
-  QStringList ahead;
-  for (int j = index_; j <= std::min(index_ + 1, count()); ++j) ahead << pictureList_[j - 1];
-  Image::preload(ahead, folder);
-  // The picture of the question before the last one has long left the screen and never
-  // comes back: a fresh copy stands in its place, without its pixels.
-  const int gone = index_ - 2;
-  if (gone < 1 || size_t(gone) > pictures.size()) return;
-  cards[size_t(gone - 1)]->hide();
-  Image*& old = pictures[size_t(gone - 1)];
+  // The question on show and the next one decoded ahead, each at no more pixels than it is
+  // drawn at: the files hold more.
+  for (int j = index_; j <= std::min(index_ + 1, count()); ++j)
+    Image::preload({pictureList_[j - 1]}, folder, drawnPixels(j));
+  // The picture of the question before the last one has left the screen: let go, if its
+  // slide did not end (a slide cut short ends nothing).
+  if (index_ - 2 >= 1) retire(size_t(index_ - 3));
+}
+
+QSize Quiz::drawnPixels(int j) const {
+  if (size_t(j - 1) < pictures.size()) return pictures[size_t(j - 1)]->devicePixels();
+  // Before the cards are laid (the first pictures decode while the rows are built), a
+  // picture laid as its card will lay it tells the size.
+  const std::unique_ptr<Image> probe(chapterWords::newWordPicture(nullptr, pictureList_[j - 1], folder_));
+  return probe->devicePixels();
+}
+
+void Quiz::retire(size_t j) {
+  // A picture whose question is past never comes back: a fresh copy stands in its place,
+  // hidden and without its pixels, with its card hidden too.
+  if (j >= pictures.size() || j >= retired_.size() || retired_[j]) return;
+  retired_[j] = true;
+  const Folder folder = folder_;
+  cards[j]->hide();
+  Image*& old = pictures[j];
   auto* fresh = new Image(this, old->path(), folder, old->width(), old->height());
   fresh->name = old->name;
   if (commonWords_) fresh->setTint(COLORS.red);
@@ -335,7 +362,7 @@ void Quiz::keepNear() {
   fresh->hide();
   old->removeSelf();
   old = fresh;
-  Image::forget(pictureList_[gone - 1], folder);
+  Image::forget(pictureList_[qsizetype(j)], folder);
 }
 
 void Quiz::onBckBtnRelease() {

@@ -96,9 +96,13 @@ class Quiz : public platform::Group {
   bool onRow(int slot, platform::Event& e);
   void advance();
   void moveSlots();
-  // Decodes the pictures of the question on show and the next one ahead, and lets the
-  // picture of a question long passed go.
+  // Decodes the pictures of the question on show and the next one ahead (when the quiz is
+  // built and once each slide has ended), and lets the picture of a question long passed go.
   void keepNear();
+  // The device pixels the picture of question j (from 1) is drawn at.
+  QSize drawnPixels(int j) const;
+  // Lets the picture of question j + 1, past and off the screen, go (once).
+  void retire(size_t j);
 
   int lesson_ = 1, chapter_ = 1;
   bool english_ = true;
@@ -108,7 +112,8 @@ class Quiz : public platform::Group {
   QList<chapterWords::Word> rows_;       // the chapter: the pool of distractors
   QList<chapterWords::Word> questions_;  // the asked words, ascending id
   QList<int> order_, distractors_, places_;
-  QStringList pictureList_;  // in question order
+  QStringList pictureList_;    // in question order
+  std::vector<bool> retired_;  // per question: its picture let go
   std::array<Slot, 4> slots_;
   std::array<chapterWords::Word, 4> shown_;
   int index_ = 1;

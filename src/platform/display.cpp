@@ -602,17 +602,24 @@ QImage inDisplayFormat(QImage img) {
 QImage decodePicture(const QString& file, const QSize& within) {
   QImage img(file);
   if (img.isNull()) return img;
-  img = inDisplayFormat(std::move(img));
-  if (!within.isValid() || (img.width() <= within.width() && img.height() <= within.height())) return img;
+  if (!within.isValid() || (img.width() <= within.width() && img.height() <= within.height()))
+    return inDisplayFormat(std::move(img));
   // Scaled down by the same smooth drawing that the screen would scale it by (far cheaper
-  // than an averaging scale), into a picture of the same format.
-  QImage small(img.size().scaled(within, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)), img.format());
+  // than an averaging scale), straight from the decoded file: a palette picture is read
+  // through its palette, so the whole picture is never held in the display's format
+  // beside its smaller copy. The pixels are those of scaling the converted picture.
+  QImage small(img.size().scaled(within, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)),
+               img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  if (small.isNull()) return small;
   small.fill(Qt::transparent);
-  QPainter p(&small);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(QRectF(small.rect()), img, QRectF(img.rect()));
-  return small;
+  {
+    QPainter p(&small);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QRectF(small.rect()), img, QRectF(img.rect()));
+  }
+  img = QImage();
+  return inDisplayFormat(std::move(small));
 }
 
 void Image::preload(const QStringList& paths, Folder base, const QSize& within) {
@@ -757,30 +764,37 @@ Image::Image(Group* parent, const QString& path, Folder base, double w, double h
 void Image::takePixels(double* factor) const {
   if (taken_) return;
   taken_ = true;
-  // The device pixels it is drawn at, when its size is known: a copy decoded smaller for
-  // another object serves it only when it holds that many.
-  QSize drawn;
-  if (width_ > 0 && height_ > 0) {
-    const double k = Runtime::instance().pixelsPerUnit();
-    drawn = QSize(int(std::ceil(width_ * std::abs(xScale()) * k)), int(std::ceil(height_ * std::abs(yScale()) * k)));
-  }
-  pixmap_ = load(fullPath_, factor, drawn);
+  // A copy decoded smaller for another object serves it only when it holds as many pixels
+  // as it is drawn at.
+  pixmap_ = load(fullPath_, factor, devicePixels());
   if (pixmap_.isNull()) print(QStringLiteral("image not found: %1").arg(path_));
+  applyTint();
+}
+
+QSize Image::devicePixels() const {
+  if (width_ <= 0 || height_ <= 0 || !Runtime::exists()) return {};
+  const double k = Runtime::instance().pixelsPerUnit();
+  return QSize(int(std::ceil(width_ * std::abs(xScale()) * k)), int(std::ceil(height_ * std::abs(yScale()) * k)));
 }
 
 void Image::setTint(const Color& c) {
   tint_ = c;
-  takePixels();
-  if (pixmap_.isNull()) return;
+  // A picture not drawn yet is tinted when it takes its pixels: a screen that tints all its
+  // pictures up front (a quiz's) decodes none of them before they show.
+  if (taken_) applyTint();
+  update();
+}
+
+void Image::applyTint() const {
+  if (!tint_ || pixmap_.isNull()) return;
   QImage img = pixmap_.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   QPainter p(&img);
   p.setCompositionMode(QPainter::CompositionMode_Multiply);
-  p.fillRect(img.rect(), c.toQColor());
+  p.fillRect(img.rect(), tint_->toQColor());
   p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
   p.drawPixmap(0, 0, pixmap_);
   p.end();
   tinted_ = QPixmap::fromImage(img);
-  update();
 }
 
 qint64 Image::maskedContentKey() const {

@@ -269,7 +269,10 @@ class Image : public DisplayObject {
   QString path() const { return path_; }
   // The size in pixels of what it draws (none before its pixels are taken).
   QSize pixelSize() const { return pixmap_.size(); }
-  // Tints the picture with a colour (multiplies its colours).
+  // The device pixels it is drawn at, from its size, its scales and the screen's pixels
+  // per unit (its parents' scales aside); invalid while its size is not known.
+  QSize devicePixels() const;
+  // Tints the picture with a colour (multiplies its colours), once it has its pixels.
   void setTint(const Color& c);
   std::optional<Color> tint() const { return tint_; }
   QString textContent() const override { return {}; }
@@ -303,11 +306,12 @@ class Image : public DisplayObject {
 
  private:
   void takePixels(double* factor = nullptr) const;
+  void applyTint() const;
   QString path_;
   QString fullPath_;  // until the pixels are taken
   mutable QPixmap pixmap_;
   mutable bool taken_ = false;
-  QPixmap tinted_;
+  mutable QPixmap tinted_;
   std::optional<Color> tint_;
   DeviceCopy atDevice_;
 };

@@ -156,7 +156,8 @@ class QuizTest : public QObject {
   }
 
   // The quiz decodes the picture on show and the next one; a picture waits hidden until its
-  // question and is let go once its question is well past, keeping its file and place.
+  // question and is let go once its question has slid off, keeping its file and place. The
+  // next one decodes once the slide has ended.
   void onlyTheNearPicturesAreDecoded() {
     AppDriver d;
     Engine* q = openQuiz(d, {});
@@ -164,15 +165,21 @@ class QuizTest : public QObject {
     QVERIFY(decoded(1) && decoded(2));
     for (int j = 3; j <= q->count(); ++j) QVERIFY2(!decoded(j), qPrintable(QString("picture %1").arg(j)));
     QVERIFY(q->pictures[0]->isVisible() && !q->pictures[1]->isVisible());
-    const QString first = q->pictures[0]->path();
+    const QString first = q->pictures[0]->path(), fourth = q->pictures[3]->path();
     for (int i = 1; i <= 4; ++i) answer(d, q, 1);
     QCOMPARE(q->index(), 5);
-    QVERIFY(decoded(5) && decoded(6));
-    for (int j : {1, 2, 3, 7, 25}) QVERIFY2(!decoded(j), qPrintable(QString("picture %1").arg(j)));
+    // Sliding: the question before and the one on show.
+    QVERIFY(decoded(4) && decoded(5));
+    for (int j : {1, 2, 3, 6, 7, 25}) QVERIFY2(!decoded(j), qPrintable(QString("picture %1").arg(j)));
     QCOMPARE(q->pictures[0]->path(), first);
     QVERIFY(q->pictures[0]->contentBounds().right() <= 0);
-    // The picture on show is drawn whole, in the middle of its card, once it has slid in.
+    // The picture on show is drawn whole, in the middle of its card, once it has slid in;
+    // the one before is let go, its card hidden, and the next is decoded.
     d.advance(400);
+    QVERIFY(decoded(5) && decoded(6));
+    for (int j : {1, 2, 3, 4, 7, 25}) QVERIFY2(!decoded(j), qPrintable(QString("picture %1").arg(j)));
+    QVERIFY(!q->pictures[3]->isVisible() && !q->cards[3]->isVisible());
+    QCOMPARE(q->pictures[3]->path(), fourth);
     QVERIFY(q->pictures[4]->isVisible() && q->pictures[4]->loaded());
     QCOMPARE(q->pictures[4]->x(), app().w);
     QCOMPARE(q->pictures[4]->width(), 880.0);
@@ -337,6 +344,61 @@ class QuizTest : public QObject {
     if (full.width() > drawn.width() || full.height() > drawn.height()) full = full.scaled(drawn, Qt::KeepAspectRatio);
     QVERIFY2(picture->pixelSize().width() + 1 >= full.width() && picture->pixelSize().height() + 1 >= full.height(),
              qPrintable(QString("%1 pixels wide, drawn %2 wide").arg(picture->pixelSize().width()).arg(drawn.width())));
+  }
+
+  // Every question's picture, the first ones decoded while the quiz is built and the later
+  // ones after each slide, holds the pixels it is drawn at on the screen: as many as its
+  // file brings to that size (sharp), and no more than the drawing shows (a whole file kept
+  // for a smaller drawing is memory for nothing). The common words' pictures, tinted and
+  // read from the variant files for the screen, too.
+  void picturesAreDecodedAtTheirDrawnSize_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("commonWords");
+    for (const char* screen : {"720x1280", "480x800", "iPad"}) {
+      QTest::addRow("chapter %s", screen) << QString(screen) << false;
+      QTest::addRow("common words %s", screen) << QString(screen) << true;
+    }
+  }
+  void picturesAreDecodedAtTheirDrawnSize() {
+    QFETCH(QString, screen);
+    QFETCH(bool, commonWords);
+    AppDriver d;
+    fx::startAtHome(d, fx::personaOf(screen));
+    Engine* q = nullptr;
+    if (commonWords) {
+      composer::gotoScene("CWQuiz", {});
+      d.advance(20);
+      auto* s = fx::scene<varnelle::CWQuiz>("CWQuiz");
+      q = s ? s->engine() : nullptr;
+    } else {
+      q = openQuiz(d, {}, false);
+    }
+    QVERIFY(q);
+    d.advance(400);
+    for (int question = 1; question <= 4; ++question) {
+      Image* picture = q->pictures[size_t(question - 1)];
+      QVERIFY(picture->loaded());
+      const QSize drawn = picture->devicePixels();
+      // The whole picture of the file read for this screen (its variant, if it has one).
+      const QSize file = Image::load(storage::pathForFile(picture->path(), Folder::Resource)).size();
+      QVERIFY(!file.isEmpty());
+      QSize wanted = file;
+      if (wanted.width() > drawn.width() || wanted.height() > drawn.height())
+        wanted = wanted.scaled(drawn, Qt::KeepAspectRatio);
+      const QSize got = picture->pixelSize();
+      QVERIFY2(std::abs(got.width() - wanted.width()) <= 1 && std::abs(got.height() - wanted.height()) <= 1,
+               qPrintable(QString("question %1: %2 x %3 pixels, drawn at %4 x %5 from a file of %6 x %7")
+                              .arg(question)
+                              .arg(got.width())
+                              .arg(got.height())
+                              .arg(drawn.width())
+                              .arg(drawn.height())
+                              .arg(file.width())
+                              .arg(file.height())));
+      answer(d, q, 1);
+      d.advance(400);
+      QCOMPARE(q->index(), question + 1);
+    }
   }
 
   // --- Answers ------------------------------------------------------------------------
