@@ -1096,6 +1096,8 @@ Text::Text(Group* parent, const TextOptions& options) : DisplayObject(parent), o
   relayout();
 }
 
+Text::~Text() = default;
+
 void Text::setText(const QString& t) {
   options_.text = t;
   relayout();
@@ -1114,6 +1116,9 @@ void Text::setFont(const QString& family) {
 void Text::relayout() {
   prepareGeometryChange();
   const QFont f = makeFont(options_.font, options_.fontSize);
+  font_ = f;
+  lines_.reset();
+  linesMade_ = false;
   const QFontMetricsF fm(f);
   marks::reach("text");
   if (options_.width > 0) {
@@ -1163,7 +1168,6 @@ QRectF Text::boundingRect() const {
 }
 
 void Text::draw(QPainter* painter) {
-  painter->setFont(makeFont(options_.font, options_.fontSize));
   painter->setPen(fill_.kind == Paint::Kind::Solid ? fill_.color.toQColor() : QColor(Qt::black));
   if (fill_.kind == Paint::Kind::Gradient) {
     QPen pen;
@@ -1173,7 +1177,101 @@ void Text::draw(QPainter* painter) {
   QRectF box = localRect();
   // By its ink: the line box is moved so that the letters' top is the object's top.
   if (byInk_) box = QRectF(box.left(), box.top() - ink_.top(), width_, lineBoxHeight_);
-  painter->drawText(box, drawFlags(), options_.text);
+  drawLines(painter, box);
+}
+
+void Text::drawLines(QPainter* painter, const QRectF& box) {
+  const QString& text = options_.text;
+  if (text.isEmpty()) return;
+  const Qt::LayoutDirection direction = painter->layoutDirection();
+  const bool wrap = options_.width > 0;
+  if (!linesMade_ || linesDirection_ != direction || (wrap && linesWidth_ != box.width()))
+    layOutLines(direction, box.width());
+  if (!lines_) {
+    painter->setFont(font_);
+    painter->drawText(box, drawFlags(), text);
+    return;
+  }
+  Align align = options_.align;
+  if (direction == Qt::RightToLeft && align != Align::Center) align = align == Align::Left ? Align::Right : Align::Left;
+  for (int i = 0; i < lines_->lineCount(); ++i) {
+    const QTextLine line = lines_->lineAt(i);
+    double x = 0;
+    if (align == Align::Right)
+      x = box.width() - lineSpans_[size_t(i)];
+    else if (align == Align::Center)
+      x = (box.width() - line.horizontalAdvance()) / 2;
+    line.draw(painter, QPointF(box.x() + x, box.y()));
+  }
+}
+
+void Text::layOutLines(Qt::LayoutDirection direction, double boxWidth) {
+  lines_.reset();
+  linesMade_ = true;
+  linesDirection_ = direction;
+  linesWidth_ = boxWidth;
+  const QString& text = options_.text;
+  // A text of several length variants: drawText picks the one that fits the box each time.
+  if (text.contains(QChar(0x9c))) return;
+  // Laid out as drawText lays out a text for the flags of drawFlags(): the line breaks,
+  // carriage returns and tabs as it takes them, the lines as long as the box when they
+  // wrap and unbounded otherwise, set down on whole pixels one under the other; each line
+  // is then aligned in the box, the sides swapped for a painter that draws right to left.
+  QString shown = text;
+  for (QChar& c : shown) {
+    if (c == u'\r' || c == u'\t')
+      c = u' ';
+    else if (c == u'\n')
+      c = QChar::LineSeparator;
+  }
+  // A right-to-left paragraph aligned to the right keeps its lines' trailing spaces inside
+  // the box, at their left end: the spaces where a line broke because the next word did not
+  // fit are measured below. Spaces before a line break drawText counts in a way of its own,
+  // so a text that has them is left to it.
+  const bool rightToLeft =
+      direction == Qt::RightToLeft || (direction == Qt::LayoutDirectionAuto && shown.isRightToLeft());
+  const bool toTheRight =
+      options_.align != Align::Center && (options_.align == Align::Right) != (direction == Qt::RightToLeft);
+  if (rightToLeft && toTheRight)
+    for (qsizetype i = 1; i < shown.size(); ++i)
+      if (shown.at(i) == QChar::LineSeparator && shown.at(i - 1).isSpace() && shown.at(i - 1) != QChar::LineSeparator)
+        return;
+  const double lineWidth = options_.width > 0 ? std::max(0.0, boxWidth) : double(0x01000000);
+  const double leading = QFontMetricsF(font_).leading();
+  auto layOut = [&](QTextOption::Flags flags) {
+    auto layout = std::make_unique<QTextLayout>(shown, font_);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeft);
+    option.setFlags(flags);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    double y = -leading;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+      line.setLineWidth(lineWidth);
+      y = std::ceil(y + leading);
+      line.setPosition(QPointF(0, y));
+      y += line.ascent() + line.descent();
+    }
+    layout->endLayout();
+    return layout;
+  };
+  std::unique_ptr<QTextLayout> layout = layOut({});
+  lineSpans_.clear();
+  for (int i = 0; i < layout->lineCount(); ++i) lineSpans_.push_back(layout->lineAt(i).horizontalAdvance());
+  if (rightToLeft && toTheRight) {
+    // The trailing spaces' width: what the lines measure with them beyond what they measure
+    // without (the same breaks, the spaces counted in).
+    const std::unique_ptr<QTextLayout> spaced = layOut(QTextOption::IncludeTrailingSpaces);
+    if (spaced->lineCount() != layout->lineCount()) return;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i), withSpaces = spaced->lineAt(i);
+      if (line.textStart() != withSpaces.textStart()) return;
+      lineSpans_[size_t(i)] += withSpaces.naturalTextWidth() - line.naturalTextWidth();
+    }
+  }
+  lines_ = std::move(layout);
 }
 
 EmbossedText::EmbossedText(Group* parent, const TextOptions& options) : Text(parent, options) {}

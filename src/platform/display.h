@@ -13,11 +13,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/storage.h"
 #include "platform/values.h"
+
+class QTextLayout;
 
 namespace platform {
 
@@ -347,6 +350,7 @@ class Text : public DisplayObject {
   Q_OBJECT
  public:
   Text(Group* parent, const TextOptions& options);
+  ~Text() override;
   QString text() const { return options_.text; }
   void setText(const QString& t);
   double fontSize() const { return options_.fontSize; }
@@ -373,9 +377,23 @@ class Text : public DisplayObject {
   TextOptions options_;
 
  private:
+  // Draws the lines in the box as drawText would, from the layout kept in lines_.
+  void drawLines(QPainter* painter, const QRectF& box);
+  void layOutLines(Qt::LayoutDirection direction, double boxWidth);
+
   bool byInk_ = false;
   QRectF ink_;  // the letters, in the line box laid out from (0, 0)
   double lineBoxHeight_ = 0;
+  QFont font_;
+  // The text broken into lines and shaped, as drawText does it at every call: kept from
+  // frame to frame, so that a text that stands, slides or fades is laid out once. Made at
+  // the first drawing after a change of the text, its font or size (relayout), of the
+  // width it wraps in, or of the painter's direction.
+  std::unique_ptr<QTextLayout> lines_;  // none for a text left to drawText
+  bool linesMade_ = false;
+  double linesWidth_ = 0;
+  Qt::LayoutDirection linesDirection_ = Qt::LayoutDirectionAuto;
+  std::vector<double> lineSpans_;  // how far each line reaches from the box's right side
 };
 
 // A text with a light copy under it and a dark copy above, for a pressed-in look.
