@@ -863,10 +863,13 @@ void drawAtDeviceSize(QPainter* painter, const QRectF& rect, const QPixmap& pict
     // pixel and is drawn at the whole pixel nearest its place: one copy serves the whole
     // move, each frame a plain copy of pixels instead of a scaled, filtered drawing (which
     // Qt spreads over worker threads that a busy machine is slow to give time to).
-    const bool still = state.seen && state.key == key;
+    // Still: at the same place as the last frame, not merely at the same part of a pixel (a
+    // move can come to it again on another whole pixel).
+    const bool still = state.seen && state.key == key && state.pixel == whole;
     const bool moving =
         state.seen && !still && state.key.source == key.source && state.key.w == key.w && state.key.h == key.h;
     state.key = key;
+    state.pixel = whole;
     state.seen = true;
     if (!still && !moving) {
       state.drop();

@@ -245,8 +245,9 @@ struct DeviceCopy {
   };
   ~DeviceCopy();
   void drop();
-  Key key;      // where the picture was last drawn
-  Key copyKey;  // what the copy holds
+  Key key;       // where the picture was last drawn: its size and its place within a pixel
+  QPoint pixel;  // and the whole device pixel it was drawn from
+  Key copyKey;   // what the copy holds
   bool seen = false;
   QPixmap copy;
 };
