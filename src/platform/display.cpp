@@ -1170,17 +1170,81 @@ QRectF Text::boundingRect() const {
   return r.united(ink_.translated(r.left(), r.top() - ink_.top())).adjusted(-1, -1, 1, 1);
 }
 
+QRectF Text::lineBox() const {
+  const QRectF box = localRect();
+  // By its ink: the line box is moved so that the letters' top is the object's top.
+  if (byInk_) return QRectF(box.left(), box.top() - ink_.top(), width_, lineBoxHeight_);
+  return box;
+}
+
 void Text::draw(QPainter* painter) {
+  if (!drawFaded(painter)) paintText(painter);
+}
+
+void Text::paintText(QPainter* painter) {
   painter->setPen(fill_.kind == Paint::Kind::Solid ? fill_.color.toQColor() : QColor(Qt::black));
   if (fill_.kind == Paint::Kind::Gradient) {
     QPen pen;
     pen.setBrush(fill_.brush(localRect()));
     painter->setPen(pen);
   }
-  QRectF box = localRect();
-  // By its ink: the line box is moved so that the letters' top is the object's top.
-  if (byInk_) box = QRectF(box.left(), box.top() - ink_.top(), width_, lineBoxHeight_);
-  drawLines(painter, box);
+  drawLines(painter, lineBox());
+}
+
+bool Text::drawFaded(QPainter* painter) {
+  // Qt draws a text at part opacity from the outlines of its letters, filled one by one, at
+  // a hundred times the cost of its kept glyphs: a fading text is drawn whole into a layer of
+  // device pixels and the layer laid down at the opacity, as the settled text looks, faded.
+  const double opacity = painter->opacity();
+  if (opacity >= 1 || opacity <= 0 || options_.text.isEmpty()) return false;
+  const QTransform t = painter->worldTransform();
+  const bool raster = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
+  if (!raster || t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) return false;
+  const QPaintDevice* device = painter->device();
+  // On whole pixels, so that the letters fall on the layer's pixels as on the screen's.
+  const QRect pixels = t.mapRect(reach(painter->layoutDirection()))
+                           .toAlignedRect()
+                           .intersected(QRect(0, 0, device->width(), device->height()));
+  if (pixels.isEmpty()) return true;
+  QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+  if (layer.isNull()) return false;
+  layer.fill(Qt::transparent);
+  {
+    QPainter lp(&layer);
+    lp.setRenderHints(painter->renderHints());
+    lp.setLayoutDirection(painter->layoutDirection());
+    lp.setTransform(t * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+    paintText(&lp);
+  }
+  painter->save();
+  painter->setWorldTransform(QTransform());
+  painter->drawImage(pixels.topLeft(), layer);
+  painter->restore();
+  return true;
+}
+
+QRectF Text::reach(Qt::LayoutDirection direction) {
+  const QRectF box = lineBox();
+  QRectF r = box;
+  if (!linesMade_ || linesDirection_ != direction || (options_.width > 0 && linesWidth_ != box.width()))
+    layOutLines(direction, box.width());
+  if (lines_)
+    for (int i = 0; i < lines_->lineCount(); ++i)
+      r |= lines_->lineAt(i).naturalTextRect().translated(box.x() + lineX(i, box.width()), box.y());
+  // The letters of the Arabic script reach far past their advance and their line: their
+  // outlines tell where.
+  if (inArabicScript(options_.text))
+    r |= paintedInk(font_, QRectF(0, 0, box.width(), box.height()), drawFlags(), options_.text)
+             .translated(box.topLeft());
+  // Room for what a letter's ink, its smoothing and an emboss reach past its line.
+  const double room = 0.5 * options_.fontSize + 2;
+  return r.adjusted(-room, -room, room, room);
+}
+
+double Text::lineX(int i, double boxWidth) const {
+  if (linesAlign_ == Align::Right) return boxWidth - lineSpans_[size_t(i)];
+  if (linesAlign_ == Align::Center) return (boxWidth - lines_->lineAt(i).horizontalAdvance()) / 2;
+  return 0;
 }
 
 void Text::drawLines(QPainter* painter, const QRectF& box) {
@@ -1195,17 +1259,8 @@ void Text::drawLines(QPainter* painter, const QRectF& box) {
     painter->drawText(box, drawFlags(), text);
     return;
   }
-  Align align = options_.align;
-  if (direction == Qt::RightToLeft && align != Align::Center) align = align == Align::Left ? Align::Right : Align::Left;
-  for (int i = 0; i < lines_->lineCount(); ++i) {
-    const QTextLine line = lines_->lineAt(i);
-    double x = 0;
-    if (align == Align::Right)
-      x = box.width() - lineSpans_[size_t(i)];
-    else if (align == Align::Center)
-      x = (box.width() - line.horizontalAdvance()) / 2;
-    line.draw(painter, QPointF(box.x() + x, box.y()));
-  }
+  for (int i = 0; i < lines_->lineCount(); ++i)
+    lines_->lineAt(i).draw(painter, QPointF(box.x() + lineX(i, box.width()), box.y()));
 }
 
 void Text::layOutLines(Qt::LayoutDirection direction, double boxWidth) {
@@ -1213,6 +1268,9 @@ void Text::layOutLines(Qt::LayoutDirection direction, double boxWidth) {
   linesMade_ = true;
   linesDirection_ = direction;
   linesWidth_ = boxWidth;
+  linesAlign_ = options_.align;
+  if (direction == Qt::RightToLeft && linesAlign_ != Align::Center)
+    linesAlign_ = linesAlign_ == Align::Left ? Align::Right : Align::Left;
   const QString& text = options_.text;
   // A text of several length variants: drawText picks the one that fits the box each time.
   if (text.contains(QChar(0x9c))) return;
@@ -1285,18 +1343,18 @@ void EmbossedText::setEmbossColors(const Color& highlight, const Color& shadow) 
   update();
 }
 
-void EmbossedText::draw(QPainter* painter) {
+void EmbossedText::paintText(QPainter* painter) {
   const Paint keep = fill_;
   painter->save();
   painter->translate(0, 1);
   fill_ = Paint::solid(highlight_);
-  Text::draw(painter);
+  Text::paintText(painter);
   painter->translate(0, -2);
   fill_ = Paint::solid(shadow_);
-  Text::draw(painter);
+  Text::paintText(painter);
   painter->restore();
   fill_ = keep;
-  Text::draw(painter);
+  Text::paintText(painter);
 }
 
 // ---------------------------------------------------------------------------

@@ -373,14 +373,24 @@ class Text : public DisplayObject {
 
  protected:
   void draw(QPainter* painter) override;
+  // Paints the text at the painter's opacity.
+  virtual void paintText(QPainter* painter);
   void relayout();
   int drawFlags() const;
   TextOptions options_;
 
  private:
+  // The box its lines are laid out in.
+  QRectF lineBox() const;
+  // Draws a text at part opacity through a layer; false when it is drawn directly.
+  bool drawFaded(QPainter* painter);
+  // Where its letters may reach, in its own coordinates.
+  QRectF reach(Qt::LayoutDirection direction);
   // Draws the lines in the box as drawText would, from the layout kept in lines_.
   void drawLines(QPainter* painter, const QRectF& box);
   void layOutLines(Qt::LayoutDirection direction, double boxWidth);
+  // Where a line starts in a box of that width.
+  double lineX(int line, double boxWidth) const;
 
   bool byInk_ = false;
   QRectF ink_;  // the letters, in the line box laid out from (0, 0)
@@ -394,7 +404,8 @@ class Text : public DisplayObject {
   bool linesMade_ = false;
   double linesWidth_ = 0;
   Qt::LayoutDirection linesDirection_ = Qt::LayoutDirectionAuto;
-  std::vector<double> lineSpans_;  // how far each line reaches from the box's right side
+  Align linesAlign_ = Align::Left;  // on the page, the painter's direction taken in
+  std::vector<double> lineSpans_;   // how far each line reaches from the box's right side
 };
 
 // A text with a light copy under it and a dark copy above, for a pressed-in look.
@@ -405,7 +416,7 @@ class EmbossedText : public Text {
   void setEmbossColors(const Color& highlight, const Color& shadow);
 
  protected:
-  void draw(QPainter* painter) override;
+  void paintText(QPainter* painter) override;
 
  private:
   Color highlight_{1, 1, 1, 0.6}, shadow_{0, 0, 0, 0.4};

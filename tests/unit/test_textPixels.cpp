@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
+#include <memory>
+
 #include "platform/display.h"
 #include "platform/runtime.h"
 #include "support/engine.h"
@@ -124,7 +126,6 @@ class TextPixelsTest : public QObject {
     QTest::newRow("wrapped, right, iPad") << sentence << latin << 15.0 << 120.0 << right << 4.8 << between << 1.0 << automatic;
     QTest::newRow("wrapped, a word wider than the width") << "Pneumonoultramicroscopic words" << latin << 15.0 << 60.0 << left << 2.25 << between << 1.0 << automatic;
     QTest::newRow("wrapped, line breaks too") << sentence + "\n" + sentence << latin << 12.0 << 150.0 << left << 1.5 << between << 1.0 << automatic;
-    QTest::newRow("fading") << "Bookmarks" << latin << 18.0 << 0.0 << centre << 2.25 << between << 0.35 << automatic;
     QTest::newRow("on whole pixels") << "Bookmarks" << latin << 18.0 << 0.0 << centre << 2.0 << QPointF(8, 3) << 1.0 << automatic;
     QTest::newRow("Urdu, one line, right") << urduWords << urdu << 18.0 << 0.0 << right << 2.25 << between << 1.0 << automatic;
     QTest::newRow("Urdu, trailing space, right") << QString::fromUtf8("کتاب  ") << urdu << 18.0 << 0.0 << right << 2.25 << between << 1.0 << automatic;
@@ -174,6 +175,68 @@ class TextPixelsTest : public QObject {
       const QImage other = drawnByQt(o, QSizeF(t.width(), t.height()), QColor::fromRgbF(0.6f, 0.1f, 0.1f), mirrored);
       QVERIFY2(difference(painted(t, mirrored), other).isEmpty(), qPrintable(difference(painted(t, mirrored), other)));
     }
+  }
+
+  // A fading text looks as the settled text does, faded: every letter whole (also those
+  // that reach past the text's box) and as smooth, at every place between pixels.
+  void fadingTextIsTheSettledTextFaded_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<bool>("embossed");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<QPointF>("at");
+    const QString latin = QStringLiteral("Roboto Regular"), urdu = QStringLiteral("Noto Nastaliq Urdu");
+    const QString sentence = QStringLiteral("Search for english words from downloaded lessons.");
+    // clang-format off
+    QTest::newRow("one line") << "Bookmarks" << latin << 0.0 << 0.0 << false << 0.35 << QPointF(7.3, 11.6);
+    QTest::newRow("wrapped, nearly there") << sentence << latin << 150.0 << 0.0 << false << 0.9 << QPointF(7.3, 11.6);
+    QTest::newRow("a word wider than its width") << "Pneumonoultramicroscopic words" << latin << 50.0 << 0.0 << false << 0.5 << QPointF(40.5, 11);
+    QTest::newRow("Urdu by its ink") << QString::fromUtf8("چچا کتاب") << urdu << 0.0 << 0.0 << false << 0.5 << QPointF(30.2, 40.7);
+    QTest::newRow("Urdu in a box of its own") << QString::fromUtf8("چچا کتاب") << urdu << 0.0 << 20.0 << false << 0.5 << QPointF(30.2, 40.7);
+    QTest::newRow("embossed") << "Varnelle" << latin << 0.0 << 0.0 << true << 0.6 << QPointF(3.9, 2.1);
+    QTest::newRow("nearly gone") << "Varnelle" << latin << 0.0 << 0.0 << true << 0.02 << QPointF(3.9, 2.1);
+    // clang-format on
+  }
+  void fadingTextIsTheSettledTextFaded() {
+    QFETCH(QString, text);
+    QFETCH(QString, font);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(bool, embossed);
+    QFETCH(double, opacity);
+    QFETCH(QPointF, at);
+    TextOptions o;
+    o.text = text;
+    o.font = font;
+    o.fontSize = 22;
+    o.width = width;
+    o.height = height;
+    o.align = Align::Center;
+    std::unique_ptr<Text> t(embossed ? new EmbossedText(nullptr, o) : new Text(nullptr, o));
+    t->setAnchor(0, 0);
+    t->setTextColor(Color(0.6, 0.1, 0.1));
+    Place place{2.25, at, 1, Qt::LayoutDirectionAuto};
+    const QImage settled = painted(*t, place), g = ground();
+    place.opacity = opacity;
+    const QImage faded = painted(*t, place, 2);
+    int worst = 0;
+    QPoint where;
+    for (int y = 0; y < g.height(); ++y)
+      for (int x = 0; x < g.width(); ++x) {
+        const QRgb s = settled.pixel(x, y), f = faded.pixel(x, y), b = g.pixel(x, y);
+        for (int shift : {0, 8, 16}) {
+          const int sc = int((s >> shift) & 0xff), fc = int((f >> shift) & 0xff), bc = int((b >> shift) & 0xff);
+          const int off = std::abs(fc - int(std::lround(bc + opacity * (sc - bc))));
+          if (off > worst) {
+            worst = off;
+            where = QPoint(x, y);
+          }
+        }
+      }
+    QVERIFY2(worst <= 2,
+             qPrintable(QStringLiteral("a pixel at %1,%2 off by %3").arg(where.x()).arg(where.y()).arg(worst)));
   }
 
   // A text drawn, then changed, draws as a text made with the change from the start.
