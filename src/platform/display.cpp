@@ -300,10 +300,73 @@ void DisplayObject::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
   if (key.content != 0) maskedDrawings().insert(key, new QImage(layer), std::max<qsizetype>(1, layer.sizeInBytes()));
 }
 
+// What a gradient fill was last drawn as: its colours, the rectangle, and where on the device
+// it fell (the scale, and the place within a pixel in 64ths).
+struct DisplayObject::GradientCopy {
+  struct Key {
+    Color from, to;
+    Direction direction = Direction::Down;
+    QRectF rect;
+    double sx = 0, sy = 0;
+    int dx = 0, dy = 0;
+    QPoint pixel;
+    bool operator==(const Key& o) const {
+      return from == o.from && to == o.to && direction == o.direction && rect == o.rect && sx == o.sx && sy == o.sy &&
+             dx == o.dx && dy == o.dy && pixel == o.pixel;
+    }
+  };
+  Key last;
+  QImage copy;
+};
+
+bool DisplayObject::drawGradientCopy(QPainter* painter, const QRectF& r) {
+  // A gradient costs Qt a fetch of its colour at every pixel, far more than a copy: a
+  // gradient that stands still (the side menu's shadow) is drawn once into a picture on the
+  // device's pixels, at its place within a pixel, and that picture is put down after.
+  const QTransform t = painter->worldTransform();
+  const bool raster = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
+  if (!raster || t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) {
+    gradientCopy_.reset();
+    return false;
+  }
+  const QRectF dev = t.mapRect(r);
+  const QPoint whole(int(std::floor(dev.left())), int(std::floor(dev.top())));
+  auto q = [](double v) { return int(std::lround(v * 64)); };
+  GradientCopy::Key key{fill_.color, fill_.color2, fill_.direction,           r,
+                        t.m11(),     t.m22(),      q(dev.left() - whole.x()), q(dev.top() - whole.y()),
+                        whole};
+  if (!gradientCopy_) gradientCopy_ = std::make_unique<GradientCopy>();
+  GradientCopy& g = *gradientCopy_;
+  const bool still = g.last == key;
+  g.last = key;
+  // Drawn directly until it stands for a second frame: a moving gradient gains nothing.
+  if (!still) {
+    g.copy = QImage();
+    return false;
+  }
+  if (g.copy.isNull()) {
+    g.copy = QImage(QRectF(dev.topLeft() - QPointF(whole), dev.size()).toAlignedRect().size(),
+                    QImage::Format_ARGB32_Premultiplied);
+    if (g.copy.isNull()) return false;
+    g.copy.fill(Qt::transparent);
+    QPainter cp(&g.copy);
+    cp.setRenderHints(painter->renderHints());
+    cp.setTransform(t * QTransform::fromTranslate(-whole.x(), -whole.y()));
+    cp.fillRect(r, fill_.brush(r));
+  }
+  painter->save();
+  painter->setWorldTransform(QTransform());
+  painter->drawImage(whole, g.copy);
+  painter->restore();
+  return true;
+}
+
 void DisplayObject::draw(QPainter* painter) {
   const QRectF r = localRect();
+  const bool stroked = strokeWidth_ > 0 && stroke_.kind != Paint::Kind::None;
+  if (fill_.kind == Paint::Kind::Gradient && !stroked && drawGradientCopy(painter, r)) return;
   if (fill_.kind != Paint::Kind::None) painter->fillRect(r, fill_.brush(r));
-  if (strokeWidth_ > 0 && stroke_.kind != Paint::Kind::None) {
+  if (stroked) {
     painter->setPen(QPen(stroke_.brush(r), strokeWidth_));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(r);
