@@ -168,6 +168,17 @@ void DisplayObject::removeSelf() {
 }
 
 namespace {
+// Whether what the painter draws lands on a raster picture's pixels through no more than a
+// scale (upright) and a move: a copy made on those pixels then stands for the drawing.
+bool onDevicePixels(QPainter* painter) {
+  const QTransform t = painter->worldTransform();
+  const bool raster = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
+  return raster && painter->device()->devicePixelRatio() == 1 && t.type() <= QTransform::TxScale && t.m11() > 0 &&
+         t.m22() > 0;
+}
+}  // namespace
+
+namespace {
 // Masked drawings as they were laid over their objects: a masked picture is masked once for
 // its size and scale, not every frame (the avatars of a scrolled list). Shared by the objects
 // that draw the same picture through the same mask; bounded, the least recently drawn go.
@@ -323,12 +334,11 @@ bool DisplayObject::drawGradientCopy(QPainter* painter, const QRectF& r) {
   // A gradient costs Qt a fetch of its colour at every pixel, far more than a copy: a
   // gradient that stands still (the side menu's shadow) is drawn once into a picture on the
   // device's pixels, at its place within a pixel, and that picture is put down after.
-  const QTransform t = painter->worldTransform();
-  const bool raster = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
-  if (!raster || t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) {
+  if (!onDevicePixels(painter)) {
     gradientCopy_.reset();
     return false;
   }
+  const QTransform t = painter->worldTransform();
   const QRectF dev = t.mapRect(r);
   const QPoint whole(int(std::floor(dev.left())), int(std::floor(dev.top())));
   auto q = [](double v) { return int(std::lround(v * 64)); };
@@ -904,13 +914,12 @@ void DeviceCopy::drop() {
 }
 
 void drawAtDeviceSize(QPainter* painter, const QRectF& rect, const QPixmap& picture, DeviceCopy& state) {
-  const QTransform t = painter->worldTransform();
-  const bool raster = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
-  if (!raster || t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) {
+  if (!onDevicePixels(painter)) {
     state.drop();
     painter->drawPixmap(rect, picture, QRectF(picture.rect()));
     return;
   }
+  const QTransform t = painter->worldTransform();
   // Where the picture lands in device pixels: its size, and its offset within a pixel,
   // in 64ths (finer than the smoothing can show).
   const QRectF dev = t.mapRect(rect);
@@ -1260,9 +1269,8 @@ bool Text::drawFaded(QPainter* painter) {
   // device pixels and the layer laid down at the opacity, as the settled text looks, faded.
   const double opacity = painter->opacity();
   if (opacity >= 1 || opacity <= 0 || options_.text.isEmpty()) return false;
+  if (!onDevicePixels(painter)) return false;
   const QTransform t = painter->worldTransform();
-  const bool raster = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
-  if (!raster || t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) return false;
   const QPaintDevice* device = painter->device();
   // On whole pixels, so that the letters fall on the layer's pixels as on the screen's.
   const QRect pixels = t.mapRect(reach(painter->layoutDirection()))
