@@ -1356,10 +1356,10 @@ void Text::layOutLines(Qt::LayoutDirection direction, double boxWidth) {
     else if (c == u'\n')
       c = QChar::LineSeparator;
   }
-  // A right-to-left paragraph aligned to the right keeps its lines' trailing spaces inside
-  // the box, at their left end: the spaces where a line broke because the next word did not
-  // fit are measured below. Spaces before a line break drawText counts in a way of its own,
-  // so a text that has them is left to it.
+  // drawText sets the lines of a right-to-left paragraph aligned to the right in from the
+  // right side by the width of their trailing spaces: those where a line broke because the
+  // next word did not fit are measured below. Spaces before a line break it counts in a way
+  // of its own, so a text that has them is left to it.
   const bool rightToLeft =
       direction == Qt::RightToLeft || (direction == Qt::LayoutDirectionAuto && shown.isRightToLeft());
   const bool toTheRight =

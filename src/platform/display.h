@@ -157,19 +157,16 @@ class DisplayObject : public QGraphicsObject {
   size_t maskKey_ = 0;  // the mask's pixels, hashed: objects with the same mask share their drawings
 
  private:
-  // A gradient fill drawn on device pixels, kept while the object stands still.
-  struct GradientCopy;
-  std::unique_ptr<GradientCopy> gradientCopy_;
-  bool drawGradientCopy(QPainter* painter, const QRectF& rect);
-
- protected:
- private:
   struct Entry {
     int id;
     Listener fn;
   };
   std::map<QString, std::vector<Entry>> listeners_;
   int nextListenerId_ = 1;
+  // A gradient fill drawn on device pixels, kept while the object stands still.
+  struct GradientCopy;
+  std::unique_ptr<GradientCopy> gradientCopy_;
+  bool drawGradientCopy(QPainter* painter, const QRectF& rect);
 };
 
 class Group : public DisplayObject {
