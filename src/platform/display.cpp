@@ -1273,7 +1273,7 @@ bool Text::drawFaded(QPainter* painter) {
   const QTransform t = painter->worldTransform();
   const QPaintDevice* device = painter->device();
   // On whole pixels, so that the letters fall on the layer's pixels as on the screen's.
-  const QRect pixels = t.mapRect(reach(painter->layoutDirection()))
+  const QRect pixels = t.mapRect(reach(painter->layoutDirection(), device))
                            .toAlignedRect()
                            .intersected(QRect(0, 0, device->width(), device->height()));
   if (pixels.isEmpty()) return true;
@@ -1294,11 +1294,11 @@ bool Text::drawFaded(QPainter* painter) {
   return true;
 }
 
-QRectF Text::reach(Qt::LayoutDirection direction) {
+QRectF Text::reach(Qt::LayoutDirection direction, const QPaintDevice* device) {
   const QRectF box = lineBox();
   QRectF r = box;
   if (!linesMade_ || linesDirection_ != direction || (options_.width > 0 && linesWidth_ != box.width()))
-    layOutLines(direction, box.width());
+    layOutLines(direction, box.width(), device);
   if (lines_)
     for (int i = 0; i < lines_->lineCount(); ++i)
       r |= lines_->lineAt(i).naturalTextRect().translated(box.x() + lineX(i, box.width()), box.y());
@@ -1322,9 +1322,10 @@ void Text::drawLines(QPainter* painter, const QRectF& box) {
   const QString& text = options_.text;
   if (text.isEmpty()) return;
   const Qt::LayoutDirection direction = painter->layoutDirection();
+  const QPaintDevice* device = painter->device();
   const bool wrap = options_.width > 0;
   if (!linesMade_ || linesDirection_ != direction || (wrap && linesWidth_ != box.width()))
-    layOutLines(direction, box.width());
+    layOutLines(direction, box.width(), device);
   if (!lines_) {
     painter->setFont(font_);
     painter->drawText(box, drawFlags(), text);
@@ -1334,7 +1335,7 @@ void Text::drawLines(QPainter* painter, const QRectF& box) {
     lines_->lineAt(i).draw(painter, QPointF(box.x() + lineX(i, box.width()), box.y()));
 }
 
-void Text::layOutLines(Qt::LayoutDirection direction, double boxWidth) {
+void Text::layOutLines(Qt::LayoutDirection direction, double boxWidth, const QPaintDevice* device) {
   lines_.reset();
   linesMade_ = true;
   linesDirection_ = direction;
@@ -1371,7 +1372,9 @@ void Text::layOutLines(Qt::LayoutDirection direction, double boxWidth) {
   const double lineWidth = options_.width > 0 ? std::max(0.0, boxWidth) : double(0x01000000);
   const double leading = QFontMetricsF(font_).leading();
   auto layOut = [&](QTextOption::Flags flags) {
-    auto layout = std::make_unique<QTextLayout>(shown, font_);
+    // In the font as the painter takes it on its device, as drawText does: the same glyphs,
+    // and the caches of the font the screen already draws in.
+    auto layout = std::make_unique<QTextLayout>(shown, font_, device);
     QTextOption option;
     option.setTextDirection(direction);
     option.setAlignment(Qt::AlignLeft);

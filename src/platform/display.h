@@ -389,10 +389,10 @@ class Text : public DisplayObject {
   // Draws a text at part opacity through a layer; false when it is drawn directly.
   bool drawFaded(QPainter* painter);
   // Where its letters may reach, in its own coordinates.
-  QRectF reach(Qt::LayoutDirection direction);
+  QRectF reach(Qt::LayoutDirection direction, const QPaintDevice* device);
   // Draws the lines in the box as drawText would, from the layout kept in lines_.
   void drawLines(QPainter* painter, const QRectF& box);
-  void layOutLines(Qt::LayoutDirection direction, double boxWidth);
+  void layOutLines(Qt::LayoutDirection direction, double boxWidth, const QPaintDevice* device);
   // Where a line starts in a box of that width.
   double lineX(int line, double boxWidth) const;
 
