@@ -168,6 +168,17 @@ void DisplayObject::removeSelf() {
 }
 
 namespace {
+// Whether what the painter draws lands on a raster picture's pixels through no more than a
+// scale (upright) and a move: a copy made on those pixels then stands for the drawing.
+bool onDevicePixels(QPainter* painter) {
+  const QTransform t = painter->worldTransform();
+  const bool raster = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
+  return raster && painter->device()->devicePixelRatio() == 1 && t.type() <= QTransform::TxScale && t.m11() > 0 &&
+         t.m22() > 0;
+}
+}  // namespace
+
+namespace {
 // Masked drawings as they were laid over their objects: a masked picture is masked once for
 // its size and scale, not every frame (the avatars of a scrolled list). Shared by the objects
 // that draw the same picture through the same mask; bounded, the least recently drawn go.
@@ -300,10 +311,72 @@ void DisplayObject::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
   if (key.content != 0) maskedDrawings().insert(key, new QImage(layer), std::max<qsizetype>(1, layer.sizeInBytes()));
 }
 
+// What a gradient fill was last drawn as: its colours, the rectangle, and where on the device
+// it fell (the scale, and the place within a pixel in 64ths).
+struct DisplayObject::GradientCopy {
+  struct Key {
+    Color from, to;
+    Direction direction = Direction::Down;
+    QRectF rect;
+    double sx = 0, sy = 0;
+    int dx = 0, dy = 0;
+    QPoint pixel;
+    bool operator==(const Key& o) const {
+      return from == o.from && to == o.to && direction == o.direction && rect == o.rect && sx == o.sx && sy == o.sy &&
+             dx == o.dx && dy == o.dy && pixel == o.pixel;
+    }
+  };
+  Key last;
+  QImage copy;
+};
+
+bool DisplayObject::drawGradientCopy(QPainter* painter, const QRectF& r) {
+  // A gradient costs Qt a fetch of its colour at every pixel, far more than a copy: a
+  // gradient that stands still (the side menu's shadow) is drawn once into a picture on the
+  // device's pixels, at its place within a pixel, and that picture is put down after.
+  if (!onDevicePixels(painter)) {
+    gradientCopy_.reset();
+    return false;
+  }
+  const QTransform t = painter->worldTransform();
+  const QRectF dev = t.mapRect(r);
+  const QPoint whole(int(std::floor(dev.left())), int(std::floor(dev.top())));
+  auto q = [](double v) { return int(std::lround(v * 64)); };
+  GradientCopy::Key key{fill_.color, fill_.color2, fill_.direction,           r,
+                        t.m11(),     t.m22(),      q(dev.left() - whole.x()), q(dev.top() - whole.y()),
+                        whole};
+  if (!gradientCopy_) gradientCopy_ = std::make_unique<GradientCopy>();
+  GradientCopy& g = *gradientCopy_;
+  const bool still = g.last == key;
+  g.last = key;
+  // Drawn directly until it stands for a second frame: a moving gradient gains nothing.
+  if (!still) {
+    g.copy = QImage();
+    return false;
+  }
+  if (g.copy.isNull()) {
+    g.copy = QImage(QRectF(dev.topLeft() - QPointF(whole), dev.size()).toAlignedRect().size(),
+                    QImage::Format_ARGB32_Premultiplied);
+    if (g.copy.isNull()) return false;
+    g.copy.fill(Qt::transparent);
+    QPainter cp(&g.copy);
+    cp.setRenderHints(painter->renderHints());
+    cp.setTransform(t * QTransform::fromTranslate(-whole.x(), -whole.y()));
+    cp.fillRect(r, fill_.brush(r));
+  }
+  painter->save();
+  painter->setWorldTransform(QTransform());
+  painter->drawImage(whole, g.copy);
+  painter->restore();
+  return true;
+}
+
 void DisplayObject::draw(QPainter* painter) {
   const QRectF r = localRect();
+  const bool stroked = strokeWidth_ > 0 && stroke_.kind != Paint::Kind::None;
+  if (fill_.kind == Paint::Kind::Gradient && !stroked && drawGradientCopy(painter, r)) return;
   if (fill_.kind != Paint::Kind::None) painter->fillRect(r, fill_.brush(r));
-  if (strokeWidth_ > 0 && stroke_.kind != Paint::Kind::None) {
+  if (stroked) {
     painter->setPen(QPen(stroke_.brush(r), strokeWidth_));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(r);
@@ -841,13 +914,12 @@ void DeviceCopy::drop() {
 }
 
 void drawAtDeviceSize(QPainter* painter, const QRectF& rect, const QPixmap& picture, DeviceCopy& state) {
-  const QTransform t = painter->worldTransform();
-  const bool raster = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
-  if (!raster || t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) {
+  if (!onDevicePixels(painter)) {
     state.drop();
     painter->drawPixmap(rect, picture, QRectF(picture.rect()));
     return;
   }
+  const QTransform t = painter->worldTransform();
   // Where the picture lands in device pixels: its size, and its offset within a pixel,
   // in 64ths (finer than the smoothing can show).
   const QRectF dev = t.mapRect(rect);
@@ -863,10 +935,13 @@ void drawAtDeviceSize(QPainter* painter, const QRectF& rect, const QPixmap& pict
     // pixel and is drawn at the whole pixel nearest its place: one copy serves the whole
     // move, each frame a plain copy of pixels instead of a scaled, filtered drawing (which
     // Qt spreads over worker threads that a busy machine is slow to give time to).
-    const bool still = state.seen && state.key == key;
+    // Still: at the same place as the last frame, not merely at the same part of a pixel (a
+    // move can come to it again on another whole pixel).
+    const bool still = state.seen && state.key == key && state.pixel == whole;
     const bool moving =
         state.seen && !still && state.key.source == key.source && state.key.w == key.w && state.key.h == key.h;
     state.key = key;
+    state.pixel = whole;
     state.seen = true;
     if (!still && !moving) {
       state.drop();
@@ -1096,6 +1171,8 @@ Text::Text(Group* parent, const TextOptions& options) : DisplayObject(parent), o
   relayout();
 }
 
+Text::~Text() = default;
+
 void Text::setText(const QString& t) {
   options_.text = t;
   relayout();
@@ -1114,6 +1191,9 @@ void Text::setFont(const QString& family) {
 void Text::relayout() {
   prepareGeometryChange();
   const QFont f = makeFont(options_.font, options_.fontSize);
+  font_ = f;
+  lines_.reset();
+  linesMade_ = false;
   const QFontMetricsF fm(f);
   marks::reach("text");
   if (options_.width > 0) {
@@ -1162,18 +1242,171 @@ QRectF Text::boundingRect() const {
   return r.united(ink_.translated(r.left(), r.top() - ink_.top())).adjusted(-1, -1, 1, 1);
 }
 
+QRectF Text::lineBox() const {
+  const QRectF box = localRect();
+  // By its ink: the line box is moved so that the letters' top is the object's top.
+  if (byInk_) return QRectF(box.left(), box.top() - ink_.top(), width_, lineBoxHeight_);
+  return box;
+}
+
 void Text::draw(QPainter* painter) {
-  painter->setFont(makeFont(options_.font, options_.fontSize));
+  if (!drawFaded(painter)) paintText(painter);
+}
+
+void Text::paintText(QPainter* painter) {
   painter->setPen(fill_.kind == Paint::Kind::Solid ? fill_.color.toQColor() : QColor(Qt::black));
   if (fill_.kind == Paint::Kind::Gradient) {
     QPen pen;
     pen.setBrush(fill_.brush(localRect()));
     painter->setPen(pen);
   }
-  QRectF box = localRect();
-  // By its ink: the line box is moved so that the letters' top is the object's top.
-  if (byInk_) box = QRectF(box.left(), box.top() - ink_.top(), width_, lineBoxHeight_);
-  painter->drawText(box, drawFlags(), options_.text);
+  drawLines(painter, lineBox());
+}
+
+bool Text::drawFaded(QPainter* painter) {
+  // Qt draws a text at part opacity from the outlines of its letters, filled one by one, at
+  // a hundred times the cost of its kept glyphs: a fading text is drawn whole into a layer of
+  // device pixels and the layer laid down at the opacity, as the settled text looks, faded.
+  const double opacity = painter->opacity();
+  if (opacity >= 1 || opacity <= 0 || options_.text.isEmpty()) return false;
+  if (!onDevicePixels(painter)) return false;
+  const QTransform t = painter->worldTransform();
+  const QPaintDevice* device = painter->device();
+  // On whole pixels, so that the letters fall on the layer's pixels as on the screen's.
+  const QRect pixels = t.mapRect(reach(painter->layoutDirection(), device))
+                           .toAlignedRect()
+                           .intersected(QRect(0, 0, device->width(), device->height()));
+  if (pixels.isEmpty()) return true;
+  QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+  if (layer.isNull()) return false;
+  layer.fill(Qt::transparent);
+  {
+    QPainter lp(&layer);
+    lp.setRenderHints(painter->renderHints());
+    lp.setLayoutDirection(painter->layoutDirection());
+    lp.setTransform(t * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
+    paintText(&lp);
+  }
+  painter->save();
+  painter->setWorldTransform(QTransform());
+  painter->drawImage(pixels.topLeft(), layer);
+  painter->restore();
+  return true;
+}
+
+QRectF Text::reach(Qt::LayoutDirection direction, const QPaintDevice* device) {
+  const QRectF box = lineBox();
+  QRectF r = box;
+  if (!linesMade_ || linesDirection_ != direction || (options_.width > 0 && linesWidth_ != box.width()))
+    layOutLines(direction, box.width(), device);
+  if (lines_)
+    for (int i = 0; i < lines_->lineCount(); ++i)
+      r |= lines_->lineAt(i).naturalTextRect().translated(box.x() + lineX(i, box.width()), box.y());
+  // The letters of the Arabic script reach far past their advance and their line: their
+  // outlines tell where.
+  if (inArabicScript(options_.text))
+    r |= paintedInk(font_, QRectF(0, 0, box.width(), box.height()), drawFlags(), options_.text)
+             .translated(box.topLeft());
+  // Room for what a letter's ink, its smoothing and an emboss reach past its line.
+  const double room = 0.5 * options_.fontSize + 2;
+  return r.adjusted(-room, -room, room, room);
+}
+
+double Text::lineX(int i, double boxWidth) const {
+  if (linesAlign_ == Align::Right) return boxWidth - lineSpans_[size_t(i)];
+  if (linesAlign_ == Align::Center) return (boxWidth - lines_->lineAt(i).horizontalAdvance()) / 2;
+  return 0;
+}
+
+void Text::drawLines(QPainter* painter, const QRectF& box) {
+  const QString& text = options_.text;
+  if (text.isEmpty()) return;
+  const Qt::LayoutDirection direction = painter->layoutDirection();
+  const QPaintDevice* device = painter->device();
+  const bool wrap = options_.width > 0;
+  if (!linesMade_ || linesDirection_ != direction || (wrap && linesWidth_ != box.width()))
+    layOutLines(direction, box.width(), device);
+  if (!lines_) {
+    painter->setFont(font_);
+    painter->drawText(box, drawFlags(), text);
+    return;
+  }
+  for (int i = 0; i < lines_->lineCount(); ++i)
+    lines_->lineAt(i).draw(painter, QPointF(box.x() + lineX(i, box.width()), box.y()));
+}
+
+void Text::layOutLines(Qt::LayoutDirection direction, double boxWidth, const QPaintDevice* device) {
+  lines_.reset();
+  linesMade_ = true;
+  linesDirection_ = direction;
+  linesWidth_ = boxWidth;
+  linesAlign_ = options_.align;
+  if (direction == Qt::RightToLeft && linesAlign_ != Align::Center)
+    linesAlign_ = linesAlign_ == Align::Left ? Align::Right : Align::Left;
+  const QString& text = options_.text;
+  // A text of several length variants: drawText picks the one that fits the box each time.
+  if (text.contains(QChar(0x9c))) return;
+  // Laid out as drawText lays out a text for the flags of drawFlags(): the line breaks,
+  // carriage returns and tabs as it takes them, the lines as long as the box when they
+  // wrap and unbounded otherwise, set down on whole pixels one under the other; each line
+  // is then aligned in the box, the sides swapped for a painter that draws right to left.
+  QString shown = text;
+  for (QChar& c : shown) {
+    if (c == u'\r' || c == u'\t')
+      c = u' ';
+    else if (c == u'\n')
+      c = QChar::LineSeparator;
+  }
+  // drawText sets the lines of a right-to-left paragraph aligned to the right in from the
+  // right side by the width of their trailing spaces: those where a line broke because the
+  // next word did not fit are measured below. Spaces before a line break it counts in a way
+  // of its own, so a text that has them is left to it.
+  const bool rightToLeft =
+      direction == Qt::RightToLeft || (direction == Qt::LayoutDirectionAuto && shown.isRightToLeft());
+  const bool toTheRight =
+      options_.align != Align::Center && (options_.align == Align::Right) != (direction == Qt::RightToLeft);
+  if (rightToLeft && toTheRight)
+    for (qsizetype i = 1; i < shown.size(); ++i)
+      if (shown.at(i) == QChar::LineSeparator && shown.at(i - 1).isSpace() && shown.at(i - 1) != QChar::LineSeparator)
+        return;
+  const double lineWidth = options_.width > 0 ? std::max(0.0, boxWidth) : double(0x01000000);
+  const double leading = QFontMetricsF(font_).leading();
+  auto layOut = [&](QTextOption::Flags flags) {
+    // In the font as the painter takes it on its device, as drawText does: the same glyphs,
+    // and the caches of the font the screen already draws in.
+    auto layout = std::make_unique<QTextLayout>(shown, font_, device);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeft);
+    option.setFlags(flags);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    double y = -leading;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+      line.setLineWidth(lineWidth);
+      y = std::ceil(y + leading);
+      line.setPosition(QPointF(0, y));
+      y += line.ascent() + line.descent();
+    }
+    layout->endLayout();
+    return layout;
+  };
+  std::unique_ptr<QTextLayout> layout = layOut({});
+  lineSpans_.clear();
+  for (int i = 0; i < layout->lineCount(); ++i) lineSpans_.push_back(layout->lineAt(i).horizontalAdvance());
+  if (rightToLeft && toTheRight) {
+    // The trailing spaces' width: what the lines measure with them beyond what they measure
+    // without (the same breaks, the spaces counted in).
+    const std::unique_ptr<QTextLayout> spaced = layOut(QTextOption::IncludeTrailingSpaces);
+    if (spaced->lineCount() != layout->lineCount()) return;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i), withSpaces = spaced->lineAt(i);
+      if (line.textStart() != withSpaces.textStart()) return;
+      lineSpans_[size_t(i)] += withSpaces.naturalTextWidth() - line.naturalTextWidth();
+    }
+  }
+  lines_ = std::move(layout);
 }
 
 EmbossedText::EmbossedText(Group* parent, const TextOptions& options) : Text(parent, options) {}
@@ -1184,18 +1417,18 @@ void EmbossedText::setEmbossColors(const Color& highlight, const Color& shadow) 
   update();
 }
 
-void EmbossedText::draw(QPainter* painter) {
+void EmbossedText::paintText(QPainter* painter) {
   const Paint keep = fill_;
   painter->save();
   painter->translate(0, 1);
   fill_ = Paint::solid(highlight_);
-  Text::draw(painter);
+  Text::paintText(painter);
   painter->translate(0, -2);
   fill_ = Paint::solid(shadow_);
-  Text::draw(painter);
+  Text::paintText(painter);
   painter->restore();
   fill_ = keep;
-  Text::draw(painter);
+  Text::paintText(painter);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,11 +13,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/storage.h"
 #include "platform/values.h"
+
+class QTextLayout;
 
 namespace platform {
 
@@ -160,6 +163,10 @@ class DisplayObject : public QGraphicsObject {
   };
   std::map<QString, std::vector<Entry>> listeners_;
   int nextListenerId_ = 1;
+  // A gradient fill drawn on device pixels, kept while the object stands still.
+  struct GradientCopy;
+  std::unique_ptr<GradientCopy> gradientCopy_;
+  bool drawGradientCopy(QPainter* painter, const QRectF& rect);
 };
 
 class Group : public DisplayObject {
@@ -242,8 +249,9 @@ struct DeviceCopy {
   };
   ~DeviceCopy();
   void drop();
-  Key key;      // where the picture was last drawn
-  Key copyKey;  // what the copy holds
+  Key key;       // where the picture was last drawn: its size and its place within a pixel
+  QPoint pixel;  // and the whole device pixel it was drawn from
+  Key copyKey;   // what the copy holds
   bool seen = false;
   QPixmap copy;
 };
@@ -347,6 +355,7 @@ class Text : public DisplayObject {
   Q_OBJECT
  public:
   Text(Group* parent, const TextOptions& options);
+  ~Text() override;
   QString text() const { return options_.text; }
   void setText(const QString& t);
   double fontSize() const { return options_.fontSize; }
@@ -368,14 +377,39 @@ class Text : public DisplayObject {
 
  protected:
   void draw(QPainter* painter) override;
+  // Paints the text at the painter's opacity.
+  virtual void paintText(QPainter* painter);
   void relayout();
   int drawFlags() const;
   TextOptions options_;
 
  private:
+  // The box its lines are laid out in.
+  QRectF lineBox() const;
+  // Draws a text at part opacity through a layer; false when it is drawn directly.
+  bool drawFaded(QPainter* painter);
+  // Where its letters may reach, in its own coordinates.
+  QRectF reach(Qt::LayoutDirection direction, const QPaintDevice* device);
+  // Draws the lines in the box as drawText would, from the layout kept in lines_.
+  void drawLines(QPainter* painter, const QRectF& box);
+  void layOutLines(Qt::LayoutDirection direction, double boxWidth, const QPaintDevice* device);
+  // Where a line starts in a box of that width.
+  double lineX(int line, double boxWidth) const;
+
   bool byInk_ = false;
   QRectF ink_;  // the letters, in the line box laid out from (0, 0)
   double lineBoxHeight_ = 0;
+  QFont font_;
+  // The text broken into lines and shaped, as drawText does it at every call: kept from
+  // frame to frame, so that a text that stands, slides or fades is laid out once. Made at
+  // the first drawing after a change of the text, its font or size (relayout), of the
+  // width it wraps in, or of the painter's direction.
+  std::unique_ptr<QTextLayout> lines_;  // none for a text left to drawText
+  bool linesMade_ = false;
+  double linesWidth_ = 0;
+  Qt::LayoutDirection linesDirection_ = Qt::LayoutDirectionAuto;
+  Align linesAlign_ = Align::Left;  // on the page, the painter's direction taken in
+  std::vector<double> lineSpans_;   // how far each line reaches from the box's right side
 };
 
 // A text with a light copy under it and a dark copy above, for a pressed-in look.
@@ -386,7 +420,7 @@ class EmbossedText : public Text {
   void setEmbossColors(const Color& highlight, const Color& shadow);
 
  protected:
-  void draw(QPainter* painter) override;
+  void paintText(QPainter* painter) override;
 
  private:
   Color highlight_{1, 1, 1, 0.6}, shadow_{0, 0, 0, 0.4};

@@ -502,13 +502,14 @@ class NotificationsTest : public QObject {
     d.start();
     QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }));
     d.advance(300);
+    // Set while the home screen, which owns it, is there: leaving the screen deletes it.
+    QVERIFY(search);
+    search->playing = searching;
     if (!home) {
       standInWhereMissing({"Elsewhere"});
       platform::composer::gotoScene("Elsewhere", {});
       d.advance(300);
     }
-    QVERIFY(search);
-    search->playing = searching;
     FakeBackend backend;
     parse().setEndpoint(backend.server.url());
     parse().saveUserCredentials({{"sessionToken", "r:s"}, {"userObjId", "u5"}});

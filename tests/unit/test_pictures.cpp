@@ -293,8 +293,16 @@ class PicturesTest : public QObject {
 
   // A picture that slides at one size (a screen change, a card coming in) is drawn from one
   // copy over the whole move, at the whole device pixel nearest its place, looking as the
-  // scaled drawing there; once it stands still it is drawn at its exact place again.
+  // scaled drawing there; once it stands still it is drawn at its exact place again. A step
+  // of whole device pixels brings it to the same part of a pixel as the frame before, which
+  // is still a move.
+  void slidingCopy_data() {
+    QTest::addColumn<QList<double>>("steps");  // in content units, at 2.25 device pixels each
+    QTest::newRow("steady steps") << QList<double>{3.7, 3.7, 3.7, 3.7};
+    QTest::newRow("steps of whole pixels among them") << QList<double>{3.7, 4.0, 3.7, 4.0, 8.0, 3.7};
+  }
   void slidingCopy() {
+    QFETCH(QList<double>, steps);
     const QTransform scale = QTransform::fromScale(2.25, 2.25);
     const QPixmap picture = QPixmap::fromImage(noise(160, 120, 3).convertToFormat(QImage::Format_RGB32));
     auto draw = [&](const QTransform& t, const QRectF& rect, DeviceCopy* state) {
@@ -312,7 +320,8 @@ class PicturesTest : public QObject {
     DeviceCopy state;
     qint64 copyOfTheMove = 0;
     QRectF rect(10.1, 20.3, 101.7, 76.3);
-    for (int f = 0; f < 5; ++f, rect.translate(3.7, 0)) {
+    for (int f = 0; f <= steps.size(); ++f) {
+      if (f > 0) rect.translate(steps[f - 1], 0);
       const QImage drawn = draw(scale, rect, &state);
       if (f == 0) {
         QCOMPARE(drawn, draw(scale, rect, nullptr));
@@ -328,7 +337,6 @@ class PicturesTest : public QObject {
       QVERIFY2(off <= 2, qPrintable(QStringLiteral("frame %1 of the move: a pixel off by %2").arg(f).arg(off)));
     }
     // At rest (again where the move's last frame was): drawn at its exact place.
-    rect.translate(-3.7, 0);
     const QImage still = draw(scale, rect, &state);
     QVERIFY(state.copy.cacheKey() != copyOfTheMove);
     const int off = worstOff(still, draw(scale, rect, nullptr));
