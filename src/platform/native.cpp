@@ -46,6 +46,9 @@ QVariant TextField::itemChange(GraphicsItemChange change, const QVariant& value)
 
 bool TextField::eventFilter(QObject* watched, QEvent* event) {
   if (watched == editObject_) {
+    // A widget being destroyed is no longer a QLineEdit, yet its focus still goes (and is
+    // heard): from here on the field answers from what it last knew of it.
+    if (edit_ && !qobject_cast<QLineEdit*>(watched)) edit_.clear();
     if (event->type() == QEvent::FocusIn) emitInput(InputPhase::Began);
     if (event->type() == QEvent::FocusOut) emitInput(InputPhase::Ended);
   }
@@ -79,7 +82,7 @@ void TextField::place() {
   if (edit_->isHidden() == shown) edit_->setVisible(shown);
 }
 
-QString TextField::text() const { return edit_ ? edit_->text() : QString(); }
+QString TextField::text() const { return edit_ ? edit_->text() : editObject_ ? lastText_ : QString(); }
 
 void TextField::setText(const QString& t) {
   lastText_ = t;
