@@ -48,7 +48,7 @@ bool TextField::eventFilter(QObject* watched, QEvent* event) {
   if (watched == editObject_) {
     // A widget being destroyed is no longer a QLineEdit, yet its focus still goes (and is
     // heard): from here on the field answers from what it last knew of it.
-    if (edit_ && !qobject_cast<QLineEdit*>(watched)) edit_.clear();
+    if (!edit_.isNull() && !qobject_cast<QLineEdit*>(watched)) edit_.clear();
     if (event->type() == QEvent::FocusIn) emitInput(InputPhase::Began);
     if (event->type() == QEvent::FocusOut) emitInput(InputPhase::Ended);
   }
