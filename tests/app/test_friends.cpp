@@ -16,6 +16,7 @@
 #include "support/backendUsers.h"
 #include "support/driver.h"
 #include "support/localServer.h"
+#include "support/matchUsers.h"
 #include "support/socialStandIn.h"
 #include "support/standIn.h"
 #include "utilities/ActivityIndicator.h"
@@ -35,15 +36,7 @@ namespace {
 FriendList* friendList() { return qobject_cast<FriendList*>(composer::getScene("FriendList")); }
 AddNewFriend* search() { return qobject_cast<AddNewFriend*>(composer::getScene("AddNewFriend")); }
 
-bool idle() { return network::pendingCount() == 0 && app().parse->requestQueue().isEmpty(); }
-
-bool settle(AppDriver& d) {
-  const bool done = d.waitUntil([] { return idle(); }, 20000);
-  d.advance(300);
-  return done;
-}
-
-void startHome(AppDriver& d, const Persona& p = {}) {
+void startOnHome(AppDriver& d, const Persona& p = {}) {
   d.start(p);
   QVERIFY(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 15000));
   d.advance(300);
@@ -104,7 +97,7 @@ struct WithFriends {
   QString tag = uniqueName("").left(6);
   BackendUser me, bano, chand;
   WithFriends(AppDriver& d, int friends) {
-    startHome(d);
+    startOnHome(d);
     me = newBackendUser(d, "Me " + tag);
     bano = newBackendUser(d, "Bano " + tag);
     chand = newBackendUser(d, "Chand " + tag);
@@ -337,12 +330,7 @@ class FriendsTest : public QObject {
     }
     QVERIFY(d.waitUntil([&] { return holding > 0; }, 5000));
     QCOMPARE(busyAtRequest, busy);
-    app().activityIndicator->stop();
-    varnelle::utils::gotoMenu();
-    d.advance(100);
-    server.reset();
-    QVERIFY(d.waitUntil([&] { return idle(); }, 5000));
-    d.advance(600);
+    QVERIFY(leaveThenLoseTheReply(d, server));
     QCOMPARE(alertText(), QString());
     QCOMPARE(d.currentScene(), QString("MainMenu"));
   }
@@ -369,7 +357,7 @@ class FriendsTest : public QObject {
     struct Lessons {};
     using Picker = KeepingStandIn<Lessons>;
     AppDriver d;
-    startHome(d);
+    startOnHome(d);
     testsupport::standIn<Picker>({"Lessons"});
     Picker::opened.clear();
     open(d, "FriendList");
@@ -428,7 +416,7 @@ class FriendsTest : public QObject {
   // empty state.
   void failedList() {
     AppDriver d;
-    startHome(d);
+    startOnHome(d);
     varnelle::app().parse->saveUserCredentials(
         {{"sessionToken", "r:notAToken"}, {"userObjId", "nobody0001"}, {"username", "x"}});
     open(d, "FriendList");
@@ -458,7 +446,7 @@ class FriendsTest : public QObject {
     QFETCH(QJsonObject, record);
     QFETCH(QString, shown);
     AppDriver d;
-    startHome(d);
+    startOnHome(d);
     open(d, "FriendList");
     FriendList* f = friendList();
     f->selectTab(FriendList::Tab::Facebook);  // a tab that fetches nothing in a simulator
@@ -470,7 +458,7 @@ class FriendsTest : public QObject {
   // In a simulator the social tab logs in to nothing: an empty table, no empty state.
   void socialTabInSimulator() {
     AppDriver d;
-    startHome(d);
+    startOnHome(d);
     open(d, "FriendList");
     QVERIFY(d.tap(d.findNamed("tab:Facebook Friends", false)));
     d.advance(300);
@@ -489,7 +477,7 @@ class FriendsTest : public QObject {
     AppDriver d;
     Persona p;
     p.environment = "device";
-    startHome(d, p);
+    startOnHome(d, p);
     QVERIFY2(d.waitUntil([&] { return d.currentScene() == "MainMenu"; }, 15000), "the splash keeps 3 s on a device");
     social::standIn::chooseAccount("amira");
     open(d, "FriendList");
@@ -525,7 +513,7 @@ class FriendsTest : public QObject {
     AppDriver d;
     Persona p;
     p.environment = "device";
-    startHome(d, p);
+    startOnHome(d, p);
     social::standIn::chooseAccount("");
     open(d, "FriendList");
     QVERIFY(d.tap(d.findNamed("tab:Facebook Friends", false)));
@@ -554,7 +542,7 @@ class FriendsTest : public QObject {
     QFETCH(int, records);
     QFETCH(QString, file);
     AppDriver d;
-    startHome(d);
+    startOnHome(d);
     const auto list = varnelle::facebookFriends::friendRecords(answer);
     QCOMPARE(list.has_value(), records >= 0);
     if (!list) return;
@@ -582,7 +570,7 @@ class FriendsTest : public QObject {
     Persona p;
     p.model = model;
     p.screen = screen;
-    startHome(d, p);
+    startOnHome(d, p);
     const QString tag = uniqueName("").left(6);
     const BackendUser me = newBackendUser(d, "Me " + tag), b = newBackendUser(d, "Bano " + tag),
                       c = newBackendUser(d, QString::fromUtf8("مریم ") + tag);

@@ -379,14 +379,8 @@ class MatchListsTest : public QObject {
     }
     QVERIFY(d.waitUntil([&] { return holding > 0; }, 5000));
     d.advance(100);
-    // The screen is left while the reply is still to come (the busy overlay is stopped as
-    // a push road would leave it), and then the connection is lost.
-    app().activityIndicator->stop();
-    varnelle::utils::gotoMenu();
-    d.advance(100);
-    server.reset();
-    QVERIFY(d.waitUntil([&] { return idle(); }, 5000));
-    d.advance(600);
+    // The screen is left while the reply is still to come, and then the connection is lost.
+    QVERIFY(leaveThenLoseTheReply(d, server));
     QCOMPARE(alertText(), QString());
     QCOMPARE(d.currentScene(), QString("MainMenu"));
   }

@@ -12,7 +12,9 @@
 #include "support/backendUsers.h"
 #include "support/desktop.h"
 #include "support/driver.h"
+#include "utilities/ActivityIndicator.h"
 #include "utilities/skylet.h"
+#include "utilities/utils.h"
 
 namespace testsupport {
 
@@ -23,6 +25,20 @@ inline bool idle() { return platform::network::pendingCount() == 0 && varnelle::
 inline bool settle(AppDriver& d) {
   const bool done = d.waitUntil([] { return idle(); }, 20000);
   d.advance(300);
+  return done;
+}
+
+// Leaves the screen for home while its request's reply is still held (the busy overlay
+// stopped as a push road would leave it), then loses the connection by dropping the server
+// that holds it; true once the app has nothing left in flight.
+template <class Server>
+bool leaveThenLoseTheReply(AppDriver& d, Server& server) {
+  varnelle::app().activityIndicator->stop();
+  varnelle::utils::gotoMenu();
+  d.advance(100);
+  server.reset();
+  const bool done = d.waitUntil([] { return idle(); }, 5000);
+  d.advance(600);
   return done;
 }
 
