@@ -487,13 +487,7 @@ class ChallengeTest : public QObject {
   // The chain at the three sizes: both pickers over the friend list, the challenge screen
   // with a long name, without and with a message, the editor and both alerts. Everything
   // of the challenge screen stands inside it.
-  void screensAtSizes_data() {
-    QTest::addColumn<QString>("model");
-    QTest::addColumn<QSize>("screen");
-    QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
-    QTest::newRow("480x800") << "Android" << QSize(480, 800);
-    QTest::newRow("iPad") << "iPad" << QSize(1536, 2048);
-  }
+  void screensAtSizes_data() { addScreenSizes(); }
   void screensAtSizes() {
     QFETCH(QString, model);
     QFETCH(QSize, screen);

@@ -406,13 +406,7 @@ class DevToolsTest : public QObject {
     QVERIFY(m->text->text().startsWith(QStringLiteral("fps:5")) || m->text->text().startsWith(QStringLiteral("fps:6")));
   }
 
-  void screenshots_data() {
-    QTest::addColumn<QString>("model");
-    QTest::addColumn<QSize>("screen");
-    QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
-    QTest::newRow("480x800") << "Android" << QSize(480, 800);
-    QTest::newRow("iPad") << "iPad" << QSize(1536, 2048);
-  }
+  void screenshots_data() { addScreenSizes(); }
   void screenshots() {
     QFETCH(QString, model);
     QFETCH(QSize, screen);

@@ -275,13 +275,7 @@ class RankingTest : public QObject {
   }
 
   // The ranking at the three sizes, with long and right-to-left names.
-  void screensAtSizes_data() {
-    QTest::addColumn<QString>("model");
-    QTest::addColumn<QSize>("screen");
-    QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
-    QTest::newRow("480x800") << "Android" << QSize(480, 800);
-    QTest::newRow("iPad") << "iPad" << QSize(1536, 2048);
-  }
+  void screensAtSizes_data() { addScreenSizes(); }
   void screensAtSizes() {
     QFETCH(QString, model);
     QFETCH(QSize, screen);

@@ -309,13 +309,7 @@ class SettingsTest : public QObject {
     QCOMPARE(d.currentScene(), back);
   }
 
-  void aboutTextAndMail_data() {
-    QTest::addColumn<QString>("model");
-    QTest::addColumn<QSize>("screen");
-    QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
-    QTest::newRow("480x800") << "Android" << QSize(480, 800);
-    QTest::newRow("ipad") << "iPad" << QSize(1536, 2048);
-  }
+  void aboutTextAndMail_data() { addScreenSizes(); }
   void aboutTextAndMail() {
     QFETCH(QString, model);
     QFETCH(QSize, screen);

@@ -513,13 +513,7 @@ class SignupTest : public QObject {
   // Sign Up pressed while the form stands raised for the keyboard: the form slides back and
   // the checks run (here the one that fails), and a later press runs them again. While the
   // form is raised, a touch at the bottom of the screen still puts the keyboard away.
-  void submitWhileRaised_data() {
-    QTest::addColumn<QString>("model");
-    QTest::addColumn<QSize>("screen");
-    QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
-    QTest::newRow("480x800") << "Android" << QSize(480, 800);
-    QTest::newRow("iPad") << "iPad" << QSize(1536, 2048);
-  }
+  void submitWhileRaised_data() { addScreenSizes(); }
   void submitWhileRaised() {
     QFETCH(QString, model);
     QFETCH(QSize, screen);

@@ -225,13 +225,7 @@ class TextDrawingTest : public QObject {
   // Typed text is drawn as the stage draws its own texts, at the screen's scale (a field
   // copied at the view's slightly smaller scale and stretched came out blurred and larger),
   // and it stands out from the placeholder, which is what the same word reads like unfilled.
-  void typedTextStandsOut_data() {
-    QTest::addColumn<QString>("model");
-    QTest::addColumn<QSize>("screen");
-    QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
-    QTest::newRow("480x800") << "Android" << QSize(480, 800);
-    QTest::newRow("iPad") << "iPad" << QSize(1536, 2048);
-  }
+  void typedTextStandsOut_data() { addScreenSizes(); }
   void typedTextStandsOut() {
     QFETCH(QString, model);
     QFETCH(QSize, screen);

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QThread>
+#include <QtTest>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -258,6 +259,14 @@ void typeKeys(QWidget* widget, const QString& text) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
     QCoreApplication::sendEvent(widget, &press);
   }
+}
+
+void addScreenSizes() {
+  QTest::addColumn<QString>("model");
+  QTest::addColumn<QSize>("screen");
+  QTest::newRow("720x1280") << "Android" << QSize(720, 1280);
+  QTest::newRow("480x800") << "Android" << QSize(480, 800);
+  QTest::newRow("iPad") << "iPad" << QSize(1536, 2048);
 }
 
 QString alertText() {

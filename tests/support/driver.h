@@ -102,6 +102,9 @@ varnelle::CustomPopUp* openAlert();
 varnelle::CustomPopUp* alertOnStage(const AppDriver& d);
 // "Title / Message" of the open alert; empty when none is open.
 QString alertText();
+// The three screens a screen's looks are checked at, as the data columns "model" and
+// "screen": the two phones (720x1280, 480x800) and the iPad (1536x2048).
+void addScreenSizes();
 // Taps button `index` (from 1, in label order) of the open alert and lets its close run.
 // False, with a warning that says why, when no alert is open or it has no such button:
 // check it (QVERIFY) so that the test fails there.
