@@ -27,6 +27,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "platform/fontFaces.h"
@@ -176,6 +177,23 @@ bool onDevicePixels(QPainter* painter) {
   return raster && painter->device()->devicePixelRatio() == 1 && t.type() <= QTransform::TxScale && t.m11() > 0 &&
          t.m22() > 0;
 }
+
+// Lays a picture made on the device's pixels down at a whole pixel. Pixels onto pixels leave
+// nothing to filter, and without the smoothing hint Qt copies or blends the rows itself: with
+// it, Qt takes its general path, which hands a picture of more than about a hundred rows out
+// in slices to its worker threads and waits for them, and the waiting costs more than the copy
+// (a list's avatars, each frame).
+template <typename Picture>
+void putOnPixels(QPainter* painter, QPoint at, const Picture& picture) {
+  painter->save();
+  painter->setWorldTransform(QTransform());
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  if constexpr (std::is_same_v<Picture, QPixmap>)
+    painter->drawPixmap(at, picture);
+  else
+    painter->drawImage(at, picture);
+  painter->restore();
+}
 }  // namespace
 
 namespace {
@@ -261,10 +279,7 @@ void DisplayObject::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
       painter->drawImage(QRectF(r.topLeft(), QSizeF(layer.size()) / sx), layer);
       return;
     }
-    painter->save();
-    painter->setWorldTransform(QTransform());
-    painter->drawImage(whole, layer);
-    painter->restore();
+    putOnPixels(painter, whole, layer);
   };
   if (key.content != 0) {
     if (const QImage* kept = maskedDrawings().object(key)) {
@@ -364,10 +379,7 @@ bool DisplayObject::drawGradientCopy(QPainter* painter, const QRectF& r) {
     cp.setTransform(t * QTransform::fromTranslate(-whole.x(), -whole.y()));
     cp.fillRect(r, fill_.brush(r));
   }
-  painter->save();
-  painter->setWorldTransform(QTransform());
-  painter->drawImage(whole, g.copy);
-  painter->restore();
+  putOnPixels(painter, whole, g.copy);
   return true;
 }
 
@@ -980,13 +992,7 @@ void drawAtDeviceSize(QPainter* painter, const QRectF& rect, const QPixmap& pict
       state.copyKey = want;
     }
   }
-  painter->save();
-  painter->setWorldTransform(QTransform());
-  // Pixels onto pixels: no filtering to do, and without the hint Qt copies or blends the
-  // rows itself instead of handing them out in slices to its worker threads.
-  painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter->drawPixmap(at, state.copy);
-  painter->restore();
+  putOnPixels(painter, at, state.copy);
 }
 
 // ---------------------------------------------------------------------------
@@ -1287,10 +1293,7 @@ bool Text::drawFaded(QPainter* painter) {
     lp.setTransform(t * QTransform::fromTranslate(-pixels.x(), -pixels.y()));
     paintText(&lp);
   }
-  painter->save();
-  painter->setWorldTransform(QTransform());
-  painter->drawImage(pixels.topLeft(), layer);
-  painter->restore();
+  putOnPixels(painter, pixels.topLeft(), layer);
   return true;
 }
 
