@@ -20,10 +20,11 @@ const secondFile = path.join(runDir, 'backend-second.json');
 const secondServerURL = fs.existsSync(secondFile) ? JSON.parse(fs.readFileSync(secondFile, 'utf8')).serverURL : null;
 const APP_VERSION = config.app.appVersionNo;
 
-// One REST request. `as` is a user record from signUp (its session token is
-// sent), 'master' for the master key, or nothing for a guest; `server` is the
-// Parse Server address (the first process by default).
-async function api(method, route, body, as, server = serverURL) {
+// What one REST request sends: {url, method, headers, body (a text or
+// undefined)}. `as` is a user record from signUp (its session token is sent),
+// 'master' for the master key, or nothing for a guest; `server` is the Parse
+// Server address (the first process by default).
+function request(method, route, body, as, server = serverURL) {
   const headers = {
     'X-Parse-Application-Id': config.backend.applicationId,
     'X-Parse-REST-API-Key': config.backend.restApiKey,
@@ -35,22 +36,34 @@ async function api(method, route, body, as, server = serverURL) {
     headers['Content-Type'] = 'application/json';
     payload = JSON.stringify(body);
   }
-  const response = await fetch(server + route, { method, headers, body: payload });
-  const text = await response.text();
-  let json;
-  try {
-    json = JSON.parse(text);
-  } catch {
-    json = { text };
-  }
-  return { status: response.status, body: json };
+  return { url: server + route, method, headers, body: payload };
 }
 
-// Runs a cloud function as the app does (with appVerisionNo). Gives the
-// reply body: {result} on success, {code, error} on failure.
+// A reply's body as JSON, or {text} when it is not JSON.
+function replyBody(text) {
+  try {
+    return JSON.parse(text);
+  } catch {
+    return { text };
+  }
+}
+
+// One REST request (see request); gives {status, body}.
+async function api(method, route, body, as, server = serverURL) {
+  const { url, ...options } = request(method, route, body, as, server);
+  const response = await fetch(url, options);
+  return { status: response.status, body: replyBody(await response.text()) };
+}
+
+// A cloud function's request as the app sends it (with appVerisionNo).
+const functionRequest = (name, params, as, server) =>
+  request('POST', `functions/${name}`, { ...params, appVerisionNo: APP_VERSION }, as, server);
+
+// Runs a cloud function as the app does. Gives the reply body: {result} on
+// success, {code, error} on failure.
 async function run(name, params, as, server) {
-  const reply = await api('POST', `functions/${name}`, { ...params, appVerisionNo: APP_VERSION }, as, server);
-  return reply.body;
+  const { url, ...options } = functionRequest(name, params, as, server);
+  return replyBody(await (await fetch(url, options)).text());
 }
 
 // The result of a cloud function that must succeed.
@@ -124,6 +137,6 @@ async function ranking(user) {
 }
 
 module.exports = {
-  api, run, result, signUp, createMatch, getMatchAsMaster, pointer, unique, config, info, serverURL, secondServerURL, APP_VERSION,
+  request, functionRequest, replyBody, api, run, result, signUp, createMatch, getMatchAsMaster, pointer, unique, config, info, serverURL, secondServerURL, APP_VERSION,
   statistics, ranking,
 };
